@@ -1,0 +1,211 @@
+// The application shell: windows with one web page each, the command bridge,
+// events to all pages, dialogs, notifications, the URL opener, start with the
+// session, global shortcuts, process control and the tray.
+//
+// Command bodies reach windows only through this interface. Two implementations:
+//   gtk/   GTK 3 + WebKitGTK 4.1, the real shell on Linux/X11
+//   fake/  a headless shell for host tests (scripted answers, recorded effects)
+//
+// Threading: every method may be called from the main thread. Methods marked
+// [any thread] may be called from any thread; the others must be reached from a
+// worker through run_on_main().
+#pragma once
+
+#include "../command_result.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// ---------------------------------------------------------------- windows
+
+struct WindowConfig {
+    std::string label;          // "main", "nusk-0", "settings", "alert-3", ...
+    std::string title;
+    std::string url = "index.html";  // page path under the app scheme, with its query
+    double width = 800;          // logical pixels
+    double height = 600;
+    std::optional<double> min_width, min_height;   // logical pixels
+    std::optional<int> x, y;     // physical pixels; none = the shell places it
+    bool transparent = false;
+    bool decorations = true;
+    bool resizable = true;
+    bool visible = true;
+    bool focused = true;
+    bool skip_taskbar = false;
+    bool always_on_top = false;
+    bool always_on_bottom = false;
+    bool shadow = true;
+    bool file_drops = true;      // native drops reported to the page ("shell-drop")
+};
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Monitor {
+    std::string name;
+    Rect rect;        // physical pixels
+    Rect work_area;   // physical pixels
+    double scale = 1.0;
+    bool primary = false;
+};
+
+// A rectangle of a window's input region, physical pixels relative to the
+// client area's top-left corner, with a corner radius (0 = square).
+struct RegionRect {
+    int x = 0, y = 0, w = 0, h = 0, r = 0;
+};
+
+enum class WindowEvent { CloseRequested, Focused, Unfocused, Moved, Resized, Destroyed };
+
+// ---------------------------------------------------------------- bridge
+
+// Answers one page call. The shell guarantees exactly one answer per call:
+// the first respond() wins, later ones are ignored. respond() is [any thread];
+// the reply itself is always delivered to the page on the main thread.
+class Responder {
+public:
+    virtual ~Responder() = default;
+    virtual void respond(CommandResult result) = 0;
+};
+using ResponderPtr = std::shared_ptr<Responder>;
+
+struct CommandRequest {
+    std::string window;   // label of the calling window
+    std::string name;     // command name as the page sent it
+    json args;            // the argument object (an empty object when none)
+    ResponderPtr responder;
+};
+
+// ---------------------------------------------------------------- dialogs
+
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;   // without the dot
+};
+
+struct OpenDialogOptions {
+    std::string title;
+    bool directory = false;
+    bool multiple = false;
+    std::string default_path;
+    std::vector<FileFilter> filters;
+};
+
+struct SaveDialogOptions {
+    std::string title;
+    std::string default_path;   // may be a bare file name
+    std::vector<FileFilter> filters;
+};
+
+// ---------------------------------------------------------------- handlers
+
+using SetupHook = std::function<std::optional<std::string>(class Shell&)>;  // error text ends the process
+using WindowEventHandler = std::function<void(class Shell&, const std::string& label, WindowEvent ev, bool& prevent)>;
+using CommandHandler = std::function<bool(class Shell&, CommandRequest&&)>;  // false = unknown name
+using HotkeyHandler = std::function<void(class Shell&, const std::string& accelerator, bool pressed)>;
+
+// The seven start-up services, in the order they must be registered.
+enum class Service { Opener, Dialogs, Notifications, Updater, Process, Autostart, GlobalShortcuts };
+const char* service_name(Service s);
+
+// The shell's built-in configuration, handed over by start-up.
+struct AppConfig;
+
+// ---------------------------------------------------------------- the shell
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Preparation (before run()).
+    virtual void register_service(Service s) = 0;
+    virtual void set_setup_hook(SetupHook hook) = 0;
+    virtual void set_window_event_handler(WindowEventHandler h) = 0;
+    virtual void set_command_handler(CommandHandler h) = 0;
+    virtual void set_hotkey_handler(HotkeyHandler h) = 0;
+    virtual std::vector<Service> services() const = 0;
+
+    // Builds the shell from the configuration; an error text means failure.
+    virtual std::optional<std::string> build(const AppConfig& config) = 0;
+    // Runs the event loop until exit() is called; returns the exit code.
+    virtual int run() = 0;
+    virtual void exit(int code) = 0;          // [any thread]
+    virtual void restart() = 0;               // [any thread] start a new process, then exit(0)
+
+    // Run fn on the main thread, soon. [any thread]
+    virtual void run_on_main(std::function<void()> fn) = 0;
+
+    // Windows.
+    virtual std::optional<std::string> create_window(const WindowConfig& cfg) = 0;
+    virtual bool has_window(const std::string& label) const = 0;
+    virtual std::vector<std::string> window_labels() const = 0;
+    virtual void show_window(const std::string& label) = 0;
+    virtual void hide_window(const std::string& label) = 0;
+    virtual void focus_window(const std::string& label) = 0;
+    virtual void close_window(const std::string& label) = 0;     // asks; the handler may prevent
+    virtual void destroy_window(const std::string& label) = 0;   // no question
+    virtual bool is_visible(const std::string& label) const = 0;
+    virtual bool is_focused(const std::string& label) const = 0;
+    virtual bool is_minimized(const std::string& label) const = 0;
+    virtual bool is_maximized(const std::string& label) const = 0;
+    virtual void unminimize(const std::string& label) = 0;
+    virtual void maximize(const std::string& label) = 0;
+    virtual void unmaximize(const std::string& label) = 0;
+    virtual std::optional<Rect> outer_rect(const std::string& label) const = 0;   // physical
+    virtual std::optional<Rect> inner_rect(const std::string& label) const = 0;   // physical
+    virtual void set_position(const std::string& label, int x, int y) = 0;       // physical
+    virtual void set_size(const std::string& label, int w, int h) = 0;           // physical
+    virtual void set_always_on_top(const std::string& label, bool on) = 0;
+    virtual void set_always_on_bottom(const std::string& label, bool on) = 0;
+    virtual void set_ignore_cursor(const std::string& label, bool ignore) = 0;
+    // Input region of a window; an empty list makes the whole window take clicks.
+    virtual void set_input_region(const std::string& label, const std::vector<RegionRect>& rects) = 0;
+    virtual double scale_factor(const std::string& label) const = 0;
+    virtual std::vector<Monitor> monitors() const = 0;
+    virtual std::optional<Monitor> current_monitor(const std::string& label) const = 0;
+
+    // Events to every page (payload is any JSON value). [any thread]
+    virtual void emit(const std::string& event, const json& payload) = 0;
+
+    // Message boxes and file dialogs. Callbacks run on the main thread.
+    virtual void message(const std::string& window, const std::string& title, const std::string& text) = 0;
+    virtual void confirm(const std::string& window, const std::string& title, const std::string& text,
+                         std::function<void(bool ok)> done) = 0;
+    virtual void open_dialog(const std::string& window, const OpenDialogOptions& opts,
+                             std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+    virtual void save_dialog(const std::string& window, const SaveDialogOptions& opts,
+                             std::function<void(std::optional<std::string>)> done) = 0;
+
+    // Desktop notification. [any thread]
+    virtual void notify(const std::string& title, const std::string& body) = 0;
+
+    // Opens an address or path with the system's default handler.
+    virtual std::optional<std::string> open_url(const std::string& url) = 0;
+
+    // Start with the session (the entry launches the program with "--hidden").
+    virtual bool autostart_enabled() const = 0;
+    virtual std::optional<std::string> set_autostart(bool on) = 0;
+
+    // Global shortcuts in the accelerator notation "Control+Shift+Space".
+    virtual std::optional<std::string> register_hotkey(const std::string& accelerator) = 0;
+    virtual std::optional<std::string> unregister_hotkey(const std::string& accelerator) = 0;
+    virtual std::vector<std::string> registered_hotkeys() const = 0;
+
+    // Folders whose files pages may load through the file-serving scheme.
+    // Matches canonical paths on whole path components. [any thread]
+    virtual std::optional<std::string> allow_dir(const std::string& path) = 0;
+    virtual bool is_path_allowed(const std::string& path) const = 0;
+};
+
+// The process-wide shell, set once by start-up before any command runs.
+Shell& app_shell();
+void set_app_shell(Shell* s);
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+// The asynchronous task runtime: a pool of task workers and a separate
+// blocking pool for work that waits on the system (child processes, disks).
+// Both are fixed-size asio thread pools created once for the process.
+#pragma once
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <type_traits>
+
+namespace runtime {
+
+// Starts a detached task on a task worker. Nobody waits for it.
+void spawn(std::function<void()> task);
+
+// Runs fn on the blocking pool and returns its future; a task awaits it with get().
+void post_blocking(std::function<void()> fn);
+
+template <class F>
+auto spawn_blocking(F&& fn) -> std::future<std::invoke_result_t<F>> {
+    using R = std::invoke_result_t<F>;
+    auto p = std::make_shared<std::packaged_task<R()>>(std::forward<F>(fn));
+    auto fut = p->get_future();
+    post_blocking([p] { (*p)(); });
+    return fut;
+}
+
+// Stops both pools and joins their threads (tests and process end).
+void shutdown();
+
+}  // namespace runtime
