@@ -1,10 +1,72 @@
-// File, folder and launch commands.
+// File, folder and launch commands, and the helpers other commands share:
+// the folder-listing record DirEntry, Unix times of files, the operating
+// system's error text and the bounded reading of regular files.
 #pragma once
 
 #include "command_result.h"
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+struct timespec;
+
+namespace files {
+
+// One entry of a folder listing.
+struct DirEntry {
+    std::string name;       // the entry's file name, as UTF-8 (invalid parts replaced by U+FFFD)
+    std::string path;       // the listed folder as given, joined with the name by "/", same conversion
+    bool is_dir = false;    // a folder, and not a link to one
+    std::int64_t modified = 0;   // last-write time, unix seconds
+    std::uint64_t size = 0;      // 0 for a folder; for a link, the link's own size
+};
+
+// {"name", "path", "is_dir", "modified", "size"}, in that order.
+json to_json(const DirEntry& e);
+json to_json(const std::vector<DirEntry>& entries);
+// One compact JSON array, no blanks or line breaks.
+std::string serialize_dir_entries(const std::vector<DirEntry>& entries);
+
+// Whole seconds (milliseconds) since 1970-01-01 00:00:00 UTC, truncated; 0 for a
+// time at or before that instant.
+std::int64_t unix_seconds(std::chrono::system_clock::time_point t);
+std::int64_t unix_seconds(const struct timespec& t);
+std::int64_t unix_millis(const struct timespec& t);
+// Last-write time of the file at path (links followed), 0 when its metadata
+// cannot be read.
+std::int64_t unix_millis(const std::string& path);
+
+// The system's message for an error number followed by " (os error N)".
+std::string os_error_text(int err);
+
+// Reads a regular file whole. Anything else is refused without being read (a
+// folder with the system's "Is a directory" text): a pipe or a device could
+// block the caller or never end. With a limit, a file whose size is above it is
+// refused from its metadata, and at most limit + 1 bytes are ever read, so a
+// file that grows or reports a wrong size is refused too.
+struct FileRead {
+    bool ok = false;
+    bool too_large = false;   // refused by the limit
+    std::string data;         // when ok
+    std::string error;        // the system's text, when neither ok nor too_large
+};
+FileRead read_regular_file(const std::string& path, std::optional<std::uint64_t> limit);
+
+// The text of files::read_regular_file's refusal of a path that is neither a
+// regular file nor a folder.
+extern const char* const NOT_A_REGULAR_FILE;
+
+constexpr std::uint64_t TEXT_FILE_LIMIT = 64ull << 20;    // 67,108,864 bytes
+constexpr std::uint64_t IMAGE_FILE_LIMIT = 40ull << 20;   // 41,943,040 bytes
+constexpr std::size_t LIST_DIR_LIMIT = 1000;
+
+// The registry tool's run is bounded: the commands run on the main thread.
+constexpr std::chrono::milliseconds REG_TOOL_TIME_LIMIT{3000};
+
+}  // namespace files
 
 namespace commands {
 
@@ -17,5 +79,8 @@ CommandResult write_text_file(const std::string& path, const std::string& conten
 CommandResult read_image_b64(const std::string& path);
 CommandResult windows_wallpaper();
 CommandResult desktop_wallpaper_stamp();
+
+// windows_wallpaper with another bound on the registry tool's run (tests).
+CommandResult windows_wallpaper_within(std::chrono::milliseconds limit);
 
 }  // namespace commands

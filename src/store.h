@@ -4,6 +4,8 @@
 
 #include "command_result.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace commands {
@@ -11,5 +13,26 @@ namespace commands {
 CommandResult load_data();
 CommandResult save_data(const std::string& json);
 CommandResult data_path();
+
+// The data folder: the roaming application-data folder joined with the
+// application identifier, created when missing; while it holds no data file,
+// the legacy folder's data is brought in first. Any thread may call it.
+struct DataDir {
+    bool ok = false;
+    std::string path;    // when ok: the folder in the platform's own spelling
+    std::string error;   // when !ok: "unknown path" or the system's text
+};
+DataDir data_dir();
+
+// File names inside the data folder.
+inline constexpr const char* DATA_FILE = "nusk-data.json";
+inline constexpr const char* BACKUP_FOLDER = "sauvegardes";
+inline constexpr const char* APP_IDENTIFIER = "fr.ostrel-qen.ombrelune";
+inline constexpr const char* LEGACY_FOLDER = "com.pelor.nusk";
+inline constexpr std::size_t BACKUPS_KEPT = 10;
+
+// The clock that names backups and kept copies (tests fix it; an empty
+// function restores the system clock).
+void set_store_clock(std::function<std::chrono::system_clock::time_point()> now);
 
 }  // namespace commands

@@ -41,7 +41,7 @@ struct WindowConfig {
     bool always_on_top = false;
     bool always_on_bottom = false;
     bool shadow = true;
-    bool file_drops = true;      // native drops reported to the page ("shell-drop")
+    bool file_drops = true;      // native drops reported to the page ("shell-drag-drop")
 };
 
 struct Rect {
@@ -155,6 +155,7 @@ public:
     virtual bool is_focused(const std::string& label) const = 0;
     virtual bool is_minimized(const std::string& label) const = 0;
     virtual bool is_maximized(const std::string& label) const = 0;
+    virtual std::optional<std::string> window_title(const std::string& label) const = 0;
     virtual void unminimize(const std::string& label) = 0;
     virtual void maximize(const std::string& label) = 0;
     virtual void unmaximize(const std::string& label) = 0;
@@ -173,6 +174,8 @@ public:
 
     // Events to every page (payload is any JSON value). [any thread]
     virtual void emit(const std::string& event, const json& payload) = 0;
+    // The same, to the page of one window only. [any thread]
+    virtual void emit_to(const std::string& label, const std::string& event, const json& payload) = 0;
 
     // Message boxes and file dialogs. Callbacks run on the main thread.
     virtual void message(const std::string& window, const std::string& title, const std::string& text) = 0;

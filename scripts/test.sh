@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Runs every test level: host tests (CTest), interface unit tests (Vitest, also
+# under a far-off time zone), the type check, and the end-to-end suite in the
+# real engine. Every level runs even when an earlier one failed; each prints
+# its counts, the last line sums them, and the exit status is non-zero when
+# anything failed.
+set -uo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${OMBRELUNE_BUILD_DIR:-$ROOT/build}"
+RESULTS="$BUILD/test-results"
+cd "$ROOT"
+
+bash scripts/deps.sh || { echo "test: installation des dépendances échouée" >&2; exit 1; }
+if ! bash scripts/build.sh; then
+  echo "test: construction échouée"
+  echo "total: 0 passed, 1 failed"
+  exit 1
+fi
+rm -rf "$RESULTS"
+mkdir -p "$RESULTS"
+
+TOTAL_PASSED=0
+TOTAL_FAILED=0
+TOTAL_SKIPPED=0
+STATUS=0
+
+# level NAME JUNIT-FILE COMMAND...: runs the command, then reports the counts
+# read from its JUnit file. A command that fails with no failed case in its
+# report (a crash, a compile error) counts as one failure.
+level() {
+  local name="$1" junit="$2"
+  shift 2
+  echo
+  echo "=== $name"
+  "$@"
+  local code=$?
+  local passed failed skipped
+  read -r passed failed skipped < <(node scripts/junit_counts.mjs "$junit")
+  if ((code != 0 && failed == 0)); then failed=1; fi
+  ((code != 0 || failed != 0)) && STATUS=1
+  echo "--- $name : $passed réussis, $failed échoués, $skipped ignorés"
+  TOTAL_PASSED=$((TOTAL_PASSED + passed))
+  TOTAL_FAILED=$((TOTAL_FAILED + failed))
+  TOTAL_SKIPPED=$((TOTAL_SKIPPED + skipped))
+}
+
+level "hôte (ctest)" "$RESULTS/ctest.xml" \
+  ctest --test-dir "$BUILD" --output-on-failure --no-tests=ignore --output-junit "$RESULTS/ctest.xml"
+
+level "interface (vitest)" "$RESULTS/vitest.xml" \
+  npx vitest run --reporter=default --reporter=junit --outputFile.junit="$RESULTS/vitest.xml"
+
+level "interface (vitest, TZ=Pacific/Honolulu)" "$RESULTS/vitest-honolulu.xml" \
+  env TZ=Pacific/Honolulu npx vitest run --reporter=dot --reporter=junit --outputFile.junit="$RESULTS/vitest-honolulu.xml"
+
+echo
+echo "=== types (tsc --noEmit)"
+if npx tsc --noEmit --pretty false >"$RESULTS/tsc.txt" 2>&1; then
+  echo "--- types : 0 erreur"
+else
+  cat "$RESULTS/tsc.txt"
+  echo "--- types : $(grep -c 'error TS' "$RESULTS/tsc.txt") erreur(s)"
+  STATUS=1
+  TOTAL_FAILED=$((TOTAL_FAILED + 1))
+fi
+
+shopt -s nullglob
+E2E=(tests/e2e/*.test.mjs)
+shopt -u nullglob
+if ((${#E2E[@]})); then
+  level "bout en bout (node --test, WebKitWebDriver)" "$RESULTS/e2e.xml" \
+    env OMBRELUNE_BUILD_DIR="$BUILD" node --test --test-concurrency=1 \
+      --test-reporter=spec --test-reporter-destination=stdout \
+      --test-reporter=junit --test-reporter-destination="$RESULTS/e2e.xml" "${E2E[@]}"
+fi
+
+echo
+if ((TOTAL_SKIPPED)); then
+  echo "total: $TOTAL_PASSED passed, $TOTAL_FAILED failed, $TOTAL_SKIPPED skipped"
+else
+  echo "total: $TOTAL_PASSED passed, $TOTAL_FAILED failed"
+fi
+exit "$STATUS"

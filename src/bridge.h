@@ -1,0 +1,29 @@
+// The command bridge: the one handler of every page command. It finds the
+// command by its exact name, decodes the arguments by key and runs the body
+// at once on the main thread (immediate commands) or in a detached task of the
+// runtime (task commands), answering each call exactly once.
+#pragma once
+
+#include "platform/shell.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+enum class CommandKind { Immediate, Task };
+
+struct CommandInfo {
+    std::string_view name;
+    CommandKind kind;
+};
+
+// Handles a page call; false only for a name that is not a command (the shell
+// then answers "Command NAME not found").
+bool dispatch_command(shell::Shell& sh, shell::CommandRequest&& req);
+
+// The 42 commands, in table order.
+const std::vector<CommandInfo>& command_table();
+std::optional<CommandKind> command_kind(std::string_view name);
+
+// The rejection text of an argument that cannot be decoded.
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);

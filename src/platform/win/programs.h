@@ -1,0 +1,67 @@
+// The starter of the Windows programs the host runs (cmd, reg, ...).
+//
+// Every start is described by a ProgramLaunch: the argument list a caller gives
+// and the exact command line the process receives. On Windows a process gets one
+// command line and splits it itself, so composing that line is where quoting
+// goes right or wrong; it is built here, once, and tested.
+//
+// Programs are always started without a console window and never through a
+// shell: the program is named, not looked up by an interpreter.
+#pragma once
+
+#include "types.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace win {
+
+constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
+
+// The longest command text cmd accepts, in UTF-16 units.
+constexpr std::size_t CMD_MAX_LINE = 8191;
+
+struct ProgramLaunch {
+    std::string program;             // "cmd", "reg", ...
+    std::vector<std::string> args;   // the arguments after the program name
+    std::string command_line;        // the whole line the process receives
+    DWORD creation_flags = CREATE_NO_WINDOW;
+};
+
+// One argument quoted so that the C runtime's splitter (CommandLineToArgvW rules)
+// gives it back unchanged. Arguments without blanks, tabs or quotes, and not
+// empty, are left bare.
+std::string quote_crt_arg(const std::string& arg);
+
+// A program with its arguments, each quoted for the C runtime.
+ProgramLaunch program_launch(std::string program, std::vector<std::string> args);
+
+// "cmd" "/C" "start" "" target [args]: cmd runs its start command on the target,
+// which receives args (when given) as one argument. Target and args are kept
+// literal for cmd (no separator, pipe, redirection, grouping, escape or variable
+// of its own is read in them) and for start (the target is always the program it
+// opens). Answers a French failure text for what cannot be carried literally: a
+// double quote or a control character in the target, a line break or NUL in
+// args, a line longer than cmd accepts.
+std::variant<ProgramLaunch, std::string> cmd_start_launch(const std::string& target,
+                                                          const std::optional<std::string>& args);
+
+// Starts the program and returns at once: the process is released, never
+// waited for. Answers the system's text when it cannot be started.
+std::optional<std::string> start_program(const ProgramLaunch& launch);
+
+// Runs the program, collects its standard output and waits for its end, at most
+// `limit`; a program still running then is ended and counts as no answer.
+struct ProgramOutput {
+    enum class Status { Finished, NotStarted, TimedOut };
+    Status status = Status::NotStarted;
+    std::string output;   // standard output, when finished
+    int exit_code = 0;    // when finished
+    std::string error;    // the system's text, when not started
+};
+ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit);
+
+}  // namespace win

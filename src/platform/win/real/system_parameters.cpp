@@ -1,0 +1,15 @@
+// SystemParametersInfoW is the system's own: the layer's declaration has the
+// same parameters, so the call goes straight through.
+#include "../system_parameters.h"
+
+#include "win32.h"
+
+namespace win {
+
+static_assert(SPI_GETDESKWALLPAPER == ::SPI_GETDESKWALLPAPER, "the action's documented value");
+
+BOOL SystemParametersInfoW(UINT action, UINT param, void* pv, UINT win_ini) {
+    return ::SystemParametersInfoW(action, param, pv, win_ini);
+}
+
+}  // namespace win

@@ -1,0 +1,90 @@
+// The simulated session on the control channel.
+//
+//   registry.read   {key?, name?}  -> the whole registry, one key's values, or one value (null when absent)
+//   registry.set    {key, name, data, type?="REG_SZ"} -> null
+//   registry.delete {key, name}    -> true when a value was removed
+//   programs.started {}            -> [{program, args, command_line, creation_flags}], oldest first
+//   programs.effects {}            -> [{kind, argv}], what the starts did on the Linux side
+//   programs.clear  {}             -> null
+//   known_folders   {}             -> {"RoamingAppData": path|null, "Desktop": path|null}
+//   sim.load        {fixture}      -> null (replaces the session's state)
+#include "../platform.h"
+
+#include "../../../control.h"
+#include "../known_folders.h"
+#include "../text.h"
+#include "programs.h"
+#include "registry.h"
+#include "session.h"
+
+namespace win {
+
+namespace {
+
+std::string text_arg(const json& args, const char* key) {
+    if (!args.is_object() || !args.contains(key) || !args[key].is_string())
+        throw control::Error(std::string("missing text argument ") + key);
+    return args[key].get<std::string>();
+}
+
+json path_or_null(const std::optional<std::string>& p) {
+    if (!p) return nullptr;
+    return utf8_lossy(*p);
+}
+
+}  // namespace
+
+void register_control_handlers() {
+    control::register_handler("registry.read", [](const json& args) -> json {
+        if (!args.contains("key")) return sim::registry_dump();
+        const std::string key = text_arg(args, "key");
+        if (!args.contains("name")) {
+            const auto ck = sim::canonical_key(key);
+            const json all = sim::registry_dump();
+            if (ck)
+                for (const auto& [k, v] : all.items())
+                    if (sim::canonical_key(k) && *sim::canonical_key(k) == *ck) return v;
+            return nullptr;
+        }
+        const auto v = sim::registry_get(key, text_arg(args, "name"));
+        if (!v) return nullptr;
+        return json{{"type", v->type}, {"data", v->data}};
+    });
+    control::register_handler("registry.set", [](const json& args) -> json {
+        const std::string type = args.contains("type") ? text_arg(args, "type") : "REG_SZ";
+        if (!args.contains("data")) throw control::Error("missing argument data");
+        if (auto err = sim::registry_set(text_arg(args, "key"), text_arg(args, "name"), type, args["data"]))
+            throw control::Error(*err);
+        return nullptr;
+    });
+    control::register_handler("registry.delete", [](const json& args) -> json {
+        return sim::registry_delete(text_arg(args, "key"), text_arg(args, "name"));
+    });
+    control::register_handler("programs.started", [](const json&) -> json {
+        json list = json::array();
+        for (const auto& l : sim::started_programs()) list.push_back(sim::to_json(l));
+        return list;
+    });
+    control::register_handler("programs.effects", [](const json&) -> json {
+        json list = json::array();
+        for (const auto& e : sim::effects()) list.push_back(sim::to_json(e));
+        return list;
+    });
+    control::register_handler("programs.clear", [](const json&) -> json {
+        sim::clear_program_records();
+        return nullptr;
+    });
+    control::register_handler("known_folders", [](const json&) -> json {
+        json out = json::object();
+        for (auto id : {KnownFolder::RoamingAppData, KnownFolder::Desktop})
+            out[known_folder_name(id)] = path_or_null(known_folder_path(id));
+        return out;
+    });
+    control::register_handler("sim.load", [](const json& args) -> json {
+        if (!args.contains("fixture")) throw control::Error("missing argument fixture");
+        sim::load_fixture(args["fixture"]);
+        return nullptr;
+    });
+}
+
+}  // namespace win

@@ -1,0 +1,260 @@
+#include "programs.h"
+
+#include "cmd_model.h"
+#include "internal.h"
+#include "registry.h"
+#include "session.h"
+
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace win {
+
+namespace {
+
+constexpr std::size_t RECORD_LIMIT = 200;
+
+std::mutex PROGRAMS_MUTEX;
+std::map<std::string, sim::ProgramModel> MODEL_OVERRIDES;   // an empty model: the program is missing
+sim::EffectSink EFFECT_SINK;           // empty = the default
+bool RECORD_EFFECTS_ONLY = false;      // fixture "effects": "record"
+std::deque<ProgramLaunch> STARTED;
+std::deque<sim::Effect> EFFECTS;
+
+std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+
+std::string program_key(std::string name) {
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+    return name;
+}
+
+// Spawns the argument vector without a shell, stdin from /dev/null, the child
+// reaped by GLib (no zombie, never waited for). Answers false when it cannot run.
+bool spawn_detached(const std::vector<std::string>& argv) {
+    std::vector<char*> av;
+    for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+    av.push_back(nullptr);
+    GError* err = nullptr;
+    const gboolean ok = g_spawn_async(nullptr, av.data(), nullptr,
+                                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL),
+                                      nullptr, nullptr, nullptr, &err);
+    if (!ok) {
+        std::fprintf(stderr, "ombrelune: %s\n", err ? err->message : "spawn failed");
+        if (err) g_error_free(err);
+    }
+    return ok;
+}
+
+void real_effect(const sim::Effect& e) {
+    if (spawn_detached(e.argv) || e.kind != "exec") return;
+    // The executable would not run (not a program after all): open it instead.
+    spawn_detached({"gio", "open", e.argv[0]});
+}
+
+void record_effect(const sim::Effect& e) {
+    sim::EffectSink sink;
+    bool record_only;
+    {
+        std::lock_guard lock(PROGRAMS_MUTEX);
+        EFFECTS.push_back(e);
+        if (EFFECTS.size() > RECORD_LIMIT) EFFECTS.pop_front();
+        sink = EFFECT_SINK;
+        record_only = RECORD_EFFECTS_ONLY;
+    }
+    if (sink) sink(e);
+    else if (!record_only) real_effect(e);
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The executable a start target names, if it names one.
+std::optional<std::string> resolve_executable(const std::string& target) {
+    if (target.empty()) return std::nullopt;
+    if (target.find('/') != std::string::npos) {
+        if (is_executable_file(target)) return target;
+        return std::nullopt;
+    }
+    const char* path = std::getenv("PATH");
+    if (!path) return std::nullopt;
+    std::string dirs = path;
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        auto end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/') {
+            const std::string candidate = dir + "/" + target;
+            if (is_executable_file(candidate)) return candidate;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+sim::ProgramResult cmd_model(const ProgramLaunch& l) {
+    const auto reading = sim::cmd::read_cmd_line(l.command_line, sim::cmd::process_env());
+    sim::ProgramResult r;
+    if (!reading.has_c_switch) return r;   // an interactive interpreter with no window: nothing
+    if (!reading.start) {
+        // Only plain start commands are modelled; nothing else is ever run.
+        r.exit_code = 1;
+        r.err = "The simulated cmd runs only a plain start command.\r\n";
+        return r;
+    }
+    const auto& s = *reading.start;
+    if (s.program.empty()) return r;
+    sim::Effect e;
+    if (auto exe = resolve_executable(s.program)) {
+        e.kind = "exec";
+        e.argv.push_back(*exe);
+        for (const auto& a : reading.program_args) e.argv.push_back(a);
+    } else {
+        e.kind = "open";
+        e.argv = {"gio", "open", s.program};
+    }
+    record_effect(e);
+    return r;
+}
+
+sim::ProgramResult reg_model(const ProgramLaunch& l) {
+    auto argv = sim::cmd::crt_split_command_line(l.command_line);
+    argv.erase(argv.begin());
+    const auto a = sim::reg_tool(argv);
+    return {a.exit_code, a.out, a.err};
+}
+
+std::optional<sim::ProgramModel> find_model(const std::string& program) {
+    const std::string key = program_key(program);
+    {
+        std::lock_guard lock(PROGRAMS_MUTEX);
+        if (auto it = MODEL_OVERRIDES.find(key); it != MODEL_OVERRIDES.end()) {
+            if (!it->second) return std::nullopt;
+            return it->second;
+        }
+    }
+    if (key == "cmd") return sim::ProgramModel(cmd_model);
+    if (key == "reg") return sim::ProgramModel(reg_model);
+    return std::nullopt;
+}
+
+void record_start(const ProgramLaunch& l) {
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    STARTED.push_back(l);
+    if (STARTED.size() > RECORD_LIMIT) STARTED.pop_front();
+}
+
+}  // namespace
+
+std::optional<std::string> start_program(const ProgramLaunch& launch) {
+    sim::ensure_seeded();
+    const auto model = find_model(launch.program);
+    if (!model) return os_error(ENOENT);
+    record_start(launch);
+    // The models are quick (a reading of the line and at most one spawn), so the
+    // program's start is carried out before the call returns; what it then does
+    // on the Linux side (the spawned process) is never waited for.
+    (*model)(launch);
+    return std::nullopt;
+}
+
+ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit) {
+    sim::ensure_seeded();
+    ProgramOutput out;
+    const auto model = find_model(launch.program);
+    if (!model) {
+        out.status = ProgramOutput::Status::NotStarted;
+        out.error = os_error(ENOENT);
+        return out;
+    }
+    record_start(launch);
+    auto task = std::make_shared<std::packaged_task<sim::ProgramResult()>>([m = *model, launch] { return m(launch); });
+    auto done = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (done.wait_for(limit) != std::future_status::ready) {
+        out.status = ProgramOutput::Status::TimedOut;
+        return out;
+    }
+    const auto r = done.get();
+    out.status = ProgramOutput::Status::Finished;
+    out.output = r.out;
+    out.exit_code = r.exit_code;
+    return out;
+}
+
+namespace sim {
+
+void set_program_model(const std::string& name, ProgramModel model) {
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    if (model) MODEL_OVERRIDES[program_key(name)] = std::move(model);
+    else MODEL_OVERRIDES.erase(program_key(name));
+}
+
+void remove_program(const std::string& name) {
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    MODEL_OVERRIDES[program_key(name)] = ProgramModel();
+}
+
+void reset_program_models() {
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    MODEL_OVERRIDES.clear();
+}
+
+void set_effect_sink(EffectSink sink) {
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    EFFECT_SINK = std::move(sink);
+}
+
+std::vector<Effect> effects() {
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    return {EFFECTS.begin(), EFFECTS.end()};
+}
+
+std::vector<ProgramLaunch> started_programs() {
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    return {STARTED.begin(), STARTED.end()};
+}
+
+void clear_program_records() {
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    STARTED.clear();
+    EFFECTS.clear();
+}
+
+json to_json(const ProgramLaunch& l) {
+    return json{{"program", l.program}, {"args", l.args}, {"command_line", l.command_line},
+                {"creation_flags", l.creation_flags}};
+}
+
+json to_json(const Effect& e) { return json{{"kind", e.kind}, {"argv", e.argv}}; }
+
+void programs_load(const json& section) {
+    if (!section.is_object()) throw std::runtime_error("programs: an object is expected");
+    const std::string effects = section.value("effects", std::string("run"));
+    if (effects != "run" && effects != "record")
+        throw std::runtime_error("programs: effects must be \"run\" or \"record\"");
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    RECORD_EFFECTS_ONLY = effects == "record";
+    STARTED.clear();
+    EFFECTS.clear();
+}
+
+}  // namespace sim
+
+}  // namespace win

@@ -1,0 +1,67 @@
+// The Windows programs of the simulated session, and what the tests and the
+// control channel can see of them.
+//
+// Each program is a model: "cmd" reads its line through the cmd model and
+// carries out a plain start command; "reg" answers queries from the simulated
+// registry in the tool's own output layout. Any other program does not exist
+// (it cannot be started, as a missing executable).
+//
+// Where Linux has the real equivalent, start does the real thing (an effect):
+// - the target is an executable (a path to an executable file, or a bare name
+//   found in PATH): it is run with the arguments start passes on, split by the
+//   C runtime's rules as the Windows program would split them;
+// - anything else (a document, a folder, an address): `gio open target`, the
+//   desktop's opener; start's arguments have no meaning for it and are dropped.
+// An executable that fails to run is opened with gio instead.
+#pragma once
+
+#include "../programs.h"
+#include "../../../command_result.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace win::sim {
+
+struct ProgramResult {
+    int exit_code = 0;
+    std::string out;
+    std::string err;
+};
+using ProgramModel = std::function<ProgramResult(const ProgramLaunch&)>;
+
+// Replaces the model of one program (lower-case name without ".exe"); an empty
+// function restores the built-in model or removes an added one.
+void set_program_model(const std::string& name, ProgramModel model);
+
+// What a start did on the Linux side.
+struct Effect {
+    std::string kind;                 // "open" (gio open) or "exec"
+    std::vector<std::string> argv;    // the argument vector, program first
+};
+using EffectSink = std::function<void(const Effect&)>;
+
+// Makes a program missing (it cannot be started), until set_program_model or
+// reset_program_models.
+void remove_program(const std::string& name);
+
+// Back to the built-in models only.
+void reset_program_models();
+
+// Where effects go: the real one (spawn the argument vector) by default; tests
+// install a recorder. An empty function restores the default.
+void set_effect_sink(EffectSink sink);
+
+// Effects carried out or recorded, oldest first (the last 200).
+std::vector<Effect> effects();
+
+// Every program started, oldest first (the last 200).
+std::vector<ProgramLaunch> started_programs();
+
+void clear_program_records();
+
+json to_json(const ProgramLaunch& l);
+json to_json(const Effect& e);
+
+}  // namespace win::sim

@@ -1,0 +1,44 @@
+// The simulated Windows session as a whole: its start state and its fixture.
+//
+// On a plain run the session starts empty (the known folders follow the
+// user's XDG folders, the registry holds nothing, programs really open what
+// they are asked to). When OMBRELUNE_SIM names a JSON file, the session is
+// seeded from it on first use:
+//
+//   {
+//     "known_folders": {"RoamingAppData": "/path" | null, "Desktop": "/path" | null},
+//     "registry": {"HKCU\\Control Panel\\Desktop": {"WallPaper": "/img.jpg",
+//                                                   "TileWallpaper": {"type": "REG_SZ", "data": "0"}}},
+//     "programs": {"effects": "run" | "record"}
+//   }
+//
+// A null known folder is one the system cannot name. "effects": "record" keeps
+// the started programs' effects (opening a file, running a program) on record
+// instead of performing them.
+#pragma once
+
+#include "../../../command_result.h"
+
+#include <optional>
+#include <string>
+
+namespace win::sim {
+
+// Seeds the session from OMBRELUNE_SIM once per process; later calls do nothing.
+// A fixture that cannot be read is reported on standard error and ignored.
+void ensure_seeded();
+
+// Replaces the session's state by the fixture (tests, the control channel).
+// Throws std::runtime_error naming the faulty section, after going back to the
+// plain start state.
+void load_fixture(const json& fixture);
+
+// Replaces the session's state by the fixture in a JSON file. A file that
+// cannot be read or does not hold a valid fixture leaves the plain start state
+// and answers the reason.
+std::optional<std::string> load_fixture_file(const std::string& path);
+
+// Back to the plain start state.
+void reset();
+
+}  // namespace win::sim

@@ -1,0 +1,242 @@
+// Starts the real program for an end-to-end test: a fresh virtual X server
+// and session bus (xvfb-run + dbus-run-session), a throw-away HOME and XDG
+// folders so the user's own data is never touched, WebKitWebDriver on a free
+// loopback port, and a WebDriver session whose browser is our executable
+// started with --automation. Tests reach the page through `app.driver`
+// (selenium-webdriver) and the helpers below.
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { WebDriver, Capabilities, until, By } from "selenium-webdriver";
+import httpModule from "selenium-webdriver/http/index.js";
+
+const { Executor, HttpClient } = httpModule;
+
+export const ROOT = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+export const BUILD_DIR = process.env.OMBRELUNE_BUILD_DIR ?? join(ROOT, "build");
+export const EXECUTABLE = process.env.OMBRELUNE_EXE ?? join(BUILD_DIR, "ombrelune");
+export { By, until };
+
+const SESSION_SCRIPT = join(ROOT, "tests/e2e/session.sh");
+
+function freePort() {
+  return new Promise((res, rej) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", rej);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => res(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, alive } = {}) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (alive && !alive()) throw new Error(`${what}: the WebDriver server stopped`);
+    if (Date.now() > end) throw new Error(`${what}: not within ${timeoutMs} ms`);
+    await sleep(stepMs);
+  }
+}
+
+/**
+ * Starts the program under a new WebDriver session.
+ * Options: env (extra environment for the program), windowManager (openbox),
+ * compositor (xcompmgr), startupTrace (set OMBRELUNE_STARTUP_TRACE to a file
+ * in the temporary folder), control (set OMBRELUNE_CONTROL to a socket there).
+ */
+export async function startApp(options = {}) {
+  if (!existsSync(EXECUTABLE)) throw new Error(`no executable at ${EXECUTABLE}: build first (scripts/build.sh)`);
+  const base = options.reuseDirs?.base ?? mkdtempSync(join(tmpdir(), "ombrelune-e2e-"));
+  const dirs = {
+    base,
+    home: join(base, "home"),
+    config: join(base, "config"),
+    data: join(base, "data"),
+    cache: join(base, "cache"),
+    state: join(base, "state"),
+    runtime: join(base, "runtime"),
+    desktop: join(base, "home", "Desktop"),
+    run: join(base, "run"),
+  };
+  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
+  // GLib reads the desktop folder from user-dirs.dirs.
+  writeFileSync(join(dirs.config, "user-dirs.dirs"), 'XDG_DESKTOP_DIR="$HOME/Desktop"\n');
+
+  const env = { ...process.env };
+  for (const key of ["APPDATA", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"]) {
+    delete env[key];
+  }
+  Object.assign(env, {
+    HOME: dirs.home,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_STATE_HOME: dirs.state,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    GDK_BACKEND: "x11",
+    NO_AT_BRIDGE: "1",
+  });
+  if (options.startupTrace) env.OMBRELUNE_STARTUP_TRACE = join(base, "startup-trace.txt");
+  if (options.control) env.OMBRELUNE_CONTROL = join(dirs.runtime, "control.sock");
+  Object.assign(env, options.env ?? {});
+
+  const port = await freePort();
+  const server = spawn(
+    "xvfb-run",
+    [
+      "-a",
+      "-s",
+      "-screen 0 1600x1000x24 -nolisten tcp",
+      "dbus-run-session",
+      "--",
+      "bash",
+      SESSION_SCRIPT,
+      String(port),
+      dirs.run,
+      options.windowManager ? "1" : "0",
+      options.compositor ? "1" : "0",
+    ],
+    { env, detached: true, stdio: ["ignore", "pipe", "pipe"] },
+  );
+  let serverLog = "";
+  const keep = (chunk) => {
+    serverLog = (serverLog + chunk.toString()).slice(-20000);
+  };
+  server.stdout.on("data", keep);
+  server.stderr.on("data", keep);
+  let running = true;
+  server.on("exit", () => {
+    running = false;
+  });
+
+  const app = {
+    dirs,
+    env,
+    port,
+    driver: undefined,
+    display: undefined,
+    bus: undefined,
+    get serverLog() {
+      return serverLog;
+    },
+    /**
+     * Ends the session, the program and the X server, then removes the
+     * temporary folders unless keepDirs is set (or OMBRELUNE_E2E_KEEP, to look
+     * at them after a failure).
+     */
+    async stop({ keepDirs = false } = {}) {
+      if (app.driver) {
+        await Promise.race([app.driver.quit().catch(() => {}), sleep(10000)]);
+        app.driver = undefined;
+      }
+      if (running) {
+        try {
+          process.kill(-server.pid, "SIGTERM");
+        } catch {}
+        await waitFor("server stop", () => !running, { timeoutMs: 5000 }).catch(() => {
+          try {
+            process.kill(-server.pid, "SIGKILL");
+          } catch {}
+        });
+      }
+      if (!keepDirs && !process.env.OMBRELUNE_E2E_KEEP) rmSync(base, { recursive: true, force: true });
+    },
+    /**
+     * Stops the program and starts it again on the same folders (data folder,
+     * web storage, desktop); resolves to the new app, which owns the folders.
+     */
+    async restart(more = {}) {
+      await app.stop({ keepDirs: true });
+      return startApp({ ...options, ...more, reuseDirs: dirs });
+    },
+    invoke: (name, args) => invokeIn(app.driver, name, args),
+    /** Reads the start-up trace ("<ms> <mark>" lines) as [{ms, mark}]. */
+    startupTrace() {
+      const file = env.OMBRELUNE_STARTUP_TRACE;
+      if (!file || !existsSync(file)) return [];
+      return readFileSync(file, "utf8")
+        .split("\n")
+        .filter(Boolean)
+        .map((line) => {
+          const [ms, ...rest] = line.split(" ");
+          return { ms: Number(ms), mark: rest.join(" ") };
+        });
+    },
+  };
+
+  try {
+    const url = `http://127.0.0.1:${port}`;
+    await waitFor(
+      "WebDriver server",
+      async () => {
+        try {
+          const r = await fetch(`${url}/status`);
+          return r.ok && (await r.json()).value?.ready;
+        } catch {
+          return false;
+        }
+      },
+      { alive: () => running },
+    );
+    app.display = readFileSync(join(dirs.run, "display"), "utf8").trim();
+    app.bus = readFileSync(join(dirs.run, "bus"), "utf8").trim();
+
+    const caps = new Capabilities();
+    caps.set("webkitgtk:browserOptions", { binary: EXECUTABLE, args: ["--automation", ...(options.args ?? [])] });
+    // Created directly on the executor: the driver needs no browserName, and
+    // selenium's Builder insists on one.
+    app.driver = await WebDriver.createSession(new Executor(new HttpClient(url)), caps);
+    await app.driver.manage().setTimeouts({ script: options.scriptTimeoutMs ?? 20000 });
+    return app;
+  } catch (e) {
+    const log = serverLog;
+    await app.stop();
+    throw new Error(`${e.message}\n--- WebDriver server output ---\n${log}`);
+  }
+}
+
+/**
+ * Calls a program command from the current page and returns
+ * {ok: true, value} or {ok: false, error, errorType}.
+ */
+export function invokeIn(driver, name, args) {
+  return driver.executeAsyncScript(
+    function (name, args, done) {
+      window.shell.invoke(name, args).then(
+        (value) => done({ ok: true, value }),
+        (error) => done({ ok: false, error: typeof error === "string" ? error : String(error), errorType: typeof error }),
+      );
+    },
+    name,
+    args,
+  );
+}
+
+/** Waits until the page has rendered something into #root; says what the page shows when it does not. */
+export async function waitForRoot(driver, timeoutMs = 30000) {
+  try {
+    await driver.wait(
+      () => driver.executeScript("const r = document.getElementById('root'); return !!r && r.childElementCount > 0;"),
+      timeoutMs,
+    );
+  } catch (e) {
+    let seen = "";
+    try {
+      const url = await driver.getCurrentUrl();
+      const html = await driver.executeScript("return document.documentElement.outerHTML.slice(0, 1500)");
+      seen = ` (page ${url}: ${html})`;
+    } catch (inner) {
+      seen = ` (page unreadable: ${inner.message})`;
+    }
+    throw new Error(`#root stayed empty for ${timeoutMs} ms${seen}`, { cause: e });
+  }
+}

@@ -1,0 +1,159 @@
+// The document's way through the real program: a state sent by another
+// window reaches the main window, which shows it, does not send it back, and
+// writes it to the data file; the main window answers a hello with its state;
+// after a restart the page shows the saved state again and the page's local
+// storage has kept its values.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { startApp, waitForRoot } from "./harness.mjs";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function poll(what, check, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`${what}: not within ${timeoutMs} ms`);
+    await sleep(100);
+  }
+}
+
+const marker = `Groupe e2e ${process.pid}`;
+const sentDoc = {
+  v: 2,
+  iconVer: 2,
+  groups: ["Général", marker],
+  tiles: [],
+  workspaces: [],
+  layouts: [{ id: "e2elay01", name: "Principale", panels: [] }],
+  activeLayout: "e2elay01",
+  cleInconnue: { gardee: [1, "deux"] },
+};
+
+/** Whether the engine's local-storage files under `dataHome` hold `value` (stored as UTF-16). */
+function storageHolds(dataHome, value) {
+  const dir = join(dataHome, "ombrelune", "webdata", "localstorage");
+  if (!existsSync(dir)) return false;
+  const needle = Buffer.from(value, "utf16le");
+  return readdirSync(dir).some((name) => readFileSync(join(dir, name)).includes(needle));
+}
+
+/**
+ * Makes the main window's page the session's current one: the session may
+ * also hold a blank view the automation opened for itself.
+ */
+async function focusMainWindow(driver) {
+  await poll("the main window's page", async () => {
+    for (const handle of await driver.getAllWindowHandles()) {
+      await driver.switchTo().window(handle);
+      if (/^app:\/\/localhost\/index\.html$/.test(await driver.getCurrentUrl())) return true;
+    }
+    return false;
+  });
+}
+
+/** Sends an event from the page and gathers the "nusk-sync" messages seen for `watchMs`. */
+function emitAndWatch(driver, event, payload, watchMs) {
+  return driver.executeAsyncScript(
+    function (event, payload, watchMs, done) {
+      const seen = [];
+      window.shell
+        .listen("nusk-sync", (m) => seen.push(m.payload))
+        .then((unlisten) =>
+          window.shell.emit(event, payload).then(() =>
+            setTimeout(() => {
+              unlisten();
+              done({ seen });
+            }, watchMs),
+          ),
+        )
+        .catch((e) => done({ failed: String(e) }));
+    },
+    event,
+    payload,
+    watchMs,
+  );
+}
+
+describe("document sync, save and restart", () => {
+  let app;
+  let dataFile;
+  const kept = [];
+
+  before(async () => {
+    process.env.OMBRELUNE_E2E_KEEP = "1";
+    app = await startApp();
+    kept.push(app.dirs.base);
+    await focusMainWindow(app.driver);
+    await waitForRoot(app.driver);
+    const dir = await app.invoke("data_path", {});
+    assert.equal(dir.ok, true, `data_path: ${dir.error}`);
+    dataFile = `${dir.value}/nusk-data.json`;
+  });
+
+  after(async () => {
+    await app?.stop();
+    delete process.env.OMBRELUNE_E2E_KEEP;
+    for (const base of kept) rmSync(base, { recursive: true, force: true });
+  });
+
+  it("takes a state sent by another window, shows it and does not send it back", async () => {
+    const got = await emitAndWatch(app.driver, "nusk-sync", { from: "e2e-fenetre", data: sentDoc }, 600);
+    assert.equal(got.failed, undefined, got.failed);
+    // Only the message itself: the main window sends nothing on.
+    assert.deepEqual(
+      got.seen.map((m) => m.from),
+      ["e2e-fenetre"],
+    );
+    await poll("the sidebar shows the new group", () =>
+      app.driver.executeScript("return document.getElementById('root').textContent.includes(arguments[0])", marker),
+    );
+  });
+
+  it("writes the state it took to the data file", async () => {
+    const saved = await poll("the data file holds the state", () => {
+      if (!existsSync(dataFile)) return null;
+      try {
+        const doc = JSON.parse(readFileSync(dataFile, "utf8"));
+        return doc.groups?.includes(marker) ? doc : null;
+      } catch {
+        return null;
+      }
+    });
+    assert.deepEqual(saved, sentDoc);
+    assert.doesNotMatch(readFileSync(dataFile, "utf8"), /\n/, "compact JSON");
+  });
+
+  it("answers a hello with its whole state", async () => {
+    const got = await emitAndWatch(app.driver, "nusk-hello", {}, 600);
+    assert.equal(got.failed, undefined, got.failed);
+    assert.equal(got.seen.length, 1);
+    assert.equal(got.seen[0].from, "main");
+    assert.deepEqual(got.seen[0].data, sentDoc);
+  });
+
+  it("shows the saved state again after a restart, with its local storage kept", async () => {
+    await app.driver.executeScript("localStorage.setItem('e2e-cle', 'valeur gardée')");
+    const { home, config, data, cache, state } = app.dirs;
+    // The engine writes local storage lazily: wait until it is on disk.
+    await poll("the value reaches the storage files", () => storageHolds(data, "valeur gardée"));
+    await app.stop();
+    app = await startApp({
+      env: { HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_HOME: data, XDG_CACHE_HOME: cache, XDG_STATE_HOME: state },
+    });
+    kept.push(app.dirs.base);
+    await focusMainWindow(app.driver);
+    await waitForRoot(app.driver);
+    await poll("the page shows the saved group", () =>
+      app.driver.executeScript("return document.getElementById('root').textContent.includes(arguments[0])", marker),
+    );
+    assert.equal(
+      await app.driver.executeScript("return localStorage.getItem('e2e-cle')"),
+      "valeur gardée",
+      JSON.stringify(await app.driver.executeScript("return [location.href, Object.keys(localStorage)]")),
+    );
+  });
+});

@@ -1,0 +1,148 @@
+// The fake shell's own promises, which every host test builds on: one answer
+// per call, delivered on the test thread; queued work runs only when pumped;
+// closes go through the window-event handler.
+#include "platform/fake/fake_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include <unistd.h>
+
+using shell::FakeShell;
+using shell::WindowEvent;
+
+TEST(FakeShell, AnswersFromAnotherThreadAreDeliveredOnlyWhenPumpedAndOnlyOnce) {
+    FakeShell sh;
+    shell::CommandRequest kept;
+    sh.set_command_handler([&](shell::Shell&, shell::CommandRequest&& r) {
+        kept = std::move(r);
+        return true;
+    });
+    auto call = sh.call("main", "anything");
+    ASSERT_TRUE(call->handled);
+    std::thread worker([&] {
+        kept.responder->respond(CommandResult::success(json("first")));
+        kept.responder->respond(CommandResult::success(json("second")));
+    });
+    worker.join();
+    EXPECT_FALSE(call->answered());   // still queued for the main thread
+    EXPECT_TRUE(sh.pump_until([&] { return call->answered(); }));
+    EXPECT_EQ(call->respond_calls.load(), 2);
+    EXPECT_EQ(call->deliveries.load(), 1);
+    EXPECT_FALSE(call->delivered_off_main.load());
+    EXPECT_EQ(call->value(), json("first"));
+}
+
+TEST(FakeShell, UnknownNamesAreAnsweredNotFound) {
+    FakeShell sh;
+    sh.set_command_handler([](shell::Shell&, shell::CommandRequest&&) { return false; });
+    auto call = sh.call("main", "Load_Data");
+    EXPECT_FALSE(call->handled);
+    ASSERT_TRUE(call->answered());
+    EXPECT_EQ(call->error(), "Command Load_Data not found");
+}
+
+TEST(FakeShell, CloseAsksTheHandlerWhichMayPreventIt) {
+    FakeShell sh;
+    std::vector<std::pair<std::string, WindowEvent>> seen;
+    sh.set_window_event_handler([&](shell::Shell&, const std::string& l, WindowEvent ev, bool& prevent) {
+        seen.push_back({l, ev});
+        if (ev == WindowEvent::CloseRequested && l == "keep") prevent = true;
+    });
+    shell::WindowConfig a;
+    a.label = "keep";
+    shell::WindowConfig b;
+    b.label = "gone";
+    b.focused = false;
+    ASSERT_FALSE(sh.create_window(a));
+    ASSERT_FALSE(sh.create_window(b));
+    EXPECT_TRUE(sh.create_window(a).has_value());   // labels are unique
+
+    sh.close_window("keep");
+    sh.close_window("gone");
+    EXPECT_TRUE(sh.has_window("gone"));   // the question is asked from the loop
+    sh.pump();
+    EXPECT_TRUE(sh.has_window("keep"));
+    EXPECT_FALSE(sh.has_window("gone"));
+    EXPECT_EQ(sh.window_labels(), std::vector<std::string>{"keep"});
+    EXPECT_EQ(sh.destroyed_windows(), std::vector<std::string>{"gone"});
+    auto destroyed = std::count(seen.begin(), seen.end(), std::make_pair(std::string("gone"), WindowEvent::Destroyed));
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(FakeShell, GeometryFollowsTheMonitorScaleAndFrame) {
+    FakeShell sh;
+    shell::Monitor left{"L", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true};
+    shell::Monitor right{"R", {1920, 0, 2560, 1440}, {1920, 0, 2560, 1400}, 1.5, false};
+    sh.set_monitors({left, right});
+    sh.set_frame(30, 1);
+    shell::WindowConfig w;
+    w.label = "main";
+    w.width = 960;
+    w.height = 640;
+    w.min_width = 560;
+    w.min_height = 400;
+    w.x = 2000;
+    w.y = 100;
+    ASSERT_FALSE(sh.create_window(w));
+    auto inner = *sh.inner_rect("main");
+    auto outer = *sh.outer_rect("main");
+    EXPECT_EQ(outer.x, 2000);
+    EXPECT_EQ(inner.x, 2001);
+    EXPECT_EQ(inner.y, 130);
+    EXPECT_EQ(inner.width, 1440);   // 960 logical at scale 1.5
+    EXPECT_EQ(outer.height, 960 + 31);
+    EXPECT_EQ(sh.current_monitor("main")->name, "R");
+    EXPECT_DOUBLE_EQ(sh.scale_factor("main"), 1.5);
+    sh.set_size("main", 10, 10);   // the minimum size holds
+    EXPECT_EQ(sh.inner_rect("main")->width, 840);
+    EXPECT_EQ(sh.inner_rect("main")->height, 600);
+    sh.maximize("main");
+    EXPECT_TRUE(sh.is_maximized("main"));
+    EXPECT_EQ(sh.outer_rect("main")->x, 1920);
+    sh.unmaximize("main");
+    EXPECT_EQ(sh.inner_rect("main")->width, 840);
+}
+
+TEST(FakeShell, ScriptedDialogsAnswerFromTheLoopInOrder) {
+    FakeShell sh;
+    sh.script_confirm(true);
+    std::vector<bool> answers;
+    sh.confirm("main", "t", "a", [&](bool ok) { answers.push_back(ok); });
+    sh.confirm("main", "t", "b", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_TRUE(answers.empty());
+    sh.pump();
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));   // none scripted: cancelled
+    ASSERT_EQ(sh.messages().size(), 2u);
+    EXPECT_EQ(sh.messages()[1].text, "b");
+}
+
+TEST(FakeShell, AllowedFoldersMatchWholeComponents) {
+    FakeShell sh;
+    auto base = std::filesystem::temp_directory_path() / ("fake-shell-allow-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(base / "Photos");
+    std::filesystem::create_directories(base / "Photos2");
+    ASSERT_FALSE(sh.allow_dir((base / "Photos").string()));
+    EXPECT_TRUE(sh.is_path_allowed((base / "Photos" / "a.jpg").string()));
+    EXPECT_TRUE(sh.is_path_allowed((base / "Photos").string()));
+    EXPECT_FALSE(sh.is_path_allowed((base / "Photos2" / "a.jpg").string()));
+    EXPECT_FALSE(sh.is_path_allowed((base / "Photos" / ".." / "Photos2" / "a.jpg").string()));
+    EXPECT_TRUE(sh.allow_dir((base / "missing").string()).has_value());
+    std::filesystem::remove_all(base);
+}
+
+TEST(FakeShell, HotkeysReachTheHandlerOnlyWhileRegistered) {
+    FakeShell sh;
+    std::vector<std::string> pressed;
+    sh.set_hotkey_handler([&](shell::Shell&, const std::string& a, bool) { pressed.push_back(a); });
+    ASSERT_FALSE(sh.register_hotkey("Control+Shift+Space"));
+    EXPECT_TRUE(sh.register_hotkey("Control+Shift+Space").has_value());
+    sh.press_hotkey("Control+Shift+Space");
+    sh.press_hotkey("Alt+X");
+    ASSERT_FALSE(sh.unregister_hotkey("Control+Shift+Space"));
+    sh.press_hotkey("Control+Shift+Space");
+    EXPECT_EQ(pressed, std::vector<std::string>{"Control+Shift+Space"});
+}

@@ -1,0 +1,118 @@
+// The shared table of platform-layer cases, run against the simulated session.
+// The same table runs against the real Win32 calls under Wine (tests/win/).
+#include "platform/win/layer_cases.h"
+
+#include "sim_env.h"
+
+#include "platform/win/sim/registry.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace layer_cases {
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.id; }
+
+}  // namespace layer_cases
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The simulated session seeded for one case: its own roaming and desktop
+// folders, an empty registry, program effects recorded instead of carried out.
+class SimSession : public layer_cases::Session {
+public:
+    SimSession() {
+        win::sim::reset();
+        win::sim::reset_program_models();
+        win::sim::clear_program_records();
+        win::sim::set_effect_sink([](const win::sim::Effect&) {});
+        fs::create_directories(tmp_.path / "Roaming");
+        fs::create_directories(tmp_.path / "home" / "Desktop");
+        fs::create_directories(tmp_.path / "scratch");
+        set_environment("APPDATA", (tmp_.path / "Roaming").string());
+        set_environment("HOME", (tmp_.path / "home").string());
+        env_.push_back(std::make_unique<testenv::ScopedEnv>("XDG_CONFIG_HOME", std::nullopt));
+    }
+    ~SimSession() override {
+        release_->set_value();
+        win::sim::set_effect_sink({});
+        win::sim::reset_program_models();
+        win::sim::reset();
+        env_.clear();
+    }
+
+    std::string scratch_path(const std::string& name) override { return (tmp_.path / "scratch" / name).string(); }
+    void make_directory(const std::string& path) override { fs::create_directories(path); }
+    bool is_directory(const std::string& path) override { return fs::is_directory(path); }
+
+    std::optional<std::string> environment(const std::string& name) override {
+        if (const char* v = std::getenv(name.c_str())) return std::string(v);
+        return std::nullopt;
+    }
+    void set_environment(const std::string& name, const std::string& value) override {
+        env_.push_back(std::make_unique<testenv::ScopedEnv>(name, value));
+    }
+
+    void set_registry_text(const std::string& key, const std::string& name, const std::string& value) override {
+        ASSERT_EQ(win::sim::registry_set(key, name, "REG_SZ", value), std::nullopt);
+    }
+
+    void redirect_known_folder(win::KnownFolder id, const std::string& path) override {
+        folders_[win::known_folder_name(id)] = path;
+        win::sim::load_fixture(json{{"registry", win::sim::registry_dump()}, {"known_folders", folders_}});
+    }
+
+    void place_argument_probe(const std::string& path) override {
+        testenv::write_file(path, "#!/bin/sh\nexit 0\n");
+        ::chmod(path.c_str(), 0755);
+    }
+    std::optional<std::vector<std::string>> probe_arguments(const std::string& path) override {
+        const auto effects = win::sim::effects();
+        for (auto it = effects.rbegin(); it != effects.rend(); ++it)
+            if (it->kind == "exec" && !it->argv.empty() && it->argv[0] == path)
+                return std::vector<std::string>(it->argv.begin() + 1, it->argv.end());
+        return std::nullopt;
+    }
+
+    win::ProgramLaunch printing_program(const std::string& output, int exit_code) override {
+        win::sim::set_program_model("ombrelune-printer", [output, exit_code](const win::ProgramLaunch&) {
+            return win::sim::ProgramResult{exit_code, output, ""};
+        });
+        return win::program_launch("ombrelune-printer", {});
+    }
+    win::ProgramLaunch endless_program() override {
+        std::shared_future<void> released = release_->get_future().share();
+        win::sim::set_program_model("ombrelune-endless", [released](const win::ProgramLaunch&) {
+            released.wait();
+            return win::sim::ProgramResult{0, "late", ""};
+        });
+        return win::program_launch("ombrelune-endless", {});
+    }
+
+private:
+    testenv::TempDir tmp_;
+    std::vector<std::unique_ptr<testenv::ScopedEnv>> env_;
+    json folders_ = json::object();
+    std::shared_ptr<std::promise<void>> release_ = std::make_shared<std::promise<void>>();
+};
+
+class LayerCases : public ::testing::TestWithParam<layer_cases::Case> {};
+
+TEST_P(LayerCases, AgreeWithWindows) {
+    layer_cases::Check check;
+    {
+        SimSession session;
+        GetParam().run(session, check);
+    }
+    for (const auto& f : check.failures()) ADD_FAILURE() << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LayerCases, ::testing::ValuesIn(layer_cases::cases()),
+                         [](const ::testing::TestParamInfo<layer_cases::Case>& info) {
+                             return std::string(info.param.id);
+                         });
+
+}  // namespace

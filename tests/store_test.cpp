@@ -1,0 +1,343 @@
+// The board document store: the data folder and its legacy migration, the
+// load with its rolling backups, the atomic save.
+#include "store.h"
+
+#include "platform/win/sim_env.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+using testenv::read_file;
+using testenv::ScopedEnv;
+using testenv::TempDir;
+using testenv::write_file;
+
+namespace {
+
+std::chrono::system_clock::time_point at_seconds(std::int64_t s) {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(s));
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        out.insert(it->path().filename().string());
+    return out;
+}
+
+// Names and contents of every file under a folder, to prove it unchanged.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        out[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? read_file(e.path()) : "<dir>";
+    return out;
+}
+
+class Store : public testenv::SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        appdata_ = std::make_unique<ScopedEnv>("APPDATA", roaming().string());
+        commands::set_store_clock([this] { return at_seconds(now_); });
+    }
+    void TearDown() override {
+        commands::set_store_clock({});
+        appdata_.reset();
+        SimTest::TearDown();
+    }
+    fs::path roaming() const { return tmp_.path / "Roaming"; }
+    fs::path dir() const { return roaming() / "fr.ostrel-qen.ombrelune"; }
+    fs::path data() const { return dir() / "nusk-data.json"; }
+    fs::path backups() const { return dir() / "sauvegardes"; }
+    fs::path legacy() const { return roaming() / "com.pelor.nusk"; }
+
+    TempDir tmp_;
+    std::int64_t now_ = 2000000000;
+    std::unique_ptr<ScopedEnv> appdata_;
+};
+
+}  // namespace
+
+TEST_F(Store, NoDataFileAndNoLegacyFolder) {
+    const auto r = commands::load_data();
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.value.is_null());
+    EXPECT_TRUE(fs::is_directory(dir()));
+    EXPECT_TRUE(names_in(backups()).empty()) << "no backup without a data file";
+
+    ASSERT_TRUE(commands::save_data("{\"a\":1}").ok);
+    EXPECT_EQ(read_file(data()), "{\"a\":1}");
+    EXPECT_EQ(names_in(dir()), (std::set<std::string>{"nusk-data.json"})) << "no temporary file remains";
+}
+
+TEST_F(Store, TextIsKeptByteForByte) {
+    const std::string texts[] = {"not json at all", "{\"é\":\"日本 😀\"}\n\n", "", std::string("a\0b", 3)};
+    for (const auto& t : texts) {
+        ASSERT_TRUE(commands::save_data(t).ok);
+        EXPECT_EQ(read_file(data()), t);
+        const auto r = commands::load_data();
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.value, t);
+    }
+}
+
+TEST_F(Store, DataPathAndItsFailures) {
+    auto r = commands::data_path();
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.value, dir().string());
+    {
+        ScopedEnv bad("APPDATA", tmp_.str() + "/R\xff");
+        r = commands::data_path();
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.value, tmp_.str() + "/R\xEF\xBF\xBD/fr.ostrel-qen.ombrelune");
+    }
+    {
+        // The roaming folder is a file: the data folder cannot be created.
+        write_file(tmp_.path / "plainfile", "x");
+        ScopedEnv file("APPDATA", (tmp_.path / "plainfile").string());
+        for (const auto& res : {commands::data_path(), commands::load_data(), commands::save_data("{}")}) {
+            EXPECT_FALSE(res.ok);
+            EXPECT_EQ(res.error, "Not a directory (os error 20)");
+        }
+    }
+    win::sim::load_fixture(json::parse(R"({"known_folders": {"RoamingAppData": null}})"));
+    for (const auto& res : {commands::data_path(), commands::load_data(), commands::save_data("{}")}) {
+        EXPECT_FALSE(res.ok);
+        EXPECT_EQ(res.error, "unknown path");
+    }
+}
+
+TEST_F(Store, LegacyMigration) {
+    struct Case {
+        const char* name;
+        bool legacy_data;
+        int legacy_backups;
+        bool legacy_subfolder;
+        std::set<std::string> expected_backups;   // after data_dir, before any load
+    };
+    const Case cases[] = {
+        {"no legacy folder", false, -1, false, {}},
+        {"data and three backups", true, 3, false,
+         {"nusk-data-1600000001.json", "nusk-data-1600000002.json", "nusk-data-1600000003.json"}},
+        {"backups without data", false, 3, false, {}},
+        {"data and a sub-folder among the backups", true, 1, true, {"nusk-data-1600000001.json"}},
+        {"data without a backup folder", true, -1, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(roaming());
+        if (c.legacy_data) write_file(legacy() / "nusk-data.json", "{\"legacy\":true}");
+        if (c.legacy_backups >= 0) fs::create_directories(legacy() / "sauvegardes");
+        for (int i = 1; i <= c.legacy_backups; ++i)
+            write_file(legacy() / "sauvegardes" / ("nusk-data-160000000" + std::to_string(i) + ".json"),
+                       "old " + std::to_string(i));
+        if (c.legacy_subfolder) write_file(legacy() / "sauvegardes" / "archive" / "inner.json", "x");
+        const auto before = fs::exists(legacy()) ? snapshot(legacy()) : std::map<std::string, std::string>{};
+
+        const auto d = commands::data_dir();
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.path, dir().string());
+        EXPECT_EQ(fs::exists(data()), c.legacy_data);
+        if (c.legacy_data) {
+            EXPECT_EQ(read_file(data()), "{\"legacy\":true}");
+        }
+        EXPECT_EQ(names_in(backups()), c.expected_backups);
+        for (const auto& b : c.expected_backups) EXPECT_EQ(read_file(backups() / b).substr(0, 4), "old ");
+        if (!before.empty()) {
+            EXPECT_EQ(snapshot(legacy()), before) << "the legacy folder is only read";
+        }
+        // Nothing of the migration's own is left behind.
+        for (const auto& n : names_in(dir())) EXPECT_TRUE(n == "nusk-data.json" || n == "sauvegardes") << n;
+
+        if (c.legacy_data) {
+            const auto r = commands::load_data();
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(r.value, "{\"legacy\":true}");
+            EXPECT_EQ(names_in(backups()).size(), c.expected_backups.size() + 1);
+            EXPECT_TRUE(names_in(backups()).count("nusk-data-2000000000.json"));
+        }
+    }
+}
+
+TEST_F(Store, MigrationRunsAgainOnlyWhileTheDataFileIsMissing) {
+    write_file(legacy() / "nusk-data.json", "legacy");
+    ASSERT_TRUE(commands::save_data("mine").ok);   // data_dir migrates, then the save replaces it
+    EXPECT_EQ(read_file(data()), "mine");
+    ASSERT_TRUE(commands::data_dir().ok);
+    EXPECT_EQ(read_file(data()), "mine") << "an existing data file is never replaced by the legacy one";
+    fs::remove(data());
+    ASSERT_TRUE(commands::data_dir().ok);
+    EXPECT_EQ(read_file(data()), "legacy");
+}
+
+TEST_F(Store, ConcurrentCallersNeverSeeAHalfCopiedDocument) {
+    const std::string big(16 << 20, 'L');
+    write_file(legacy() / "nusk-data.json", big);
+    const std::string file = data().string();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Callers arriving while the copy runs: the data file's name appears,
+        // and data_dir answers at once without migrating.
+        fs::remove_all(dir());
+        std::vector<std::size_t> late(4, 0);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < late.size(); ++t)
+            threads.emplace_back([&, t] {
+                struct stat st;
+                for (long spins = 0; ::stat(file.c_str(), &st) != 0; ++spins) {
+                    if (spins > 50'000'000) return;   // never appeared: reported below
+                    std::this_thread::yield();
+                }
+                if (commands::data_dir().ok && ::stat(file.c_str(), &st) == 0)
+                    late[t] = static_cast<std::size_t>(st.st_size);
+            });
+        ASSERT_TRUE(commands::data_dir().ok);
+        for (auto& th : threads) th.join();
+        for (auto n : late) EXPECT_EQ(n, big.size());
+
+        // Callers that all find no data file and migrate at once.
+        fs::remove_all(dir());
+        std::vector<std::size_t> together(6, 0);
+        threads.clear();
+        for (std::size_t t = 0; t < together.size(); ++t)
+            threads.emplace_back([&, t] {
+                if (commands::data_dir().ok) together[t] = read_file(file).size();
+            });
+        for (auto& th : threads) th.join();
+        for (auto n : together) EXPECT_EQ(n, big.size());
+    }
+}
+
+TEST_F(Store, BackupPruning) {
+    const auto old = [](int i) { return "nusk-data-" + std::to_string(1900000000 + i) + ".json"; };
+    const auto olds = [&](int from, int to) {
+        std::set<std::string> s;
+        for (int i = from; i <= to; ++i) s.insert(old(i));
+        return s;
+    };
+    const auto with = [](std::set<std::string> s, std::initializer_list<std::string> more) {
+        s.insert(more);
+        return s;
+    };
+    const std::string fresh = "nusk-data-2000000000.json";
+    struct Case {
+        const char* name;
+        std::set<std::string> files_before;
+        std::set<std::string> folders_before;
+        std::set<std::string> after;
+    };
+    const Case cases[] = {
+        {"nine old: nothing deleted", olds(1, 9), {}, with(olds(1, 9), {fresh})},
+        {"ten old: the oldest goes", olds(1, 10), {}, with(olds(2, 10), {fresh})},
+        {"fifteen old: five go", olds(1, 15), {}, with(olds(7, 15), {fresh})},
+        {"a foreign file sorting first is deleted", with(olds(1, 10), {"0-notes.txt"}), {},
+         with(olds(2, 10), {fresh})},
+        {"a foreign file sorting last counts and stays", with(olds(1, 10), {"zz.txt"}), {},
+         with(olds(3, 10), {fresh, "zz.txt"})},
+        {"upper case sorts before lower case", with(olds(1, 8), {"Zeta.txt", "alpha.txt"}), {},
+         with(olds(1, 8), {fresh, "alpha.txt"})},
+        {"a sub-folder counts, cannot be deleted as a file, and leaves the list", olds(1, 10), {"archive"},
+         with(olds(2, 10), {fresh, "archive"})},
+        {"a backup of the same second is replaced", with(olds(1, 9), {fresh}), {}, with(olds(1, 9), {fresh})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(roaming());
+        write_file(data(), "current");
+        for (const auto& f : c.files_before) write_file(backups() / f, "older");
+        // Empty: deleting it as a folder would succeed, as a file it fails.
+        for (const auto& d : c.folders_before) fs::create_directories(backups() / d);
+        const auto r = commands::load_data();
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(names_in(backups()), c.after);
+        EXPECT_EQ(read_file(backups() / fresh), "current");
+    }
+}
+
+TEST_F(Store, TwoLoadsInOneSecondShareOneBackup) {
+    write_file(data(), "v1");
+    ASSERT_TRUE(commands::load_data().ok);
+    write_file(data(), "v2");
+    ASSERT_TRUE(commands::load_data().ok);
+    EXPECT_EQ(names_in(backups()), (std::set<std::string>{"nusk-data-2000000000.json"}));
+    EXPECT_EQ(read_file(backups() / "nusk-data-2000000000.json"), "v2");
+    now_ += 1;
+    ASSERT_TRUE(commands::load_data().ok);
+    EXPECT_EQ(names_in(backups()).size(), 2u);
+}
+
+TEST_F(Store, UnusableDataFileIsKeptAsideAndNotBackedUp) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"invalid UTF-8", "{\"a\":\"\xff\xfe\"}"},
+        {"UTF-16 with a byte-order mark", std::string("\xff\xfe{\0}\0", 6)},
+        {"a truncated sequence", "{\"a\":\"\xe2\x82\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(roaming());
+        write_file(data(), c.bytes);
+        const auto r = commands::load_data();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "stream did not contain valid UTF-8");
+        EXPECT_TRUE(names_in(backups()).empty()) << "no backup";
+        const fs::path kept = dir() / "nusk-data.json.illisible-2000000000";
+        EXPECT_EQ(read_file(kept), c.bytes);
+        // The page's fallback then saves over the data file: the original survives.
+        ASSERT_TRUE(commands::save_data("{}").ok);
+        EXPECT_EQ(read_file(kept), c.bytes);
+    }
+}
+
+TEST_F(Store, ANonRegularDataFileFailsWithoutBlocking) {
+    fs::create_directories(dir());
+    ASSERT_EQ(::mkfifo(data().c_str(), 0600), 0);
+    const auto r = commands::load_data();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "ce chemin ne désigne pas un fichier ordinaire");
+    EXPECT_TRUE(fs::exists(dir() / "nusk-data.json.illisible-2000000000"));
+}
+
+// A write that the system stops half-way (the file-size limit, which holds for
+// root too) leaves the old document whole.
+TEST_F(Store, AnInterruptedSaveLeavesTheOldDocument) {
+    ASSERT_TRUE(commands::save_data("old document").ok);
+    struct rlimit old_limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto r = commands::save_data(std::string(100000, 'N'));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "File too large (os error 27)");
+    EXPECT_EQ(read_file(data()), "old document");
+    EXPECT_FALSE(fs::exists(dir() / "nusk-data.json.tmp")) << "a partial temporary file is not kept";
+}
+
+TEST_F(Store, AFailedRenameKeepsBothFiles) {
+    // A data-file name that a file cannot be renamed over.
+    write_file(data() / "inside", "x");
+    const auto r = commands::save_data("new text");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "Is a directory (os error 21)");
+    EXPECT_EQ(read_file(dir() / "nusk-data.json.tmp"), "new text");
+    EXPECT_EQ(read_file(data() / "inside"), "x");
+    // The next save overwrites the temporary file.
+    fs::remove_all(data());
+    ASSERT_TRUE(commands::save_data("newer").ok);
+    EXPECT_EQ(read_file(data()), "newer");
+    EXPECT_FALSE(fs::exists(dir() / "nusk-data.json.tmp"));
+}

@@ -1,0 +1,100 @@
+// A helper program for the tests of the program starter:
+//   print FILE CODE   writes FILE's bytes to standard output, exits with CODE
+//   endless [FILE]    writes its process id to FILE, then never ends
+//   live MS           ends by itself after MS milliseconds
+//   cmdline           writes its command line (UTF-8) to standard output
+//   stdin             reads standard input to its end, prints "read N"
+//   console           prints "console window" or "no console window"
+//   holder MS         starts "live MS" sharing its standard output, prints
+//                     "started", and ends at once
+#include "platform/win/real/win32.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+void out(const std::string& bytes) {
+    const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::size_t off = 0;
+    while (off < bytes.size()) {
+        DWORD done = 0;
+        const DWORD n = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - off, 65536));
+        if (!WriteFile(h, bytes.data() + off, n, &done, nullptr) || done == 0) return;
+        off += done;
+    }
+}
+
+std::string read_file(const std::wstring& path) {
+    std::string data;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) std::exit(90);
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) data.append(buf, got);
+    CloseHandle(f);
+    return data;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 64;
+    const std::wstring mode = argv[1];
+    if (mode == L"print" && argc == 4) {
+        out(read_file(argv[2]));
+        return _wtoi(argv[3]);
+    }
+    if (mode == L"endless") {
+        if (argc == 3) {
+            const std::string pid = std::to_string(GetCurrentProcessId());
+            HANDLE f = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            DWORD done = 0;
+            WriteFile(f, pid.data(), static_cast<DWORD>(pid.size()), &done, nullptr);
+            CloseHandle(f);
+        }
+        while (true) Sleep(60000);
+    }
+    if (mode == L"live" && argc == 3) {
+        Sleep(static_cast<DWORD>(_wtoi(argv[2])));
+        return 0;
+    }
+    if (mode == L"cmdline") {
+        out(win::real::narrow(GetCommandLineW()));
+        return 0;
+    }
+    if (mode == L"stdin") {
+        const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+        std::size_t total = 0;
+        char buf[4096];
+        DWORD got = 0;
+        while (h && h != INVALID_HANDLE_VALUE && ReadFile(h, buf, sizeof buf, &got, nullptr) && got) total += got;
+        out("read " + std::to_string(total));
+        return 0;
+    }
+    if (mode == L"console") {
+        out(GetConsoleWindow() ? "console window" : "no console window");
+        return 0;
+    }
+    if (mode == L"holder" && argc == 3) {
+        std::wstring self(32768, L'\0');
+        self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+        std::wstring line = L"\"" + self + L"\" live " + argv[2];
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                            &pi))
+            return 91;
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        out("started");
+        return 0;
+    }
+    return 64;
+}

@@ -1,0 +1,189 @@
+// The shared table's session on the real system (a Wine prefix here): the
+// registry through the system's calls, the environment of this process, files
+// in a temporary folder, and the helper programs built beside the runner.
+#include "runner.h"
+
+#include "platform/win/real/registry.h"
+#include "platform/win/real/win32.h"
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using win::real::narrow;
+using win::real::wide;
+
+const char* const SHELL_FOLDERS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+bool is_dir(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void make_dirs(const std::wstring& path) {
+    if (path.empty() || is_dir(path)) return;
+    const auto slash = path.find_last_of(L'\\');
+    if (slash != std::wstring::npos && slash > 2) make_dirs(path.substr(0, slash));
+    CreateDirectoryW(path.c_str(), nullptr);
+}
+
+void remove_tree(const std::wstring& path) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(child);
+            else DeleteFileW(child.c_str());
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+std::optional<std::string> read_whole(const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string data;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) data.append(buf, got);
+    CloseHandle(f);
+    return data;
+}
+
+bool write_whole(const std::wstring& path, const std::string& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD done = 0;
+    const BOOL ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    CloseHandle(f);
+    return ok && done == bytes.size();
+}
+
+class WineSession : public layer_cases::Session {
+public:
+    WineSession() {
+        wchar_t tmp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, tmp);
+        root_ = std::wstring(tmp) + L"ombrelune-case-" + std::to_wstring(GetCurrentProcessId());
+        while (!root_.empty() && root_.back() == L'\\') root_.pop_back();
+        remove_tree(root_);
+        make_dirs(root_);
+    }
+    ~WineSession() override {
+        // The registry back as it was; every value this case wrote is undone.
+        for (auto it = registry_.rbegin(); it != registry_.rend(); ++it) {
+            if (it->previous) win::real::registry_set_text(it->key, it->name, *it->previous, it->expandable);
+            else win::real::registry_delete_value(it->key, it->name);
+        }
+        win::real::registry_delete_key("HKCU\\Software\\Ombrelune Layer Cases");
+        remove_tree(root_);
+    }
+
+    std::string scratch_path(const std::string& name) override { return narrow(root_) + "\\" + name; }
+    void make_directory(const std::string& path) override { make_dirs(wide(path)); }
+    bool is_directory(const std::string& path) override { return is_dir(wide(path)); }
+
+    std::optional<std::string> environment(const std::string& name) override {
+        const std::wstring n = wide(name);
+        const DWORD size = GetEnvironmentVariableW(n.c_str(), nullptr, 0);
+        if (!size) return std::nullopt;
+        std::wstring v(size, L'\0');
+        v.resize(GetEnvironmentVariableW(n.c_str(), v.data(), size));
+        return narrow(v);
+    }
+    void set_environment(const std::string& name, const std::string& value) override {
+        SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
+    }
+
+    void set_registry_text(const std::string& key, const std::string& name, const std::string& value) override {
+        write_registry(key, name, value, false);
+    }
+
+    void redirect_known_folder(win::KnownFolder id, const std::string& path) override {
+        const char* value = id == win::FOLDERID_Desktop ? "Desktop" : "AppData";
+        write_registry(SHELL_FOLDERS, value, path, true);
+    }
+
+    void place_argument_probe(const std::string& path) override {
+        const std::wstring p = wide(path);
+        DeleteFileW((p + L".args").c_str());
+        if (!CopyFileW((wt::exe_dir() + L"\\arg_probe.exe").c_str(), p.c_str(), FALSE))
+            std::fprintf(stderr, "    cannot place the probe %s: %s\n", path.c_str(),
+                         win::real::os_error_text(GetLastError()).c_str());
+    }
+    std::optional<std::vector<std::string>> probe_arguments(const std::string& path) override {
+        // The probe was started and not waited for: give it time to record.
+        const std::wstring file = wide(path) + L".args";
+        for (int i = 0; i < 1000; ++i) {
+            if (auto data = read_whole(file)) {
+                std::vector<std::string> args;
+                std::size_t start = 0;
+                for (std::size_t i = 0; i < data->size(); ++i)
+                    if ((*data)[i] == '\0') {
+                        args.push_back(data->substr(start, i - start));
+                        start = i + 1;
+                    }
+                return args;
+            }
+            Sleep(20);
+        }
+        return std::nullopt;
+    }
+
+    win::ProgramLaunch printing_program(const std::string& output, int exit_code) override {
+        const std::string file = scratch_path("output-" + std::to_string(++files_) + ".bin");
+        write_whole(wide(file), output);
+        return win::program_launch(tool(), {"print", file, std::to_string(exit_code)});
+    }
+    win::ProgramLaunch endless_program() override { return win::program_launch(tool(), {"endless"}); }
+
+private:
+    struct Written {
+        std::string key, name;
+        std::optional<std::string> previous;
+        bool expandable;
+    };
+
+    void write_registry(const std::string& key, const std::string& name, const std::string& value, bool expandable) {
+        registry_.push_back({key, name, win::real::registry_get_text(key, name), expandable});
+        if (auto err = win::real::registry_set_text(key, name, value, expandable))
+            std::fprintf(stderr, "    cannot write %s\\%s: %s\n", key.c_str(), name.c_str(), err->c_str());
+    }
+
+    static std::string tool() { return narrow(wt::exe_dir()) + "\\tool_probe.exe"; }
+
+    std::wstring root_;
+    std::vector<Written> registry_;
+    int files_ = 0;
+};
+
+}  // namespace
+
+namespace wt {
+
+int run_shared_case(const std::string& id) {
+    for (const auto& c : layer_cases::cases()) {
+        if (id != c.id) continue;
+        layer_cases::Check check;
+        {
+            WineSession session;
+            c.run(session, check);
+        }
+        for (const auto& f : check.failures()) {
+            const std::string line = "    " + f + "\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+        std::fflush(stdout);
+        return static_cast<int>(check.failures().size());
+    }
+    std::printf("    no shared case %s\n", id.c_str());
+    return 1;
+}
+
+}  // namespace wt

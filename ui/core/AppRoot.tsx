@@ -1,0 +1,120 @@
+// The application root of the main window, the screen windows and the
+// settings window: it holds the document and is the only place that changes
+// it; every feature reaches it through `useRoot`.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useAutostart } from "./autostart";
+import { chooseImportFile, exportDocument, importDocument, type ImportSource } from "./backup";
+import { command } from "./commands";
+import type { LoadSource } from "./data";
+import { useBus } from "./events";
+import { usePage } from "./page";
+import { FramePlaceholder, SettingsPagePlaceholder } from "./placeholders";
+import { RootContext, type RootApi } from "./root";
+import { defaultSettings, effectiveSettings, storedSettings, type Settings } from "./settings";
+import { useDocumentStore, type StoreOptions } from "./store";
+import { applyTheme } from "./theme";
+import type { DataDocument } from "./types";
+
+export interface AppRootProps {
+  /** The loaded document: the first state, not read again. */
+  initial: DataDocument;
+  /**
+   * Where it came from. After a failed read of the data file the main
+   * window does not write the stand-in document over that file until the
+   * user changes something.
+   */
+  loadSource?: LoadSource;
+  /** Called once, after the first render has been committed. */
+  onFirstRender?: () => void;
+  /** How to save (tests). */
+  save?: StoreOptions["save"];
+}
+
+/** Everything the root sets up, in its order; `AppRoot` provides and draws it. */
+export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }: AppRootProps): RootApi {
+  const page = usePage();
+  const bus = useBus();
+
+  // 1. Document, settings overlay, openSettings, effective settings, patchSettings, theme.
+  const { data, setData } = useDocumentStore(initial, {
+    page,
+    bus,
+    keepFileUntilChange: loadSource === "failed",
+    save,
+  });
+  const [settingsOverlay, setSettingsOverlay] = useState(false);
+
+  const openSettings = useCallback((tab?: unknown) => {
+    command("open_settings", { tab: typeof tab === "string" ? tab : null }).catch(() =>
+      setSettingsOverlay(true),
+    );
+  }, []);
+  const closeSettingsOverlay = useCallback(() => setSettingsOverlay(false), []);
+
+  const settings = useMemo(() => effectiveSettings(data.settings), [data.settings]);
+
+  const patchSettings = useCallback(
+    (patch: Partial<Settings> & Record<string, unknown>) =>
+      setData((doc) => ({
+        ...doc,
+        settings: { ...defaultSettings, ...storedSettings(doc.settings), ...patch },
+      })),
+    [setData],
+  );
+
+  useEffect(() => {
+    applyTheme(settings);
+  }, [settings]);
+
+  // 6. Start with the session.
+  const autostart = useAutostart();
+
+  // 18. Export and import of the whole document.
+  const exportData = useCallback(() => exportDocument(data), [data]);
+  const importData = useCallback(
+    async (source: ImportSource) => {
+      const doc = await importDocument(source);
+      if (doc !== null) setData(doc);
+    },
+    [setData],
+  );
+  const importFromDialog = useCallback(async () => {
+    const path = await chooseImportFile();
+    if (path !== null) await importData(path);
+  }, [importData]);
+
+  // Only the first commit counts, also when StrictMode runs effects twice.
+  const firstRenderReported = useRef(false);
+  const reportFirstRender = useRef(onFirstRender);
+  useEffect(() => {
+    if (firstRenderReported.current) return;
+    firstRenderReported.current = true;
+    reportFirstRender.current?.();
+  }, []);
+
+  return {
+    page,
+    data,
+    setData,
+    settings,
+    patchSettings,
+    openSettings,
+    settingsOverlay,
+    closeSettingsOverlay,
+    autostart,
+    exportData,
+    importData,
+    importFromDialog,
+  };
+}
+
+export function AppRoot(props: AppRootProps) {
+  const api = useAppRoot(props);
+  // 21. The rendered page.
+  return (
+    <RootContext.Provider value={api}>
+      {api.page.view === "settings" ? <SettingsPagePlaceholder /> : <FramePlaceholder />}
+    </RootContext.Provider>
+  );
+}

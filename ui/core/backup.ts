@@ -1,0 +1,90 @@
+// Export and import of the whole document as one JSON file.
+
+import { command, errorText } from "./commands";
+import { normalizeData } from "./data";
+import { notice, openDialog, saveDialog, type FileFilter } from "./dialogs";
+import type { DataDocument } from "./types";
+
+export const EXPORT_FILE_NAME = "nusk-sauvegarde.json";
+export const INVALID_FILE = "Fichier invalide";
+export const EXPORT_FAILURE = "Export impossible : ";
+
+const backupFilter: FileFilter = { name: "Sauvegarde Ombrelune", extensions: ["json"] };
+
+/**
+ * Asks where to write, then writes the document there as JSON indented by
+ * two spaces. A cancelled or failed dialog stops silently; a failed write
+ * says why. The document itself is not touched.
+ */
+export async function exportDocument(doc: DataDocument): Promise<void> {
+  const text = JSON.stringify(doc, null, 2);
+  let path: string | null;
+  try {
+    path = await saveDialog({
+      title: "Exporter une sauvegarde",
+      defaultPath: EXPORT_FILE_NAME,
+      filters: [backupFilter],
+    });
+  } catch {
+    return;
+  }
+  if (path === null) return;
+  try {
+    await command("write_text_file", { path, content: text });
+  } catch (error) {
+    notice(EXPORT_FAILURE + errorText(error));
+  }
+}
+
+/**
+ * The document an export text holds, normalised; null when the text is not
+ * JSON, does not look like a document (a truthy `tiles` and `groups`), or
+ * cannot be normalised.
+ */
+export function documentFromExport(text: string): DataDocument | null {
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (parsed === null || typeof parsed !== "object") return null;
+    const candidate = parsed as Record<string, unknown>;
+    if (!candidate.tiles || !candidate.groups) return null;
+    return normalizeData(parsed);
+  } catch {
+    return null;
+  }
+}
+
+/** A file to import: a path chosen in the native dialog, or a picked file. */
+export type ImportSource = string | Blob | null | undefined;
+
+async function readSource(source: string | Blob): Promise<string> {
+  if (typeof source === "string") return command("read_text_file", { path: source });
+  return source.text();
+}
+
+/**
+ * Reads and checks an export file. Resolves to the document to take, or null
+ * when nothing was chosen or the file is not a document ("Fichier invalide"
+ * is then shown).
+ */
+export async function importDocument(source: ImportSource): Promise<DataDocument | null> {
+  if (source === null || source === undefined || source === "") return null;
+  let text: string;
+  try {
+    text = await readSource(source);
+  } catch {
+    notice(INVALID_FILE);
+    return null;
+  }
+  const doc = documentFromExport(text);
+  if (doc === null) notice(INVALID_FILE);
+  return doc;
+}
+
+/** The native open dialog for an export file; null when cancelled or failed. */
+export async function chooseImportFile(): Promise<string | null> {
+  try {
+    return await openDialog({ title: "Importer une sauvegarde", filters: [backupFilter] });
+  } catch {
+    return null;
+  }
+}

@@ -1,0 +1,295 @@
+import { act, cleanup, renderHook } from "@testing-library/react";
+import { StrictMode, type ReactNode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { DATA_STORAGE_KEY, normalizeData } from "./data";
+import type { EventBus } from "./events";
+import { readPage, type PageIdentity } from "./page";
+import {
+  LOCAL_SAVE_WARNING,
+  SAVE_FALLBACK_WARNING,
+  saveDelayMs,
+  saveDocument,
+  syncDelayMs,
+  useDocumentStore,
+  type StoreOptions,
+} from "./store";
+import { EventNet, installFakeShell, removeFakeShell } from "./testing/fakeShell";
+import type { DataDocument } from "./types";
+
+const mainPage = readPage("");
+const screenPage = readPage("?screen=pos%3A1920%2C0");
+const settingsPage = readPage("?view=settings");
+
+function doc(label: string): DataDocument {
+  return normalizeData({ groups: [label], futureKey: { from: label } });
+}
+
+function withGroup(d: DataDocument, group: string): DataDocument {
+  return { ...d, groups: [...d.groups, group] };
+}
+
+/** Lets timers run and every pending message be delivered, inside act. */
+async function advance(ms: number) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+function mount(initial: DataDocument, page: PageIdentity, bus: EventBus, extra: Partial<StoreOptions> = {}) {
+  const saves: DataDocument[] = [];
+  const hook = renderHook(() =>
+    useDocumentStore(initial, { page, bus, save: (d) => saves.push(d), ...extra }),
+  );
+  return { hook, saves, data: () => hook.result.current.data, set: hook.result.current.setData };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  removeFakeShell();
+  localStorage.clear();
+});
+
+describe("delayed save", () => {
+  it("saves once, 400 ms after the last of ten changes 100 ms apart", async () => {
+    const fake = installFakeShell({ commands: { save_data: null } });
+    const net = new EventNet();
+    const { hook } = mount(doc("A"), mainPage, net.endpoint("main"), { save: saveDocument });
+    for (let i = 0; i < 10; i++) {
+      act(() => hook.result.current.setData((d) => withGroup(d, `g${i}`)));
+      await advance(100);
+    }
+    // The last change happened 100 ms ago.
+    await advance(saveDelayMs - 100 - 1);
+    expect(fake.calls("save_data")).toHaveLength(0);
+    await advance(1);
+    expect(fake.calls("save_data")).toHaveLength(1);
+    const json = fake.calls("save_data")[0].args.json as string;
+    expect(json).toBe(JSON.stringify(hook.result.current.data));
+    expect(JSON.parse(json).groups).toHaveLength(11);
+    expect(json).not.toMatch(/\n| {2}/);
+    await advance(5000);
+    expect(fake.calls("save_data")).toHaveLength(1);
+  });
+
+  it("saves the first render alone once, 400 ms later", async () => {
+    const fake = installFakeShell({ commands: { save_data: null } });
+    const initial = doc("A");
+    renderHook(() => useDocumentStore(initial, { page: mainPage, bus: new EventNet().endpoint("main") }), {
+      wrapper: ({ children }: { children: ReactNode }) => <StrictMode>{children}</StrictMode>,
+    });
+    await advance(saveDelayMs - 1);
+    expect(fake.calls("save_data")).toHaveLength(0);
+    await advance(1);
+    expect(fake.calls("save_data").map((c) => c.args)).toEqual([{ json: JSON.stringify(initial) }]);
+    await advance(10_000);
+    expect(fake.calls("save_data")).toHaveLength(1);
+  });
+
+  it("keeps an unreadable data file until the user changes something", async () => {
+    const { set, saves } = mount(doc("repli"), mainPage, new EventNet().endpoint("main"), {
+      keepFileUntilChange: true,
+    });
+    await advance(10_000);
+    expect(saves).toHaveLength(0);
+    act(() => set((d) => withGroup(d, "nouveau")));
+    await advance(saveDelayMs);
+    expect(saves).toHaveLength(1);
+    expect(saves[0].groups).toEqual(["repli", "nouveau"]);
+  });
+
+  it("never saves in a secondary window", async () => {
+    const net = new EventNet();
+    const { set, saves } = mount(doc("S"), screenPage, net.endpoint("screen"));
+    act(() => set((d) => withGroup(d, "x")));
+    await advance(10_000);
+    expect(saves).toHaveLength(0);
+  });
+
+  describe("when save_data fails", () => {
+    let warn: ReturnType<typeof vi.spyOn>;
+    beforeEach(() => {
+      warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+      installFakeShell({
+        commands: {
+          save_data: () => {
+            throw "Espace disque insuffisant (os error 28)";
+          },
+        },
+      });
+    });
+
+    it("keeps the same JSON in local storage", async () => {
+      const d = doc("local");
+      await saveDocument(d);
+      expect(localStorage.getItem(DATA_STORAGE_KEY)).toBe(JSON.stringify(d));
+      expect(warn).toHaveBeenCalledTimes(1);
+      expect(warn).toHaveBeenCalledWith(SAVE_FALLBACK_WARNING, "Espace disque insuffisant (os error 28)");
+    });
+
+    it("writes two warnings and does not fail when local storage is full too", async () => {
+      vi.spyOn(localStorage, "setItem").mockImplementation(() => {
+        throw new DOMException("quota", "QuotaExceededError");
+      });
+      await expect(saveDocument(doc("plein"))).resolves.toBeUndefined();
+      expect(warn.mock.calls.map((c: unknown[]) => c[0])).toEqual([SAVE_FALLBACK_WARNING, LOCAL_SAVE_WARNING]);
+    });
+  });
+});
+
+describe("window sync", () => {
+  function threeWindows() {
+    const net = new EventNet();
+    const main = mount(doc("main"), mainPage, net.endpoint("main"));
+    const screen = mount(doc("screen"), screenPage, net.endpoint("screen"));
+    const settings = mount(doc("settings"), settingsPage, net.endpoint("settings"));
+    return { net, main, screen, settings };
+  }
+
+  it("gives each secondary window the main window's document on hello, without echo", async () => {
+    const { net, main, screen, settings } = threeWindows();
+    await advance(0);
+    expect(net.sent("nusk-hello").map((m) => m.from)).toEqual(["screen", "settings"]);
+    expect(net.sent("nusk-sync").map((m) => m.from)).toEqual(["main", "main"]);
+    expect(screen.data()).toEqual(main.data());
+    expect(settings.data()).toEqual(main.data());
+    await advance(5000);
+    // Nobody sent the received document on; only the main window saved.
+    expect(net.sent("nusk-sync")).toHaveLength(2);
+    expect(main.saves).toHaveLength(1);
+    expect(screen.saves).toHaveLength(0);
+    expect(settings.saves).toHaveLength(0);
+  });
+
+  it("sends an edit to the others 80 ms after it, once, and the main window saves it", async () => {
+    const { net, main, screen, settings } = threeWindows();
+    await advance(1000);
+    const before = net.log.length;
+    const savesBefore = main.saves.length;
+
+    act(() => screen.hook.result.current.setData((d) => withGroup(d, "depuis l'écran")));
+    await advance(syncDelayMs - 1);
+    expect(net.log.length).toBe(before);
+    await advance(1);
+    expect(net.log.slice(before).map((m) => [m.from, m.event])).toEqual([["screen", "nusk-sync"]]);
+    const sent = net.log[before].payload as { from: string; data: DataDocument };
+    expect(sent.from).toBe("pos:1920,0");
+    expect(main.data().groups).toEqual(["main", "depuis l'écran"]);
+    expect(settings.data().groups).toEqual(["main", "depuis l'écran"]);
+    // The unknown key travelled whole.
+    expect(settings.data().futureKey).toEqual({ from: "main" });
+
+    await advance(saveDelayMs - 1);
+    expect(main.saves.length).toBe(savesBefore);
+    await advance(1);
+    expect(main.saves.length).toBe(savesBefore + 1);
+    expect(main.saves.at(-1)?.groups).toEqual(["main", "depuis l'écran"]);
+
+    await advance(5000);
+    expect(net.log.length).toBe(before + 1);
+  });
+
+  it("sends a burst of edits as one message with the last document", async () => {
+    const { net, main, screen } = threeWindows();
+    await advance(1000);
+    const before = net.sent("nusk-sync").length;
+    for (let i = 0; i < 5; i++) {
+      act(() => main.hook.result.current.setData((d) => withGroup(d, `m${i}`)));
+      await advance(50);
+    }
+    await advance(syncDelayMs);
+    const syncs = net.sent("nusk-sync").slice(before);
+    expect(syncs).toHaveLength(1);
+    expect((syncs[0].payload as { data: DataDocument }).data.groups).toEqual(["main", "m0", "m1", "m2", "m3", "m4"]);
+    expect(screen.data().groups).toEqual(["main", "m0", "m1", "m2", "m3", "m4"]);
+  });
+
+  it("lets a secondary window that edits before its first sync send nothing", async () => {
+    const net = new EventNet();
+    const screen = mount(doc("screen"), screenPage, net.endpoint("screen"));
+    await advance(0);
+    act(() => screen.set((d) => withGroup(d, "trop tôt")));
+    await advance(5000);
+    expect(net.log.map((m) => m.event)).toEqual(["nusk-hello"]);
+
+    // The main window's answer arrives; the next edit goes out 80 ms later.
+    const mainBus = net.endpoint("main");
+    await act(async () => {
+      await mainBus.emit("nusk-sync", { from: "main", data: doc("main") });
+    });
+    await advance(0);
+    expect(screen.data().groups).toEqual(["main"]);
+    await advance(1000);
+    expect(net.sent("nusk-sync")).toHaveLength(1);
+
+    act(() => screen.hook.result.current.setData((d) => withGroup(d, "après")));
+    await advance(syncDelayMs);
+    const syncs = net.sent("nusk-sync");
+    expect(syncs).toHaveLength(2);
+    expect(syncs[1].from).toBe("screen");
+    expect((syncs[1].payload as { data: DataDocument }).data.groups).toEqual(["main", "après"]);
+  });
+
+  it.each([
+    ["from this window's own id", { from: "main", data: doc("moi") }],
+    ["whose data is an array", { from: "settings:", data: [1, 2] }],
+    ["whose data is null", { from: "settings:", data: null }],
+    ["whose data is a text", { from: "settings:", data: "{}" }],
+    ["that is not an object", "nusk"],
+  ])("ignores a message %s", async (_label, payload) => {
+    const net = new EventNet();
+    const main = mount(doc("main"), mainPage, net.endpoint("main"));
+    const before = main.data();
+    const other = net.endpoint("other");
+    await act(async () => {
+      await other.emit("nusk-sync", payload);
+    });
+    await advance(1000);
+    expect(main.data()).toBe(before);
+  });
+
+  it("takes a document from sync unchanged, without normalising it", async () => {
+    const net = new EventNet();
+    const screen = mount(doc("screen"), screenPage, net.endpoint("screen"));
+    const raw = { groups: [], strange: 1 };
+    await act(async () => {
+      await net.endpoint("main").emit("nusk-sync", { from: "main", data: raw });
+    });
+    await advance(0);
+    expect(screen.data()).toEqual(raw);
+  });
+
+  it("asks once and listens once per page under StrictMode", async () => {
+    const fake = installFakeShell();
+    const bus: EventBus = {
+      emit: (e, p) => fake.shell.emit(e, p),
+      listen: (e, h) => fake.shell.listen(e, (m) => h(m.payload)),
+    };
+    const initial = doc("screen");
+    renderHook(() => useDocumentStore(initial, { page: screenPage, bus, save: () => {} }), {
+      wrapper: ({ children }: { children: ReactNode }) => <StrictMode>{children}</StrictMode>,
+    });
+    await advance(1000);
+    expect(fake.emitted.filter((m) => m.event === "nusk-hello")).toHaveLength(1);
+    expect(fake.activeListeners("nusk-sync")).toBe(1);
+    expect(fake.activeListeners("nusk-hello")).toBe(1);
+    expect(fake.emitted.filter((m) => m.event === "nusk-sync")).toHaveLength(0);
+  });
+
+  it("stops listening when the root goes away", async () => {
+    const fake = installFakeShell();
+    const bus: EventBus = {
+      emit: (e, p) => fake.shell.emit(e, p),
+      listen: (e, h) => fake.shell.listen(e, (m) => h(m.payload)),
+    };
+    const { unmount } = renderHook(() => useDocumentStore(doc("m"), { page: mainPage, bus, save: () => {} }));
+    await advance(0);
+    expect(fake.activeListeners("nusk-sync")).toBe(1);
+    unmount();
+    expect(fake.activeListeners("nusk-sync")).toBe(0);
+    expect(fake.activeListeners("nusk-hello")).toBe(0);
+  });
+});
