@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "control.h"
+
 #include "bridge.h"
 #include "files.h"
 #include "windows/hotkeys.h"
@@ -130,6 +132,11 @@ std::string one_line(std::string s) {
 int run(const RunOptions& options) {
     COLOR_MATCH.store(read_color_match());
     if (COLOR_MATCH.load()) ensure_srgb_color_profile();
+
+    // The control channel of tests and demonstrations (off unless
+    // OMBRELUNE_CONTROL is set) starts only once COLOR_MATCH is fixed.
+    if (auto err = control::start_if_requested())
+        std::fprintf(stderr, "canal de contrôle indisponible : %s\n", one_line(*err).c_str());
 
     shell::Shell& sh = options.make_shell();
     shell::set_app_shell(&sh);

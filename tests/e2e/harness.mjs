@@ -22,6 +22,26 @@ export { By, until };
 
 const SESSION_SCRIPT = join(ROOT, "tests/e2e/session.sh");
 
+// Process groups of the servers still running: ended when this process ends
+// in any way node lets us see, so an interrupted test leaves no X server,
+// driver or program behind.
+const LIVE_GROUPS = new Set();
+function killLiveGroups() {
+  for (const pgid of LIVE_GROUPS) {
+    try {
+      process.kill(-pgid, "SIGKILL");
+    } catch {}
+  }
+  LIVE_GROUPS.clear();
+}
+process.on("exit", killLiveGroups);
+for (const [signal, code] of [["SIGINT", 130], ["SIGTERM", 143], ["SIGHUP", 129]]) {
+  process.once(signal, () => {
+    killLiveGroups();
+    process.exit(code);
+  });
+}
+
 function freePort() {
   return new Promise((res, rej) => {
     const server = createServer();
@@ -114,6 +134,7 @@ export async function startApp(options = {}) {
   server.stdout.on("data", keep);
   server.stderr.on("data", keep);
   let running = true;
+  LIVE_GROUPS.add(server.pid);
   server.on("exit", () => {
     running = false;
   });
@@ -148,6 +169,11 @@ export async function startApp(options = {}) {
           } catch {}
         });
       }
+      // Whatever the group still holds (a program that outlived its driver).
+      try {
+        process.kill(-server.pid, "SIGKILL");
+      } catch {}
+      LIVE_GROUPS.delete(server.pid);
       if (!keepDirs && !process.env.OMBRELUNE_E2E_KEEP) rmSync(base, { recursive: true, force: true });
     },
     /**

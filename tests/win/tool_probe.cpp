@@ -5,10 +5,13 @@
 //   cmdline           writes its command line (UTF-8) to standard output
 //   stdin             reads standard input to its end, prints "read N"
 //   console           prints "console window" or "no console window"
+//   handle VALUE      prints "open" when VALUE is a handle of this process to
+//                     a signalled object, "closed" otherwise
 //   holder MS         starts "live MS" sharing its standard output, prints
 //                     "started", and ends at once
 #include "platform/win/real/win32.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -75,6 +78,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (mode == L"console") {
         out(GetConsoleWindow() ? "console window" : "no console window");
+        return 0;
+    }
+    if (mode == L"handle" && argc == 3) {
+        const HANDLE h = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(_wcstoui64(argv[2], nullptr, 10)));
+        DWORD flags = 0;
+        const bool open = GetHandleInformation(h, &flags) && WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+        out(open ? "open" : "closed");
         return 0;
     }
     if (mode == L"holder" && argc == 3) {

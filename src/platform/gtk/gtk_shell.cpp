@@ -31,6 +31,17 @@ extern "C" GResource* ombrelune_get_resource(void);
 namespace shell {
 namespace {
 
+// The thread that runs GTK, set once when the shell is made.
+std::thread::id MAIN_THREAD;
+
+// Runs fn on the main thread: at once when already there, else from the loop.
+// (g_main_context_invoke alone would run it on a worker that manages to
+// acquire the context, before the loop runs or after it ended.)
+void invoke_on_main(GSourceFunc fn, gpointer data) {
+    if (std::this_thread::get_id() == MAIN_THREAD) fn(data);
+    else g_idle_add_full(G_PRIORITY_DEFAULT, fn, data, nullptr);
+}
+
 const char* const APP_ORIGIN = "app://localhost";
 const char* const APP_PAGE_PREFIX = "app://localhost/";
 const char* const DROP_EVENT = "shell-drag-drop";
@@ -131,7 +142,7 @@ private:
         auto* d = new Delivery{reply_, ctx_, std::move(result)};
         reply_ = nullptr;
         ctx_ = nullptr;
-        g_main_context_invoke(nullptr, &GtkResponder::on_main, d);
+        invoke_on_main(&GtkResponder::on_main, d);
     }
 
     static gboolean on_main(gpointer data) {
@@ -190,6 +201,7 @@ public:
             if (i > 0 && args_.back() == "--automation") automation_ = true;
         }
         main_thread_ = std::this_thread::get_id();
+        MAIN_THREAD = main_thread_;
         trace_.mark("shell-init");
         // The shell works on X11 (global shortcuts, input shapes, stacking);
         // a GDK_BACKEND chosen by the user still wins.

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace layer_cases {
@@ -58,6 +59,10 @@ struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
 template <class T>
+struct is_pair : std::false_type {};
+template <class A, class B>
+struct is_pair<std::pair<A, B>> : std::true_type {};
+template <class T>
 struct is_vector : std::false_type {};
 template <class T>
 struct is_vector<std::vector<T>> : std::true_type {};
@@ -81,6 +86,14 @@ std::string show(const T& v) {
         return std::to_string(v);
     } else if constexpr (is_optional<T>::value) {
         return v ? show(*v) : std::string("none");
+    } else if constexpr (is_pair<T>::value) {
+        return "(" + show(v.first) + ", " + show(v.second) + ")";
+    } else if constexpr (requires { v.x; v.y; }) {
+        return "(" + show(v.x) + ", " + show(v.y) + ")";
+    } else if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
+        std::ostringstream os;
+        os << static_cast<const void*>(v);
+        return os.str();
     } else if constexpr (is_vector<T>::value) {
         std::string out = "[";
         for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + show(v[i]);
