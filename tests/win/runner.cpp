@@ -41,8 +41,8 @@ void print(const std::string& text) {
 }
 
 // Runs this executable with "--case ID", its output going where ours goes.
-// Answers true when the case passed.
-bool run_case_in_child(const std::string& id) {
+// Answers the child's exit code (wt::CASE_...).
+int run_case_in_child(const std::string& id) {
     std::wstring self(32768, L'\0');
     self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
     std::wstring line = L"\"" + self + L"\" --case " + win::real::wide(id);
@@ -64,7 +64,7 @@ bool run_case_in_child(const std::string& id) {
     if (err) CloseHandle(err);
     if (!ok) {
         print("    cannot start the case: " + win::real::os_error_text(GetLastError()) + "\n");
-        return false;
+        return wt::CASE_FAILED;
     }
     CloseHandle(pi.hThread);
     // A case that hangs is a failure, not a hung run.
@@ -73,12 +73,12 @@ bool run_case_in_child(const std::string& id) {
         WaitForSingleObject(pi.hProcess, 5000);
         CloseHandle(pi.hProcess);
         print("    the case did not end within 300 s\n");
-        return false;
+        return wt::CASE_FAILED;
     }
-    DWORD code = 1;
+    DWORD code = wt::CASE_FAILED;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
-    return code == 0;
+    return static_cast<int>(code);
 }
 
 std::vector<std::string> arguments() {
@@ -94,32 +94,39 @@ std::vector<std::string> arguments() {
 
 int main() {
     const auto args = arguments();
-    if (args.size() == 2 && args[0] == "--case") return wt::run_shared_case(args[1]) == 0 ? 0 : 1;
+    if (args.size() == 2 && args[0] == "--case") return wt::run_shared_case(args[1]);
     std::string filter;
     if (args.size() == 2 && args[0] == "--filter") filter = args[1];
 
-    int passed = 0, failed = 0;
-    auto report = [&](const std::string& name, bool ok) {
-        print(std::string(ok ? "[ OK ] " : "[FAIL] ") + name + "\n");
+    int passed = 0, failed = 0, with_rows_left_out = 0;
+    auto report = [&](const std::string& name, bool ok, ULONGLONG since) {
+        const std::string ms = std::to_string(GetTickCount64() - since);
+        print(std::string(ok ? "[ OK ] " : "[FAIL] ") + name + " (" + ms + " ms)\n");
         (ok ? passed : failed)++;
     };
 
     for (const auto& t : wt::registry()) {
         if (!filter.empty() && std::string(t.name).find(filter) == std::string::npos) continue;
         wt::Check check;
+        const ULONGLONG since = GetTickCount64();
         try {
             t.fn(check);
         } catch (const std::exception& e) {
             check.fail(std::string("exception: ") + e.what(), 0);
         }
-        report(t.name, check.failures().empty());
         for (const auto& f : check.failures()) print("    " + f + "\n");
+        report(t.name, check.failures().empty(), since);
     }
     for (const auto& c : layer_cases::cases()) {
         const std::string name = std::string("layer_cases/") + c.id;
         if (!filter.empty() && name.find(filter) == std::string::npos) continue;
-        report(name, run_case_in_child(c.id));
+        const ULONGLONG since = GetTickCount64();
+        const int code = run_case_in_child(c.id);
+        if (code == wt::CASE_PASSED_WITH_ROWS_LEFT_OUT) ++with_rows_left_out;
+        report(name, code == wt::CASE_PASSED || code == wt::CASE_PASSED_WITH_ROWS_LEFT_OUT, since);
     }
+    if (with_rows_left_out)
+        print(std::to_string(with_rows_left_out) + " shared case(s) passed with rows left out under Wine (see above)\n");
     print(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed\n");
     return failed == 0 && passed > 0 ? 0 : 1;
 }

@@ -47,8 +47,11 @@ std::wstring exe_dir();
 namespace wt {
 
 // Runs one case of the shared table in this process against a fresh session
-// of the Wine prefix (wine_session.cpp); answers the number of failures, and
-// prints them.
+// of the Wine prefix (wine_session.cpp), prints its failures and the rows it
+// left out, and answers one of these (the child's exit code):
+constexpr int CASE_PASSED = 0;
+constexpr int CASE_FAILED = 1;
+constexpr int CASE_PASSED_WITH_ROWS_LEFT_OUT = 3;
 int run_shared_case(const std::string& id);
 
 }  // namespace wt

@@ -85,6 +85,8 @@ public:
         remove_tree(root_);
     }
 
+    std::string name() const override { return "wine"; }
+
     std::string scratch_path(const std::string& name) override { return narrow(root_) + "\\" + name; }
     void make_directory(const std::string& path) override { make_dirs(wide(path)); }
     bool is_directory(const std::string& path) override { return is_dir(wide(path)); }
@@ -179,11 +181,16 @@ int run_shared_case(const std::string& id) {
             const std::string line = "    " + f + "\n";
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
+        for (const auto& s : check.skipped()) {
+            const std::string line = "    row left out under Wine: " + s + "\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
         std::fflush(stdout);
-        return static_cast<int>(check.failures().size());
+        if (!check.failures().empty()) return CASE_FAILED;
+        return check.skipped().empty() ? CASE_PASSED : CASE_PASSED_WITH_ROWS_LEFT_OUT;
     }
     std::printf("    no shared case %s\n", id.c_str());
-    return 1;
+    return CASE_FAILED;
 }
 
 }  // namespace wt

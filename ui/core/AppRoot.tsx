@@ -9,7 +9,9 @@ import { command } from "./commands";
 import type { LoadSource } from "./data";
 import { useBus } from "./events";
 import { usePage } from "./page";
-import { FramePlaceholder, SettingsPagePlaceholder } from "./placeholders";
+import { Frame } from "./frame/Frame";
+import { FrameContext, useFrame, type FrameState } from "./frame/useFrame";
+import { SettingsPagePlaceholder } from "./placeholders";
 import { RootContext, type RootApi } from "./root";
 import { defaultSettings, effectiveSettings, storedSettings, type Settings } from "./settings";
 import { useDocumentStore, type StoreOptions } from "./store";
@@ -31,8 +33,13 @@ export interface AppRootProps {
   save?: StoreOptions["save"];
 }
 
+export interface AppRootState extends RootApi {
+  /** The frame's state: bars, corner, toggles, and the simple page's group and search. */
+  frame: FrameState;
+}
+
 /** Everything the root sets up, in its order; `AppRoot` provides and draws it. */
-export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }: AppRootProps): RootApi {
+export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }: AppRootProps): AppRootState {
   const page = usePage();
   const bus = useBus();
 
@@ -70,6 +77,10 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   // 6. Start with the session.
   const autostart = useAutostart();
 
+  // 14. The frame: corner menu, peeking bars, the bar toggles, "toggle-bar",
+  // Ctrl+B and Ctrl+J, the transparent-screen toggle.
+  const frame = useFrame({ page, data, setData, settings });
+
   // 18. Export and import of the whole document.
   const exportData = useCallback(() => exportDocument(data), [data]);
   const importData = useCallback(
@@ -106,15 +117,18 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
     exportData,
     importData,
     importFromDialog,
+    frame,
   };
 }
 
 export function AppRoot(props: AppRootProps) {
-  const api = useAppRoot(props);
+  const { frame, ...api } = useAppRoot(props);
   // 21. The rendered page.
   return (
     <RootContext.Provider value={api}>
-      {api.page.view === "settings" ? <SettingsPagePlaceholder /> : <FramePlaceholder />}
+      <FrameContext.Provider value={frame}>
+        {api.page.view === "settings" ? <SettingsPagePlaceholder /> : <Frame />}
+      </FrameContext.Provider>
     </RootContext.Provider>
   );
 }

@@ -284,9 +284,7 @@ public:
         }
         loop_ = g_main_loop_new(nullptr, FALSE);
         g_idle_add(&GtkShell::on_loop_started, this);
-        running_ = true;
         g_main_loop_run(loop_);
-        running_ = false;
 
         // Close every window so the web processes end with us.
         for (const auto& label : window_labels()) destroy_window(label);
@@ -1069,6 +1067,7 @@ private:
     static gboolean on_loop_started(gpointer data) {
         auto* self = static_cast<GtkShell*>(data);
         for (const auto& wc : self->config_->windows) {
+            if (self->has_window(wc.label)) continue;   // made early for an automation session
             if (auto err = self->create_window(wc)) {
                 std::fprintf(stderr, "%s\n", err->c_str());
                 self->exit(1);
@@ -1479,6 +1478,12 @@ private:
         auto* self = static_cast<GtkShell*>(data);
         if (!self->automation_main_given_) {
             self->automation_main_given_ = true;
+            // The session may start before the loop has opened the configured
+            // windows: the first one is then opened now (the loop skips it).
+            if (self->window_labels().empty() && self->config_ && !self->config_->windows.empty()) {
+                if (auto err = self->create_window(self->config_->windows.front()))
+                    std::fprintf(stderr, "%s\n", err->c_str());
+            }
             auto labels = self->window_labels();
             if (!labels.empty())
                 if (Win* w = self->find(labels.front())) return w->view;
@@ -1513,7 +1518,6 @@ private:
     GdkPixbuf* icon_ = nullptr;
 
     GMainLoop* loop_ = nullptr;
-    std::atomic<bool> running_{false};
     std::atomic<int> exit_code_{0};
     std::atomic<bool> restart_{false};
 

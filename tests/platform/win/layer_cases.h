@@ -122,10 +122,14 @@ public:
         if (!row_.empty() && !failures_.empty() && failures_.back().find(" [row ") == std::string::npos)
             failures_.back() += " [row " + row_ + "]";
     }
+    // A row left out on this implementation, with the reason.
+    void skip(const std::string& why) { skipped_.push_back(row_ + ": " + why); }
     const std::vector<std::string>& failures() const { return failures_; }
+    const std::vector<std::string>& skipped() const { return skipped_; }
 
 private:
     std::vector<std::string> failures_;
+    std::vector<std::string> skipped_;
     std::string row_;
 };
 
@@ -148,6 +152,9 @@ private:
 class Session {
 public:
     virtual ~Session() = default;
+
+    // "sim" or "wine": which stand-in for Windows the case meets.
+    virtual std::string name() const = 0;
 
     // A path in a folder of this case's own, in the platform's spelling
     // ("/tmp/x/name" or "C:\\...\\name"); nothing is created.
@@ -294,7 +301,9 @@ inline void reg_query_of_a_missing_value(Session& s, Check& c) {
         const auto r = win::run_program(win::program_launch("reg", row.args), std::chrono::seconds(30));
         LC_EQ(c, r.status, win::ProgramOutput::Status::Finished);
         LC_EQ(c, r.exit_code, 1);
-        LC_EQ(c, r.output, "");   // the tool's error goes to standard error
+        // No value line. (The tool writes its error on standard error; Wine's
+        // writes it on standard output, so its text is not compared.)
+        LC_TRUE(c, r.output.find("REG_SZ") == std::string::npos);
     }
 }
 
@@ -340,10 +349,14 @@ inline void a_program_past_its_limit_is_no_answer(Session& s, Check& c) {
 
 inline void cmd_start_hands_target_and_arguments_over_literally(Session& s, Check& c) {
     s.set_environment("OMBRELUNE_PROBE_VAR", "injected");
+    // Wine's cmd removes the escapes before it expands variables; Windows'
+    // cmd expands first, so an escaped "%" never names a variable there.
+    const char* const WINE_EXPANDS = "Wine's cmd expands variables inside escapes, Windows' cmd does not";
     struct Row {
         std::string file;                  // the started program's file name
         std::optional<std::string> args;   // the tile's arguments
         std::vector<std::string> received;
+        const char* wine_differs = nullptr;
     };
     const Row rows[] = {
         {"sonde.exe", std::nullopt, {}},
@@ -354,16 +367,20 @@ inline void cmd_start_hands_target_and_arguments_over_literally(Session& s, Chec
         {"sonde.exe", std::string("\\\\serveur\\part\\\"x"), {"\\\\serveur\\part\\\"x"}},
         {"sonde.exe", std::string("& calc | x < y > z ^ (a) !b!"), {"& calc | x < y > z ^ (a) !b!"}},
         {"sonde.exe", std::string("%OMBRELUNE_PROBE_VAR% %OMBRELUNE_PROBE_VAR:~0,3% %%"),
-         {"%OMBRELUNE_PROBE_VAR% %OMBRELUNE_PROBE_VAR:~0,3% %%"}},
+         {"%OMBRELUNE_PROBE_VAR% %OMBRELUNE_PROBE_VAR:~0,3% %%"}, WINE_EXPANDS},
         {"sonde.exe", std::string(AWKWARD_NAME), {AWKWARD_NAME}},
         {"sonde.exe", std::string(""), {""}},
         {"sonde & co (1) ^ 100%.exe", std::string("x"), {"x"}},
-        {"sonde %OMBRELUNE_PROBE_VAR%.exe", std::nullopt, {}},
+        {"sonde %OMBRELUNE_PROBE_VAR%.exe", std::nullopt, {}, WINE_EXPANDS},
         {"sonde " + AWKWARD_NAME + ".exe", std::string("y"), {"y"}},
     };
     int n = 0;
     for (const auto& row : rows) {
         c.row(row.file + " " + show(row.args));
+        if (row.wine_differs && s.name() == "wine") {
+            c.skip(row.wine_differs);
+            continue;
+        }
         // A folder per row, so every run has a fresh probe of its own.
         const std::string dir = s.scratch_path("run" + std::to_string(n++));
         s.make_directory(dir);

@@ -44,6 +44,8 @@ public:
         env_.clear();
     }
 
+    std::string name() const override { return "sim"; }
+
     std::string scratch_path(const std::string& name) override { return (tmp_.path / "scratch" / name).string(); }
     void make_directory(const std::string& path) override { fs::create_directories(path); }
     bool is_directory(const std::string& path) override { return fs::is_directory(path); }

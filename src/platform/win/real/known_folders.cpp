@@ -16,7 +16,7 @@ constexpr GUID ROAMING_APP_DATA = {0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3
 constexpr GUID DESKTOP = {0xB4BFCC3A, 0xDB2C, 0x424C, {0xB0, 0x29, 0x7F, 0xE9, 0x9A, 0x87, 0xC6, 0x41}};
 
 // KF_FLAG_DEFAULT: the folder as the user's settings name it, not created.
-constexpr DWORD FLAG_DEFAULT = 0;
+constexpr ::DWORD FLAG_DEFAULT = 0;
 
 }  // namespace
 

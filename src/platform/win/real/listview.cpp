@@ -42,8 +42,8 @@ std::optional<std::string> toggle_desktop_icons() {
     return std::nullopt;
 }
 
-std::variant<RemoteBuffer, std::string> RemoteBuffer::open(HWND listview, DWORD access) {
-    DWORD pid = 0;
+std::variant<RemoteBuffer, std::string> RemoteBuffer::open(HWND listview, ::DWORD access) {
+    ::DWORD pid = 0;
     if (!GetWindowThreadProcessId(listview, &pid) || !pid) return std::string(EXPLORER_REFUSED);
     HANDLE process = OpenProcess(access, FALSE, pid);
     if (!process) return std::string(EXPLORER_REFUSED);
@@ -132,11 +132,11 @@ std::pair<unsigned, unsigned> listview_item_spacing(HWND listview) {
     return {reply & 0xFFFFu, (reply >> 16) & 0xFFFFu};
 }
 
-DWORD listview_extended_style(HWND listview) {
-    return static_cast<DWORD>(SendMessageW(listview, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+::DWORD listview_extended_style(HWND listview) {
+    return static_cast<::DWORD>(SendMessageW(listview, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
 }
 
-void listview_set_extended_style(HWND listview, DWORD mask, DWORD style) {
+void listview_set_extended_style(HWND listview, ::DWORD mask, ::DWORD style) {
     SendMessageW(listview, LVM_SETEXTENDEDLISTVIEWSTYLE, mask, static_cast<LPARAM>(style));
 }
 

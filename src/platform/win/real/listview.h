@@ -33,14 +33,14 @@ constexpr UINT LVM_GETITEMTEXTW = 0x1073;
 
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr LONG_PTR LVS_AUTOARRANGE = 0x0100;       // window style
-constexpr DWORD LVS_EX_SNAPTOGRID = 0x00080000;    // extended list-view style
+constexpr ::DWORD LVS_EX_SNAPTOGRID = 0x00080000;    // extended list-view style
 
 // WM_COMMAND's wParam, sent to the list view's parent: shows the desktop's
 // icons when hidden, hides them when shown.
 constexpr WPARAM TOGGLE_DESKTOP_ICONS = 0x7402;
 
 // PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE.
-constexpr DWORD EXPLORER_ACCESS = 0x0438;
+constexpr ::DWORD EXPLORER_ACCESS = 0x0438;
 
 constexpr SIZE_T REMOTE_BUFFER_SIZE = 4096;
 constexpr SIZE_T REMOTE_ITEM_OFFSET = 0;
@@ -102,7 +102,7 @@ class RemoteBuffer {
 public:
     // Opens the list view's process with `access` (the work needs
     // EXPLORER_ACCESS) and allocates the block; EXPLORER_REFUSED on failure.
-    static std::variant<RemoteBuffer, std::string> open(HWND listview, DWORD access = EXPLORER_ACCESS);
+    static std::variant<RemoteBuffer, std::string> open(HWND listview, ::DWORD access = EXPLORER_ACCESS);
 
     RemoteBuffer(RemoteBuffer&& o) noexcept;
     RemoteBuffer& operator=(RemoteBuffer&& o) noexcept;
@@ -143,8 +143,8 @@ void listview_set_item_position(HWND listview, int index, int x, int y);
 // LVM_GETITEMSPACING for large icons: (cell width, cell height).
 std::pair<unsigned, unsigned> listview_item_spacing(HWND listview);
 
-DWORD listview_extended_style(HWND listview);
-void listview_set_extended_style(HWND listview, DWORD mask, DWORD style);
+::DWORD listview_extended_style(HWND listview);
+void listview_set_extended_style(HWND listview, ::DWORD mask, ::DWORD style);
 
 // The window style has LVS_AUTOARRANGE.
 bool listview_auto_arrange(HWND listview);

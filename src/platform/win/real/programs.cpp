@@ -27,8 +27,6 @@ namespace win {
 
 namespace {
 
-static_assert(CREATE_NO_WINDOW == ::CREATE_NO_WINDOW, "the flag's documented value");
-
 std::mutex LAUNCH_MUTEX;
 
 constexpr std::chrono::seconds READER_GRACE(2);
@@ -57,7 +55,7 @@ struct Capture {
 void drain(const std::shared_ptr<Capture>& cap, real::Handle pipe) {
     char chunk[16384];
     while (true) {
-        DWORD got = 0;
+        ::DWORD got = 0;
         if (!ReadFile(pipe.get(), chunk, sizeof chunk, &got, nullptr) || got == 0) break;
         std::lock_guard lock(cap->mutex);
         cap->data.append(chunk, got);
@@ -194,7 +192,7 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
         out.status = ProgramOutput::Status::TimedOut;
         return out;
     }
-    DWORD code = 0;
+    ::DWORD code = 0;
     GetExitCodeProcess(process.get(), &code);
     // Everything the child wrote is in the pipe now; the reader reaches its end
     // at once unless a process the child started still holds the pipe, which

@@ -44,14 +44,14 @@ std::optional<std::string> registry_get_text(const std::string& key, const std::
     const auto k = split_key(key);
     if (!k) return std::nullopt;
     const std::wstring value = wide(name);
-    const DWORD types = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+    const ::DWORD types = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
     // The value may grow between the size query and the read: ask again then.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD bytes = 0;
+        ::DWORD bytes = 0;
         LSTATUS st = RegGetValueW(k->root, k->sub.c_str(), value.c_str(), types, nullptr, nullptr, &bytes);
         if (st != ERROR_SUCCESS) return std::nullopt;
         std::vector<wchar_t> buf(bytes / sizeof(wchar_t) + 1, L'\0');
-        DWORD size = static_cast<DWORD>(buf.size() * sizeof(wchar_t));
+        ::DWORD size = static_cast<::DWORD>(buf.size() * sizeof(wchar_t));
         st = RegGetValueW(k->root, k->sub.c_str(), value.c_str(), types, nullptr, buf.data(), &size);
         if (st == ERROR_MORE_DATA) continue;
         if (st != ERROR_SUCCESS) return std::nullopt;
@@ -65,8 +65,8 @@ std::optional<std::string> registry_get_text(const std::string& key, const std::
 std::optional<std::uint32_t> registry_get_dword(const std::string& key, const std::string& name) {
     const auto k = split_key(key);
     if (!k) return std::nullopt;
-    DWORD data = 0;
-    DWORD size = sizeof data;
+    ::DWORD data = 0;
+    ::DWORD size = sizeof data;
     if (RegGetValueW(k->root, k->sub.c_str(), wide(name).c_str(), RRF_RT_REG_DWORD, nullptr, &data, &size) !=
         ERROR_SUCCESS)
         return std::nullopt;
@@ -80,8 +80,8 @@ std::optional<std::string> registry_set_text(const std::string& key, const std::
     if (value.find('\0') != std::string::npos) return os_error_text(ERROR_INVALID_PARAMETER);
     const std::wstring data = wide(value);
     const LSTATUS st = RegSetKeyValueW(k->root, k->sub.c_str(), wide(name).c_str(), expandable ? REG_EXPAND_SZ : REG_SZ,
-                                       data.c_str(), static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-    if (st != ERROR_SUCCESS) return os_error_text(static_cast<DWORD>(st));
+                                       data.c_str(), static_cast<::DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    if (st != ERROR_SUCCESS) return os_error_text(static_cast<::DWORD>(st));
     return std::nullopt;
 }
 

@@ -6,8 +6,6 @@
 
 namespace win {
 
-static_assert(SPI_GETDESKWALLPAPER == ::SPI_GETDESKWALLPAPER, "the action's documented value");
-
 BOOL SystemParametersInfoW(UINT action, UINT param, void* pv, UINT win_ini) {
     return ::SystemParametersInfoW(action, param, pv, win_ini);
 }

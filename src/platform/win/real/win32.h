@@ -25,7 +25,7 @@ std::string narrow(std::wstring_view text);
 
 // The system's message for an error code followed by " (os error N)", as every
 // failure of the operating system is reported to the pages.
-std::string os_error_text(DWORD code);
+std::string os_error_text(::DWORD code);
 
 // Owns one kernel handle; closes it when it goes.
 class Handle {

@@ -1,0 +1,82 @@
+import { describe, expect, it } from "vitest";
+import { defaultSettings, effectiveSettings, storedSettings } from "./settings";
+
+describe("defaultSettings", () => {
+  it("holds the 29 keys with their defaults", () => {
+    const { animations, ...rest } = defaultSettings;
+    expect(Object.keys(defaultSettings)).toHaveLength(29);
+    expect(typeof animations).toBe("boolean");
+    expect(rest).toEqual({
+      palette: "nuit",
+      surface: "sobre",
+      accent: "#3b5bdb",
+      tileSize: 104,
+      iconSize: 48,
+      radius: 12,
+      tileStyle: "carte",
+      showLabels: true,
+      font: "segoe",
+      fontScale: 100,
+      background: "uni",
+      gradientFrom: "#1b2140",
+      gradientTo: "#0b1c2c",
+      gradientAngle: 135,
+      bgImage: "",
+      bgBlur: 0,
+      bgDim: 35,
+      sidebar: "complete",
+      gap: 10,
+      widgetClock: true,
+      widgetNotes: false,
+      widgetTodo: false,
+      widgetAgenda: false,
+      escHides: true,
+      iconTint: "off",
+      iconTintColor: "#4dabf7",
+      iconTintAmount: 70,
+      autoUpdate: true,
+    });
+  });
+
+  it("cannot be changed by a reader", () => {
+    expect(Object.isFrozen(defaultSettings)).toBe(true);
+  });
+});
+
+describe("effective settings: the defaults overlaid by the stored object", () => {
+  it.each([
+    ["an empty object", {}, {}],
+    ["nothing stored", undefined, {}],
+    ["null", null, {}],
+    ["an array", ["clair"], {}],
+    ["a text", "clair", {}],
+    ["only the palette", { palette: "clair" }, { palette: "clair" }],
+    ["a stored false over a true default", { showLabels: false, escHides: false }, { showLabels: false, escHides: false }],
+    ["a stored empty text", { accent: "" }, { accent: "" }],
+    ["unknown keys, kept as they are", { palette: "ocean", futur: { a: 1 }, n: 3 }, { palette: "ocean", futur: { a: 1 }, n: 3 }],
+    ["values outside the offered ranges, not clamped", { tileSize: 900, palette: "inconnue" }, { tileSize: 900, palette: "inconnue" }],
+  ])("%s", (_what, stored, overrides) => {
+    expect(effectiveSettings(stored)).toEqual({ ...defaultSettings, ...overrides });
+  });
+
+  it("leaves the stored object untouched", () => {
+    const stored = { palette: "sable" };
+    const effective = effectiveSettings(stored);
+    expect(stored).toEqual({ palette: "sable" });
+    expect(effective).not.toBe(stored);
+  });
+
+  it("keeps a stored __proto__ key as plain data", () => {
+    const stored = JSON.parse('{"__proto__": {"palette": "clair"}, "gap": 4}') as unknown;
+    const effective = effectiveSettings(stored);
+    expect(effective.palette).toBe("nuit");
+    expect(effective.gap).toBe(4);
+    expect(Object.getPrototypeOf(effective)).toBe(Object.prototype);
+  });
+
+  it("reads only plain objects as stored settings", () => {
+    expect(storedSettings({ a: 1 })).toEqual({ a: 1 });
+    expect(storedSettings([1])).toEqual({});
+    expect(storedSettings(7)).toEqual({});
+  });
+});
