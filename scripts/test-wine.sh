@@ -19,49 +19,63 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineserver cmake; do
   command -v "$tool" >/dev/null || { echo "test-wine: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 done
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root/tests/win" -B "$build" "${generator[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/tests/win/mingw-w64.cmake" >/dev/null
-fi
-t0=$SECONDS
-cmake --build "$build" -j "$jobs"
-t_build=$((SECONDS - t0))
-
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/ombrelune-wine.XXXXXX")
 export WINEPREFIX="$tmp/prefix"
 # Wine links the prefix's user folders to the home folder's: keep them here.
 export HOME="$tmp/home"
 export WINEDEBUG=-all
 export WINEARCH=win64
-# No installer dialogs for the .NET and HTML engines the tests never use.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No installer dialogs for the .NET and HTML engines the tests never use, no
+# desktop menu entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$HOME" "$WINEPREFIX"
 
+prefix_job=
 cleanup() {
+  [ -n "$prefix_job" ] && kill "$prefix_job" 2>/dev/null
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-# The first call creates the prefix (its set-up notes go to the log). The
-# display driver is chosen when the prefix's desktop process starts, which
-# the creation has already done: that first server is ended, and the run's
-# own server, kept until the end, starts everything again with the null driver.
-log="$tmp/prefix.log"
-if ! wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >"$log" 2>&1; then
-  cat "$log" >&2
+# The prefix is made while the tests compile. Its first call creates it. The
+# display driver is chosen when the prefix's desktop process starts, which the
+# creation has already done: that first server is ended, and the run's own
+# server starts everything again with the null driver.
+make_prefix() {
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f || return 1
+  wineserver -k || true
+  wineserver -w
+}
+t0=$SECONDS
+make_prefix >"$tmp/prefix.log" 2>&1 &
+prefix_job=$!
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root/tests/win" -B "$build" "${generator[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/tests/win/mingw-w64.cmake" >/dev/null
+fi
+cmake --build "$build" -j "$jobs"
+t_build=$((SECONDS - t0))
+
+prefix_status=0
+wait "$prefix_job" || prefix_status=$?
+prefix_job=
+if [ "$prefix_status" -ne 0 ]; then
+  cat "$tmp/prefix.log" >&2
+  echo "test-wine: the Wine prefix could not be made" >&2
   exit 1
 fi
-wineserver -k 2>/dev/null || true
-wineserver -w
+
+# One server for the whole run, kept until the end.
 wineserver -p
-t_prefix=$((SECONDS - t0 - t_build))
+t_ready=$((SECONDS - t0))
 
 status=0
 wine "$build/layer_tests_wine.exe" "$@" || status=$?
-echo "test-wine: build ${t_build} s, prefix ${t_prefix} s, tests $((SECONDS - t0 - t_build - t_prefix)) s" >&2
+echo "test-wine: build ${t_build} s, prefix and build ready at ${t_ready} s, whole cycle $((SECONDS - t0)) s" >&2
 exit "$status"

@@ -1,5 +1,7 @@
 #include "bridge.h"
 
+#include "board/active_app.h"
+#include "board/inspect.h"
 #include "files.h"
 #include "pending.h"
 #include "records.h"
@@ -7,6 +9,7 @@
 #include "store.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -63,11 +66,16 @@ private:
 };
 
 using Body = CommandResult (*)(const Args&);
+// A task body that answers later, from wherever its work ends (the blocking
+// pool), so that its task worker is free at once.
+using Reply = std::function<void(CommandResult)>;
+using DeferredBody = void (*)(const Args&, Reply);
 
 struct Entry {
     std::string_view name;
     CommandKind kind;
     Body body;
+    DeferredBody deferred = nullptr;   // set instead of body
 };
 
 std::vector<records::TrayLayoutItem> tray_items(const json& v) {
@@ -127,10 +135,10 @@ const Entry ENTRIES[] = {
      }},
     {"windows_wallpaper", CK::Immediate, [](const Args&) { return commands::windows_wallpaper(); }},
     {"desktop_wallpaper_stamp", CK::Immediate, [](const Args&) { return commands::desktop_wallpaper_stamp(); }},
-    {"inspect", CK::Task,
-     [](const Args& a) {
+    {"inspect", CK::Task, nullptr,
+     [](const Args& a, Reply reply) {
          auto target = a.required("target", text);
-         return commands::inspect(target);
+         commands::inspect_then(target, std::move(reply));
      }},
     {"active_app", CK::Immediate, [](const Args&) { return commands::active_app(); }},
     {"set_hotkey", CK::Immediate,
@@ -259,6 +267,22 @@ const std::unordered_map<std::string_view, const Entry*>& by_name() {
 
 // Decodes and runs one command. A body that throws is answered with the
 // exception's text: the bridge answers every call and never ends the process.
+CommandResult run_entry(const Entry& e, const json& args);
+
+// A deferred body answers through reply; what it throws before answering is
+// answered the same way as run_entry's (a later answer is then ignored).
+void run_deferred(const Entry& e, const json& args, const Reply& reply) {
+    try {
+        e.deferred(Args(args, e.name), reply);
+    } catch (const Rejection& r) {
+        reply(CommandResult::failure(r.what()));
+    } catch (const std::exception& ex) {
+        reply(CommandResult::failure(std::string(ex.what())));
+    } catch (...) {
+        reply(CommandResult::failure("erreur interne de la commande " + std::string(e.name)));
+    }
+}
+
 CommandResult run_entry(const Entry& e, const json& args) {
     try {
         return e.body(Args(args, e.name));
@@ -291,7 +315,14 @@ bool dispatch_command(shell::Shell&, shell::CommandRequest&& req) {
     // The task owns the request and answers when it ends; nobody waits for it.
     auto owned = std::make_shared<shell::CommandRequest>(std::move(req));
     try {
-        runtime::spawn([e, owned] { owned->responder->respond(run_entry(*e, owned->args)); });
+        if (e->deferred) {
+            runtime::spawn([e, owned] {
+                shell::ResponderPtr responder = owned->responder;
+                run_deferred(*e, owned->args, [responder](CommandResult r) { responder->respond(std::move(r)); });
+            });
+        } else {
+            runtime::spawn([e, owned] { owned->responder->respond(run_entry(*e, owned->args)); });
+        }
     } catch (const std::exception& ex) {
         owned->responder->respond(CommandResult::failure(std::string(ex.what())));
     }

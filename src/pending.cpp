@@ -2,9 +2,6 @@
 
 namespace commands {
 
-CommandResult inspect(const std::string&) { return command_unavailable("inspect"); }
-CommandResult active_app() { return command_unavailable("active_app"); }
-
 CommandResult set_hotkey(const std::string&) { return command_unavailable("set_hotkey"); }
 CommandResult set_desktop_hotkey(const std::string&) { return command_unavailable("set_desktop_hotkey"); }
 CommandResult set_tray_layouts(const std::vector<records::TrayLayoutItem>&, const std::string&) {

@@ -12,10 +12,6 @@
 
 namespace commands {
 
-// Target inspection and the foreground application.
-CommandResult inspect(const std::string& target);
-CommandResult active_app();
-
 // Hotkeys and the tray menu.
 CommandResult set_hotkey(const std::string& combo);
 CommandResult set_desktop_hotkey(const std::string& combo);

@@ -167,9 +167,10 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         {"desktop_wallpaper_stamp", json::object(), Reached{}},
 
         // ---- inspection
-        {"inspect", {{"target", "C:\\x.exe"}, {"unused", 1}}, Error{unavailable("inspect")}},
+        {"inspect", {{"target", "C:\\x.exe"}, {"unused", 1}}, Value{{{"kind", "missing"}, {"icon", nullptr}}}},
+        {"inspect", {{"target", "https://example.invalid/"}}, Value{{{"kind", "url"}, {"icon", nullptr}}}},
         {"inspect", json::object(), Error{missing("target", "inspect")}},
-        {"active_app", json::object(), Error{unavailable("active_app")}},
+        {"active_app", json::object(), Value{nullptr}},   // no foreground window in a fresh session
 
         // ---- hotkeys and tray
         {"set_hotkey", {{"combo", "Ctrl+Shift+K"}}, Error{unavailable("set_hotkey")}},
@@ -382,6 +383,10 @@ TEST_F(BridgeTest, OverlappingTaskCallsAreEachAnsweredOnceOnTheMainThread) {
         EXPECT_EQ(c->deliveries.load(), 1) << i;
         EXPECT_FALSE(c->delivered_off_main.load()) << i;
         const std::string& name = calls[i % calls.size()].first;
+        if (name == "inspect") {
+            EXPECT_EQ(c->value(), json({{"kind", "missing"}, {"icon", nullptr}})) << i;
+            continue;
+        }
         std::string expected = name == "sync_screens" ? missing("veilScreens", name) : unavailable(name);
         EXPECT_EQ(c->error(), expected) << i;
     }

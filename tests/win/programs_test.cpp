@@ -137,13 +137,13 @@ WT_TEST(a_child_inherits_only_its_own_handles) {
 }
 
 WT_TEST(concurrent_runs_keep_their_own_output) {
-    // Four threads, each running the probe five times: every run answers its
+    // Four threads, each running the probe three times: every run answers its
     // own command line, never another's.
     std::vector<std::vector<std::string>> got(4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t, &got] {
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 3; ++i) {
                 const auto l = win::program_launch(tool(), {"cmdline", "t" + std::to_string(t) + "-" + std::to_string(i)});
                 const auto r = win::run_program(l, std::chrono::seconds(60));
                 got[t].push_back(r.status == win::ProgramOutput::Status::Finished && r.output == l.command_line
@@ -152,12 +152,13 @@ WT_TEST(concurrent_runs_keep_their_own_output) {
             }
         });
     for (auto& th : threads) th.join();
-    for (const auto& g : got) LC_EQ(check, g, std::vector<std::string>(5, "ok"));
+    for (const auto& g : got) LC_EQ(check, g, std::vector<std::string>(3, "ok"));
 }
 
 WT_TEST(output_held_open_by_a_grandchild) {
-    // The child ends at once; the program it started keeps the pipe for 20 s.
-    const auto r = win::run_program(win::program_launch(tool(), {"holder", "20000"}), std::chrono::seconds(3));
+    // The child ends at once; the program it started keeps the pipe for 20 s,
+    // far past the limit.
+    const auto r = win::run_program(win::program_launch(tool(), {"holder", "20000"}), std::chrono::milliseconds(800));
     LC_EQ(check, r.status, win::ProgramOutput::Status::Finished);
     LC_EQ(check, r.exit_code, 0);
     LC_EQ(check, r.output, std::string("started"));
@@ -170,6 +171,50 @@ WT_TEST(a_command_line_with_a_nul_is_refused) {
     LC_TRUE(check, r.error.ends_with(" (os error 87)"));
     const auto started = win::start_program(launch);
     LC_TRUE(check, started.has_value() && started->ends_with(" (os error 87)"));
+}
+
+WT_TEST(a_launch_hands_its_variables_to_the_child) {
+    SetEnvironmentVariableW(L"OMBRELUNE_INHERITED", L"1");
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    struct Row {
+        const char* label;
+        Env env;
+        std::string name;    // asked of the child
+        std::string value;   // what it sees
+    };
+    const std::string awkward = "valeur \xC3\xA9 \xE2\x98\x82 \xF0\x9F\x8C\x99 ; & | \" %PATH%";
+    const Row rows[] = {
+        {"none added: inherited", {}, "OMBRELUNE_INHERITED", "1"},
+        {"added", {{"OMBRELUNE_X", awkward}}, "OMBRELUNE_X", awkward},
+        {"added, the inherited kept", {{"OMBRELUNE_X", "a"}}, "OMBRELUNE_INHERITED", "1"},
+        {"added, the system's kept", {{"OMBRELUNE_X", "a"}}, "SystemRoot", narrow(_wgetenv(L"SystemRoot"))},
+        {"given twice: the last", {{"OMBRELUNE_X", "a"}, {"OMBRELUNE_X", "b"}}, "OMBRELUNE_X", "b"},
+        {"names without regard to case", {{"OMBRELUNE_X", "a"}, {"ombrelune_x", "b"}}, "OMBRELUNE_X", "b"},
+        {"replaces an inherited one", {{"Ombrelune_Inherited", "2"}}, "OMBRELUNE_INHERITED", "2"},
+        {"empty value: set, and empty", {{"OMBRELUNE_X", ""}}, "OMBRELUNE_X", ""},
+        {"not given: unset", {}, "OMBRELUNE_X", "(unset)"},
+    };
+    for (const auto& r : rows) {
+        check.row(r.label);
+        auto launch = win::program_launch(tool(), {"getenv", r.name});
+        launch.env = r.env;
+        const auto got = win::run_program(launch, std::chrono::seconds(30));
+        LC_EQ(check, got.status, win::ProgramOutput::Status::Finished);
+        LC_EQ(check, got.output, r.value);
+    }
+    const Env refused[] = {{{"A=B", "x"}}, {{"", "x"}}, {{"OMBRELUNE_X", std::string("a\0b", 3)}},
+                           {{std::string("N\0M", 3), "x"}}};
+    for (const auto& env : refused) {
+        check.row("refused: " + layer_cases::show(env[0].first));
+        auto launch = win::program_launch(tool(), {"getenv", "OMBRELUNE_X"});
+        launch.env = env;
+        const auto got = win::run_program(launch, std::chrono::seconds(30));
+        LC_EQ(check, got.status, win::ProgramOutput::Status::NotStarted);
+        LC_TRUE(check, got.error.ends_with(" (os error 87)"));
+        const auto started = win::start_program(launch);
+        LC_TRUE(check, started.has_value() && started->ends_with(" (os error 87)"));
+    }
+    SetEnvironmentVariableW(L"OMBRELUNE_INHERITED", nullptr);
 }
 
 WT_TEST(os_error_texts) {

@@ -7,6 +7,7 @@
 //   console           prints "console window" or "no console window"
 //   handle VALUE      prints "open" when VALUE is a handle of this process to
 //                     a signalled object, "closed" otherwise
+//   getenv NAME       prints the variable's value, or "(unset)"
 //   holder MS         starts "live MS" sharing its standard output, prints
 //                     "started", and ends at once
 #include "platform/win/real/win32.h"
@@ -78,6 +79,17 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (mode == L"console") {
         out(GetConsoleWindow() ? "console window" : "no console window");
+        return 0;
+    }
+    if (mode == L"getenv" && argc == 3) {
+        const DWORD size = GetEnvironmentVariableW(argv[2], nullptr, 0);
+        if (!size) {
+            out("(unset)");
+            return 0;
+        }
+        std::wstring v(size, L'\0');
+        v.resize(GetEnvironmentVariableW(argv[2], v.data(), size));
+        out(win::real::narrow(v));
         return 0;
     }
     if (mode == L"handle" && argc == 3) {

@@ -12,6 +12,7 @@ import { usePage } from "./page";
 import { Frame } from "./frame/Frame";
 import { FrameContext, useFrame, type FrameState } from "./frame/useFrame";
 import { SettingsPagePlaceholder } from "./placeholders";
+import { IconTintFilter } from "../settings/tint";
 import { RootContext, type RootApi } from "./root";
 import { defaultSettings, effectiveSettings, storedSettings, type Settings } from "./settings";
 import { useDocumentStore, type StoreOptions } from "./store";
@@ -127,7 +128,14 @@ export function AppRoot(props: AppRootProps) {
   return (
     <RootContext.Provider value={api}>
       <FrameContext.Provider value={frame}>
-        {api.page.view === "settings" ? <SettingsPagePlaceholder /> : <Frame />}
+        {api.page.view === "settings" ? (
+          <>
+            <SettingsPagePlaceholder />
+            <IconTintFilter s={api.settings} />
+          </>
+        ) : (
+          <Frame />
+        )}
       </FrameContext.Provider>
     </RootContext.Provider>
   );

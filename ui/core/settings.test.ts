@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings, effectiveSettings, storedSettings } from "./settings";
 
 describe("defaultSettings", () => {
@@ -78,5 +78,38 @@ describe("effective settings: the defaults overlaid by the stored object", () =>
     expect(storedSettings({ a: 1 })).toEqual({ a: 1 });
     expect(storedSettings([1])).toEqual({});
     expect(storedSettings(7)).toEqual({});
+  });
+});
+
+describe("the default of animations, read once when the page script starts", () => {
+  const original = window.matchMedia;
+  afterEach(() => {
+    window.matchMedia = original;
+    vi.resetModules();
+  });
+
+  async function freshDefault(): Promise<boolean> {
+    vi.resetModules();
+    return (await import("./settings")).defaultSettings.animations;
+  }
+
+  it.each([
+    ["reduced motion asked", () => ({ matches: true }), false],
+    ["no preference", () => ({ matches: false }), true],
+    ["a media query facility that fails", () => { throw new Error("non"); }, true],
+  ])("%s", async (_what, impl, expected) => {
+    const queries: string[] = [];
+    window.matchMedia = ((query: string) => {
+      queries.push(query);
+      return impl();
+    }) as unknown as typeof window.matchMedia;
+    expect(await freshDefault()).toBe(expected);
+    expect(queries).toEqual(["(prefers-reduced-motion: reduce)"]);
+  });
+
+  it("is on when the page has no media queries", async () => {
+    // @ts-expect-error: a page without the facility
+    window.matchMedia = undefined;
+    expect(await freshDefault()).toBe(true);
   });
 });

@@ -1,5 +1,7 @@
 #include "fake_shell.h"
 
+#include "../shell_ops.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -611,38 +613,12 @@ void FakeShell::press_hotkey(const std::string& accelerator, bool pressed) {
     if (hotkey_handler_) hotkey_handler_(*this, accelerator, pressed);
 }
 
-namespace {
-// Whether `path` is `dir` or lies below it, on whole path components.
-bool within(const std::string& path, const std::string& dir) {
-    if (path == dir) return true;
-    if (dir == "/") return !path.empty() && path[0] == '/';
-    return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
-}
-std::string os_error(const std::error_code& ec) {
-    return std::string(std::strerror(ec.value())) + " (os error " + std::to_string(ec.value()) + ")";
-}
-}  // namespace
 
-std::optional<std::string> FakeShell::allow_dir(const std::string& path) {
-    std::error_code ec;
-    fs::path canon = fs::canonical(path, ec);
-    if (ec) return os_error(ec);
-    std::lock_guard<std::mutex> g(lock_);
-    std::string c = canon.string();
-    if (std::find(allowed_.begin(), allowed_.end(), c) == allowed_.end()) allowed_.push_back(c);
-    return std::nullopt;
-}
+// The same folder scope as the real shell: canonical paths matched on whole
+// components, and a folder that does not exist yet is still accepted.
+std::optional<std::string> FakeShell::allow_dir(const std::string& path) { return scope_.allow(path); }
 
-bool FakeShell::is_path_allowed(const std::string& path) const {
-    std::error_code ec;
-    fs::path canon = fs::weakly_canonical(path, ec);
-    if (ec || !canon.is_absolute()) return false;
-    std::string c = canon.lexically_normal().string();
-    std::lock_guard<std::mutex> g(lock_);
-    for (const auto& a : allowed_)
-        if (within(c, a)) return true;
-    return false;
-}
+bool FakeShell::is_path_allowed(const std::string& path) const { return scope_.allows(path); }
 
 // ---------------------------------------------------------------- scripts and records
 
@@ -690,8 +666,7 @@ std::vector<SaveDialogOptions> FakeShell::save_dialogs_shown() const {
     return save_shown_;
 }
 std::vector<std::string> FakeShell::allowed_dirs() const {
-    std::lock_guard<std::mutex> g(lock_);
-    return allowed_;
+    return scope_.folders();
 }
 std::optional<FakeWindow> FakeShell::window(const std::string& label) const {
     std::lock_guard<std::mutex> g(lock_);

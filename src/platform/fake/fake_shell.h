@@ -8,6 +8,7 @@
 
 #include "../shell.h"
 #include "../../app_config.h"
+#include "../shell_ops.h"
 
 #include <atomic>
 #include <chrono>
@@ -246,7 +247,7 @@ private:
     std::optional<std::string> autostart_error_;
     std::vector<std::string> hotkeys_;
     std::map<std::string, std::string> hotkey_errors_;
-    std::vector<std::string> allowed_;
+    DirScope scope_;
     std::deque<bool> confirm_answers_;
     std::deque<std::optional<std::vector<std::string>>> open_answers_;
     std::deque<std::optional<std::string>> save_answers_;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct ProgramLaunch {
     std::vector<std::string> args;   // the arguments after the program name
     std::string command_line;        // the whole line the process receives
     DWORD creation_flags = CREATE_NO_WINDOW;
+    // Variables set for the child on top of the environment it inherits from
+    // the host (a name given twice: the last value counts). This is how a
+    // program is handed outside text without it ever entering the command line.
+    std::vector<std::pair<std::string, std::string>> env;
 };
 
 // One argument quoted so that the C runtime's splitter (CommandLineToArgvW rules)

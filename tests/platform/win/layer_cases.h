@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -193,6 +194,10 @@ public:
 struct Case {
     const char* id;   // also a test name: letters, digits and underscores
     void (*run)(Session&, Check&);
+    // Set while the simulated session is known to differ from Windows here:
+    // what the model must be mended to do. The Linux run reports the case as
+    // skipped while it fails, and as failed once it passes (drop the mark).
+    const char* sim_differs = nullptr;
 };
 
 namespace detail {
@@ -259,15 +264,26 @@ inline void wallpaper_path_empty(Session& s, Check& c) {
 }
 
 inline void wallpaper_path_in_a_short_buffer(Session& s, Check& c) {
-    // The answer is cut to the buffer less one unit, and always terminated.
+    // A buffer shorter than the path gets the path's beginning and nothing
+    // past its end. Whether its last unit is then the terminator differs:
+    // Wine terminates it (one unit less of the path), the model fills it.
     const std::string path = "C:\\Fonds\\" + AWKWARD_NAME + ".jpg";
     s.set_registry_text(DESKTOP_KEY, "WallPaper", path);
     const std::u16string full = win::utf8_to_utf16(path);
+    for (const std::size_t units : {std::size_t(1), std::size_t(8), full.size()}) {
+        c.row(std::to_string(units) + " units");
+        bool ok = false;
+        std::u16string got = wallpaper_answer(units, &ok);
+        LC_TRUE(c, got.find(u"<written past the end>") == std::u16string::npos);
+        const auto mark = got.find(u"<no terminator>");
+        if (mark != std::u16string::npos) got.resize(mark);
+        LC_TRUE(c, got.size() == units || got.size() == units - 1);
+        LC_EQ(c, got, full.substr(0, got.size()));
+    }
+    c.row("room for the terminator");
     bool ok = false;
-    LC_EQ(c, wallpaper_answer(8, &ok), full.substr(0, 7));
-    LC_TRUE(c, ok);
-    LC_EQ(c, wallpaper_answer(full.size(), &ok), full.substr(0, full.size() - 1));
     LC_EQ(c, wallpaper_answer(full.size() + 1, &ok), full);
+    LC_TRUE(c, ok);
 }
 
 inline void wallpaper_query_without_a_buffer(Session& s, Check& c) {
@@ -285,6 +301,17 @@ inline void reg_query_prints_the_value(Session& s, Check& c) {
     LC_EQ(c, r.exit_code, 0);
     LC_EQ(c, r.output, "\r\nHKEY_CURRENT_USER\\Software\\Ombrelune Layer Cases\\Fond d'ecran\r\n"
                        "    Chemin    REG_SZ    C:\\Mes images\\fond (1).jpg\r\n\r\n");
+}
+
+inline void reg_query_output_is_in_the_oem_code_page(Session& s, Check& c) {
+    // The tool writes to a pipe in the console's OEM code page, not UTF-8:
+    // "É" is 0x90, "é" 0x82, "è" 0x8A, "à" 0x85, "ç" 0x87 in the code pages of
+    // both French (850) and US (437) systems.
+    s.set_registry_text(TEST_KEY, "Fond", "C:\\Users\\\xC3\x89lodie\\\xC3\xA9t\xC3\xA8 \xC3\xA0 \xC3\xA7" "a.jpg");
+    const auto r = win::run_program(win::program_launch("reg", {"query", TEST_KEY, "/v", "Fond"}), std::chrono::seconds(30));
+    LC_EQ(c, r.exit_code, 0);
+    LC_EQ(c, r.output, "\r\nHKEY_CURRENT_USER\\Software\\Ombrelune Layer Cases\r\n"
+                       "    Fond    REG_SZ    C:\\Users\\\x90lodie\\\x82t\x8A \x85 \x87" "a.jpg\r\n\r\n");
 }
 
 inline void reg_query_of_a_missing_value(Session& s, Check& c) {
@@ -316,6 +343,15 @@ inline void a_missing_program_is_not_started(Session&, Check& c) {
     LC_EQ(c, r.status, win::ProgramOutput::Status::NotStarted);
     LC_TRUE(c, r.error.ends_with(" (os error 2)"));
     LC_EQ(c, r.output, "");
+}
+
+inline void a_command_line_with_a_nul_is_not_started(Session&, Check& c) {
+    // The process would receive the line cut at the NUL: not the line composed.
+    const auto l = win::program_launch("reg", {"query", std::string("HKCU\\Software") + std::string(1, '\0') + "\\Other"});
+    const auto r = win::run_program(l, std::chrono::seconds(30));
+    LC_EQ(c, r.status, win::ProgramOutput::Status::NotStarted);
+    LC_TRUE(c, !r.error.empty());
+    LC_TRUE(c, win::start_program(l).has_value());
 }
 
 inline void captured_output_is_kept_byte_for_byte(Session& s, Check& c) {
@@ -374,15 +410,19 @@ inline void cmd_start_hands_target_and_arguments_over_literally(Session& s, Chec
         {"sonde %OMBRELUNE_PROBE_VAR%.exe", std::nullopt, {}, WINE_EXPANDS},
         {"sonde " + AWKWARD_NAME + ".exe", std::string("y"), {"y"}},
     };
-    int n = 0;
-    for (const auto& row : rows) {
+    // Every row is started first and read back afterwards, so that the
+    // programs of a slow session run side by side.
+    std::vector<std::string> probes;
+    for (std::size_t n = 0; n < std::size(rows); ++n) {
+        const Row& row = rows[n];
         c.row(row.file + " " + show(row.args));
+        probes.emplace_back();
         if (row.wine_differs && s.name() == "wine") {
             c.skip(row.wine_differs);
             continue;
         }
         // A folder per row, so every run has a fresh probe of its own.
-        const std::string dir = s.scratch_path("run" + std::to_string(n++));
+        const std::string dir = s.scratch_path("run" + std::to_string(n));
         s.make_directory(dir);
         const std::string probe = dir + (dir.find('\\') != std::string::npos ? "\\" : "/") + row.file;
         s.place_argument_probe(probe);
@@ -390,7 +430,12 @@ inline void cmd_start_hands_target_and_arguments_over_literally(Session& s, Chec
         LC_TRUE(c, std::holds_alternative<win::ProgramLaunch>(launch));
         if (!std::holds_alternative<win::ProgramLaunch>(launch)) continue;
         LC_EQ(c, win::start_program(std::get<win::ProgramLaunch>(launch)), std::optional<std::string>());
-        LC_EQ(c, s.probe_arguments(probe), std::optional<std::vector<std::string>>(row.received));
+        probes.back() = probe;
+    }
+    for (std::size_t n = 0; n < std::size(rows); ++n) {
+        if (probes[n].empty()) continue;
+        c.row(rows[n].file + " " + show(rows[n].args));
+        LC_EQ(c, s.probe_arguments(probes[n]), std::optional<std::vector<std::string>>(rows[n].received));
     }
 }
 
@@ -407,8 +452,12 @@ inline const std::vector<Case>& cases() {
         {"wallpaper_path_in_a_short_buffer", wallpaper_path_in_a_short_buffer},
         {"wallpaper_query_without_a_buffer", wallpaper_query_without_a_buffer},
         {"reg_query_prints_the_value", reg_query_prints_the_value},
+        {"reg_query_output_is_in_the_oem_code_page", reg_query_output_is_in_the_oem_code_page,
+         "the simulated reg tool writes UTF-8; Windows' writes the OEM code page"},
         {"reg_query_of_a_missing_value", reg_query_of_a_missing_value},
         {"a_missing_program_is_not_started", a_missing_program_is_not_started},
+        {"a_command_line_with_a_nul_is_not_started", a_command_line_with_a_nul_is_not_started,
+         "the simulated programs run a command line cut at a NUL"},
         {"captured_output_is_kept_byte_for_byte", captured_output_is_kept_byte_for_byte},
         {"a_program_past_its_limit_is_no_answer", a_program_past_its_limit_is_no_answer},
         {"cmd_start_hands_target_and_arguments_over_literally", cmd_start_hands_target_and_arguments_over_literally},

@@ -109,6 +109,13 @@ TEST_P(LayerCases, AgreeWithWindows) {
         SimSession session;
         GetParam().run(session, check);
     }
+    const char* differs = GetParam().sim_differs;
+    if (differs && !check.failures().empty()) {
+        std::string all;
+        for (const auto& f : check.failures()) all += "\n" + f;
+        GTEST_SKIP() << "the model differs from Windows here (to mend in sim/): " << differs << all;
+    }
+    if (differs) ADD_FAILURE() << "the model now agrees with Windows here: drop the case's sim_differs mark";
     for (const auto& f : check.failures()) ADD_FAILURE() << f;
 }
 

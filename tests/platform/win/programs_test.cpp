@@ -87,7 +87,7 @@ TEST_F(Programs, RegRunsThroughItsCommandLine) {
 
 TEST_F(Programs, MissingProgramsCannotBeStarted) {
     const std::string enoent = "No such file or directory (os error 2)";
-    const auto ps = win::program_launch("powershell", {"-NoProfile"});
+    const auto ps = win::program_launch("ombrelune-no-such-program", {"-NoProfile"});
     EXPECT_EQ(win::start_program(ps), enoent);
     const auto run = win::run_program(ps, std::chrono::milliseconds(100));
     EXPECT_EQ(run.status, win::ProgramOutput::Status::NotStarted);

@@ -7,6 +7,7 @@ import { command, quietly } from "../commands";
 import { BoardPlaceholder, SettingsOverlayPlaceholder, TilePagePlaceholder } from "../placeholders";
 import { useRoot } from "../root";
 import { backgroundLayers } from "../../settings/background";
+import { IconTintFilter } from "../../settings/tint";
 import { Corner } from "./Corner";
 import { Sidebar } from "./Sidebar";
 import { useFrameSlots } from "./slots";
@@ -66,6 +67,7 @@ export function Frame() {
         {boardShown ? (slots.board ?? <BoardPlaceholder />) : (slots.simpleGrid ?? <TilePagePlaceholder />)}
       </main>
       <Corner />
+      <IconTintFilter s={settings} />
       {slots.overlays}
       {root.settingsOverlay && <SettingsOverlayPlaceholder />}
     </div>

@@ -20,6 +20,14 @@ function groupMetaOf(meta: unknown, name: string): GroupMeta {
   return isPlainObject(entry) ? (entry as GroupMeta) : {};
 }
 
+/**
+ * The 3 px strip of an entry's colour along its left edge, drawn as an inset
+ * shadow so it follows the entry's rounded corners cleanly.
+ */
+function colorEdge(color: string): CSSProperties {
+  return { boxShadow: `inset 3px 0 0 ${color}` };
+}
+
 function colorOf(value: unknown): string | undefined {
   return typeof value === "string" && value !== "" ? value : undefined;
 }
@@ -86,7 +94,7 @@ function PanelEntries() {
             text={frame.compact ? null : label}
             compact={frame.compact}
             group={dropGroup}
-            style={color ? { borderLeft: `3px solid ${color}` } : undefined}
+            style={color ? colorEdge(color) : undefined}
             disabled={reveal === undefined}
             onClick={reveal ? () => reveal(panel) : undefined}
           />
@@ -124,7 +132,7 @@ function GroupEntries() {
         const style: CSSProperties | undefined = color
           ? current
             ? { background: color }
-            : { borderLeft: `3px solid ${color}` }
+            : colorEdge(color)
           : undefined;
         const editGroup = slots.editGroup;
         return (
@@ -190,7 +198,7 @@ export function Sidebar({ peek }: SidebarProps) {
       <Entry
         className={autostartOn ? "nav on-ico" : "nav"}
         label="Lancer avec Windows"
-        icon={<Power size={ICON} aria-hidden="true" color={autostartOn ? "var(--accent)" : undefined} />}
+        icon={<Power size={ICON} aria-hidden="true" />}
         text={compact ? null : "Lancer avec Windows"}
         compact={compact}
         pressed={autostartOn}

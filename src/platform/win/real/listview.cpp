@@ -18,12 +18,12 @@ const char* const EXPLORER_REFUSED = "Accès à l'Explorateur refusé";
 
 std::wstring to_wide(const std::string& text) { return wide(text); }
 
-HWND find_desktop_listview() {
-    HWND view = nullptr;
-    if (HWND progman = FindWindowW(to_wide("Progman").c_str(), nullptr))
+::HWND find_desktop_listview() {
+    ::HWND view = nullptr;
+    if (::HWND progman = FindWindowW(to_wide("Progman").c_str(), nullptr))
         view = FindWindowExW(progman, nullptr, to_wide("SHELLDLL_DefView").c_str(), nullptr);
     if (!view) {
-        HWND worker = nullptr;
+        ::HWND worker = nullptr;
         while ((worker = FindWindowExW(nullptr, worker, to_wide("WorkerW").c_str(), nullptr))) {
             view = FindWindowExW(worker, nullptr, to_wide("SHELLDLL_DefView").c_str(), nullptr);
             if (view) break;
@@ -34,22 +34,22 @@ HWND find_desktop_listview() {
 }
 
 std::optional<std::string> toggle_desktop_icons() {
-    HWND listview = find_desktop_listview();
+    ::HWND listview = find_desktop_listview();
     if (!listview) return std::string(NO_DESKTOP_LISTVIEW);
-    HWND parent = GetParent(listview);
+    ::HWND parent = GetParent(listview);
     if (!parent) return std::string(NO_DESKTOP_WINDOW);
     SendMessageW(parent, WM_COMMAND, TOGGLE_DESKTOP_ICONS, 0);
     return std::nullopt;
 }
 
-std::variant<RemoteBuffer, std::string> RemoteBuffer::open(HWND listview, ::DWORD access) {
+std::variant<RemoteBuffer, std::string> RemoteBuffer::open(::HWND listview, ::DWORD access) {
     ::DWORD pid = 0;
-    if (!GetWindowThreadProcessId(listview, &pid) || !pid) return std::string(EXPLORER_REFUSED);
-    HANDLE process = OpenProcess(access, FALSE, pid);
+    if (!::GetWindowThreadProcessId(listview, &pid) || !pid) return std::string(EXPLORER_REFUSED);
+    ::HANDLE process = ::OpenProcess(access, FALSE, pid);
     if (!process) return std::string(EXPLORER_REFUSED);
     void* block = VirtualAllocEx(process, nullptr, REMOTE_BUFFER_SIZE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!block) {
-        CloseHandle(process);
+        ::CloseHandle(process);
         return std::string(EXPLORER_REFUSED);
     }
     return RemoteBuffer(process, block);
@@ -75,14 +75,14 @@ RemoteBuffer::~RemoteBuffer() { release(); }
 
 void RemoteBuffer::release() {
     if (block_) VirtualFreeEx(process_, block_, 0, MEM_RELEASE);
-    if (process_) CloseHandle(process_);
+    if (process_) ::CloseHandle(process_);
     block_ = nullptr;
     process_ = nullptr;
 }
 
-int listview_item_count(HWND listview) { return static_cast<int>(SendMessageW(listview, LVM_GETITEMCOUNT, 0, 0)); }
+int listview_item_count(::HWND listview) { return static_cast<int>(SendMessageW(listview, LVM_GETITEMCOUNT, 0, 0)); }
 
-std::optional<std::string> listview_item_text(HWND listview, HANDLE process, std::uintptr_t remote, int index) {
+std::optional<std::string> listview_item_text(::HWND listview, ::HANDLE process, std::uintptr_t remote, int index) {
     // The item and, behind it, an empty label: the list view writes nothing
     // for an index it does not have, and the block is reused from item to
     // item, so without the cleared label such an item would read as the
@@ -109,7 +109,7 @@ std::optional<std::string> listview_item_text(HWND listview, HANDLE process, std
     return utf16_to_utf8(std::u16string_view(units, n));
 }
 
-std::optional<IconPosition> listview_item_position(HWND listview, HANDLE process, std::uintptr_t remote, int index) {
+std::optional<IconPosition> listview_item_position(::HWND listview, ::HANDLE process, std::uintptr_t remote, int index) {
     if (!SendMessageW(listview, LVM_GETITEMPOSITION, static_cast<WPARAM>(index),
                       static_cast<LPARAM>(remote + REMOTE_POINT_OFFSET)))
         return std::nullopt;
@@ -122,24 +122,24 @@ std::optional<IconPosition> listview_item_position(HWND listview, HANDLE process
     return IconPosition{pt[0], pt[1]};
 }
 
-void listview_set_item_position(HWND listview, int index, int x, int y) {
+void listview_set_item_position(::HWND listview, int index, int x, int y) {
     const std::uint32_t packed = (static_cast<std::uint32_t>(y) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu);
     SendMessageW(listview, LVM_SETITEMPOSITION, static_cast<WPARAM>(index), static_cast<LPARAM>(packed));
 }
 
-std::pair<unsigned, unsigned> listview_item_spacing(HWND listview) {
+std::pair<unsigned, unsigned> listview_item_spacing(::HWND listview) {
     const auto reply = static_cast<std::uint32_t>(SendMessageW(listview, LVM_GETITEMSPACING, 0, 0));
     return {reply & 0xFFFFu, (reply >> 16) & 0xFFFFu};
 }
 
-::DWORD listview_extended_style(HWND listview) {
+::DWORD listview_extended_style(::HWND listview) {
     return static_cast<::DWORD>(SendMessageW(listview, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
 }
 
-void listview_set_extended_style(HWND listview, ::DWORD mask, ::DWORD style) {
+void listview_set_extended_style(::HWND listview, ::DWORD mask, ::DWORD style) {
     SendMessageW(listview, LVM_SETEXTENDEDLISTVIEWSTYLE, mask, static_cast<LPARAM>(style));
 }
 
-bool listview_auto_arrange(HWND listview) { return (GetWindowLongPtrW(listview, GWL_STYLE) & LVS_AUTOARRANGE) != 0; }
+bool listview_auto_arrange(::HWND listview) { return (GetWindowLongPtrW(listview, GWL_STYLE) & LVS_AUTOARRANGE) != 0; }
 
 }  // namespace win::real

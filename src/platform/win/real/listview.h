@@ -89,7 +89,7 @@ std::wstring to_wide(const std::string& text);
 // Progman -> SHELLDLL_DefView; when Progman has none, the first WorkerW in the
 // system's order that has a SHELLDLL_DefView; then its SysListView32. None
 // when any step finds nothing.
-HWND find_desktop_listview();
+::HWND find_desktop_listview();
 
 // WM_COMMAND TOGGLE_DESKTOP_ICONS to the list view's parent. Answers a failure
 // text when there is no list view or no parent.
@@ -102,7 +102,7 @@ class RemoteBuffer {
 public:
     // Opens the list view's process with `access` (the work needs
     // EXPLORER_ACCESS) and allocates the block; EXPLORER_REFUSED on failure.
-    static std::variant<RemoteBuffer, std::string> open(HWND listview, ::DWORD access = EXPLORER_ACCESS);
+    static std::variant<RemoteBuffer, std::string> open(::HWND listview, ::DWORD access = EXPLORER_ACCESS);
 
     RemoteBuffer(RemoteBuffer&& o) noexcept;
     RemoteBuffer& operator=(RemoteBuffer&& o) noexcept;
@@ -110,13 +110,13 @@ public:
     RemoteBuffer& operator=(const RemoteBuffer&) = delete;
     ~RemoteBuffer();
 
-    HANDLE process() const { return process_; }
+    ::HANDLE process() const { return process_; }
     std::uintptr_t address() const { return reinterpret_cast<std::uintptr_t>(block_); }
 
 private:
-    RemoteBuffer(HANDLE process, void* block) : process_(process), block_(block) {}
+    RemoteBuffer(::HANDLE process, void* block) : process_(process), block_(block) {}
     void release();
-    HANDLE process_ = nullptr;
+    ::HANDLE process_ = nullptr;
     void* block_ = nullptr;
 };
 
@@ -126,27 +126,27 @@ struct IconPosition {
     bool operator==(const IconPosition&) const = default;
 };
 
-int listview_item_count(HWND listview);
+int listview_item_count(::HWND listview);
 
 // The item's label through the remote block; none when the block cannot be
 // written or read. An empty label, and an index the list view does not have,
 // give "".
-std::optional<std::string> listview_item_text(HWND listview, HANDLE process, std::uintptr_t remote, int index);
+std::optional<std::string> listview_item_text(::HWND listview, ::HANDLE process, std::uintptr_t remote, int index);
 
 // The item's position through the remote block; none when the list view
 // answers 0 or the block cannot be read.
-std::optional<IconPosition> listview_item_position(HWND listview, HANDLE process, std::uintptr_t remote, int index);
+std::optional<IconPosition> listview_item_position(::HWND listview, ::HANDLE process, std::uintptr_t remote, int index);
 
 // LVM_SETITEMPOSITION with (y << 16) | (x & 0xFFFF); the reply is not examined.
-void listview_set_item_position(HWND listview, int index, int x, int y);
+void listview_set_item_position(::HWND listview, int index, int x, int y);
 
 // LVM_GETITEMSPACING for large icons: (cell width, cell height).
-std::pair<unsigned, unsigned> listview_item_spacing(HWND listview);
+std::pair<unsigned, unsigned> listview_item_spacing(::HWND listview);
 
-::DWORD listview_extended_style(HWND listview);
-void listview_set_extended_style(HWND listview, ::DWORD mask, ::DWORD style);
+::DWORD listview_extended_style(::HWND listview);
+void listview_set_extended_style(::HWND listview, ::DWORD mask, ::DWORD style);
 
 // The window style has LVS_AUTOARRANGE.
-bool listview_auto_arrange(HWND listview);
+bool listview_auto_arrange(::HWND listview);
 
 }  // namespace win::real

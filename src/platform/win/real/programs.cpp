@@ -1,5 +1,6 @@
 // Starting the Windows programs with CreateProcessW. The process receives the
-// command line the layer composed, unchanged; no interpreter looks it up.
+// command line the layer composed, unchanged; no interpreter looks it up. The
+// variables a launch adds go in an environment block of the child's own.
 //
 // Captured runs: standard output goes to a pipe that a reader thread drains
 // while the caller waits for the process with the time limit, so a program
@@ -14,6 +15,7 @@
 // the handle list attribute names them for the system as well.
 #include "../programs.h"
 
+#include "environment.h"
 #include "win32.h"
 
 #include <algorithm>
@@ -29,7 +31,7 @@ namespace {
 
 std::mutex LAUNCH_MUTEX;
 
-constexpr std::chrono::seconds READER_GRACE(2);
+constexpr std::chrono::milliseconds READER_GRACE(500);
 
 // The command line as the mutable wide buffer CreateProcessW asks for, or
 // none when the text holds a NUL: the process would receive a shorter line
@@ -43,6 +45,31 @@ std::optional<std::vector<wchar_t>> command_buffer(const std::string& line) {
 }
 
 DWORD flags_of(const ProgramLaunch& launch) { return launch.creation_flags | CREATE_NO_WINDOW; }
+
+// What the child is started with: its command line and, when the launch adds
+// variables, its own environment block (the host's with them on top).
+struct Prepared {
+    std::vector<wchar_t> line;
+    std::optional<std::vector<wchar_t>> environment;
+    DWORD flags = 0;
+    void* environment_block() { return environment ? environment->data() : nullptr; }
+};
+
+// None when the launch cannot be carried as composed (a NUL in the command
+// line, a variable the system cannot hold).
+std::optional<Prepared> prepare(const ProgramLaunch& launch) {
+    auto line = command_buffer(launch.command_line);
+    if (!line) return std::nullopt;
+    Prepared p;
+    p.line = std::move(*line);
+    p.flags = flags_of(launch);
+    if (!launch.env.empty()) {
+        p.environment = real::environment_block(launch.env);
+        if (!p.environment) return std::nullopt;
+        p.flags |= CREATE_UNICODE_ENVIRONMENT;
+    }
+    return p;
+}
 
 // What the reader thread and the waiting caller share.
 struct Capture {
@@ -74,7 +101,7 @@ DWORD wait_millis(std::chrono::milliseconds d) {
 // A thread attribute list naming the handles a child may inherit.
 class HandleList {
 public:
-    explicit HandleList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    explicit HandleList(std::vector<::HANDLE> handles) : handles_(std::move(handles)) {
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         storage_.resize(size);
@@ -82,7 +109,7 @@ public:
         if (!size || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
         initialised_ = true;
         ok_ = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                        handles_.size() * sizeof(HANDLE), nullptr, nullptr);
+                                        handles_.size() * sizeof(::HANDLE), nullptr, nullptr);
     }
     ~HandleList() {
         if (initialised_) DeleteProcThreadAttributeList(list());
@@ -96,7 +123,7 @@ public:
 
 private:
     LPPROC_THREAD_ATTRIBUTE_LIST list() { return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()); }
-    std::vector<HANDLE> handles_;
+    std::vector<::HANDLE> handles_;
     std::vector<unsigned char> storage_;
     bool initialised_ = false;
     bool ok_ = false;
@@ -105,24 +132,24 @@ private:
 }  // namespace
 
 std::optional<std::string> start_program(const ProgramLaunch& launch) {
-    auto line = command_buffer(launch.command_line);
-    if (!line) return real::os_error_text(ERROR_INVALID_PARAMETER);
+    auto prepared = prepare(launch);
+    if (!prepared) return real::os_error_text(ERROR_INVALID_PARAMETER);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line->data(), nullptr, nullptr, FALSE, flags_of(launch), nullptr, nullptr, &si,
-                        &pi))
-        return real::os_error_text(GetLastError());
+    if (!CreateProcessW(nullptr, prepared->line.data(), nullptr, nullptr, FALSE, prepared->flags,
+                        prepared->environment_block(), nullptr, &si, &pi))
+        return real::os_error_text(::GetLastError());
     // Released at once: the program runs on by itself.
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
     return std::nullopt;
 }
 
 ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit) {
     ProgramOutput out;
-    auto line = command_buffer(launch.command_line);
-    if (!line) {
+    auto prepared = prepare(launch);
+    if (!prepared) {
         out.status = ProgramOutput::Status::NotStarted;
         out.error = real::os_error_text(ERROR_INVALID_PARAMETER);
         return out;
@@ -135,10 +162,10 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
         SECURITY_ATTRIBUTES inheritable{};
         inheritable.nLength = sizeof inheritable;
         inheritable.bInheritHandle = TRUE;
-        HANDLE r = nullptr, w = nullptr;
+        ::HANDLE r = nullptr, w = nullptr;
         if (!CreatePipe(&r, &w, &inheritable, 0)) {
             out.status = ProgramOutput::Status::NotStarted;
-            out.error = real::os_error_text(GetLastError());
+            out.error = real::os_error_text(::GetLastError());
             return out;
         }
         read_end.reset(r);
@@ -148,7 +175,7 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
                                              &inheritable, OPEN_EXISTING, 0, nullptr));
         if (!null_device) {
             out.status = ProgramOutput::Status::NotStarted;
-            out.error = real::os_error_text(GetLastError());
+            out.error = real::os_error_text(::GetLastError());
             return out;
         }
 
@@ -160,17 +187,17 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
         si.StartupInfo.hStdOutput = write_end.get();
         si.StartupInfo.hStdError = null_device.get();
         si.lpAttributeList = inherit.get();
-        DWORD flags = flags_of(launch);
+        DWORD flags = prepared->flags;
         if (si.lpAttributeList) flags |= EXTENDED_STARTUPINFO_PRESENT;
         else si.StartupInfo.cb = sizeof(STARTUPINFOW);
         PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(nullptr, line->data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si.StartupInfo,
-                            &pi)) {
+        if (!CreateProcessW(nullptr, prepared->line.data(), nullptr, nullptr, TRUE, flags,
+                            prepared->environment_block(), nullptr, &si.StartupInfo, &pi)) {
             out.status = ProgramOutput::Status::NotStarted;
-            out.error = real::os_error_text(GetLastError());
+            out.error = real::os_error_text(::GetLastError());
             return out;
         }
-        CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hThread);
         process.reset(pi.hProcess);
         // write_end and null_device close here, inside the lock: from now on only
         // the child holds them.

@@ -27,11 +27,13 @@ std::string narrow(std::wstring_view text);
 // failure of the operating system is reported to the pages.
 std::string os_error_text(::DWORD code);
 
-// Owns one kernel handle; closes it when it goes.
+// Owns one kernel handle; closes it when it goes. (The system's names are
+// spelt with "::" here and in the rest of real/: the layer declares HANDLE,
+// HWND, DWORD and CloseHandle of its own in namespace win.)
 class Handle {
 public:
     Handle() = default;
-    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    explicit Handle(::HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
     ~Handle() { reset(); }
     Handle(Handle&& o) noexcept : h_(o.release()) {}
     Handle& operator=(Handle&& o) noexcept {
@@ -44,20 +46,20 @@ public:
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
-    HANDLE get() const { return h_; }
+    ::HANDLE get() const { return h_; }
     explicit operator bool() const { return h_ != nullptr; }
-    HANDLE release() {
-        HANDLE h = h_;
+    ::HANDLE release() {
+        ::HANDLE h = h_;
         h_ = nullptr;
         return h;
     }
-    void reset(HANDLE h = nullptr) {
-        if (h_) CloseHandle(h_);
+    void reset(::HANDLE h = nullptr) {
+        if (h_) ::CloseHandle(h_);
         h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
     }
 
 private:
-    HANDLE h_ = nullptr;
+    ::HANDLE h_ = nullptr;
 };
 
 }  // namespace win::real

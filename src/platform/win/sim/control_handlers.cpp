@@ -8,11 +8,13 @@
 //   programs.clear  {}             -> null
 //   known_folders   {}             -> {"RoamingAppData": path|null, "Desktop": path|null}
 //   sim.load        {fixture}      -> null (replaces the session's state)
+//   foreground.read, foreground.set   the foreground window (processes.h)
 #include "../platform.h"
 
 #include "../../../control.h"
 #include "../known_folders.h"
 #include "../text.h"
+#include "processes.h"
 #include "programs.h"
 #include "registry.h"
 #include "session.h"
@@ -85,6 +87,7 @@ void register_control_handlers() {
         sim::load_fixture(args["fixture"]);
         return nullptr;
     });
+    sim::register_process_handlers();
 }
 
 }  // namespace win

@@ -1,7 +1,9 @@
 #include "programs.h"
 
+#include "child_process.h"
 #include "cmd_model.h"
 #include "internal.h"
+#include "powershell.h"
 #include "registry.h"
 #include "session.h"
 
@@ -151,6 +153,9 @@ std::optional<sim::ProgramModel> find_model(const std::string& program) {
     }
     if (key == "cmd") return sim::ProgramModel(cmd_model);
     if (key == "reg") return sim::ProgramModel(reg_model);
+    // powershell runs the program's icon script (powershell.h); the fixture
+    // can take it away.
+    if (key == "powershell" && sim::powershell_installed()) return sim::ProgramModel(sim::powershell_model);
     return std::nullopt;
 }
 
@@ -186,8 +191,15 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
     record_start(launch);
     auto task = std::make_shared<std::packaged_task<sim::ProgramResult()>>([m = *model, launch] { return m(launch); });
     auto done = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
+    // The model runs as the child process; past the limit it is ended, which
+    // releases a model that waits (child_process.h).
+    auto child = std::make_shared<sim::ChildProcess>();
+    std::thread([task, child] {
+        sim::ChildScope scope(child);
+        (*task)();
+    }).detach();
     if (done.wait_for(limit) != std::future_status::ready) {
+        child->end();
         out.status = ProgramOutput::Status::TimedOut;
         return out;
     }
@@ -238,8 +250,15 @@ void clear_program_records() {
 }
 
 json to_json(const ProgramLaunch& l) {
-    return json{{"program", l.program}, {"args", l.args}, {"command_line", l.command_line},
-                {"creation_flags", l.creation_flags}};
+    json j{{"program", l.program}, {"args", l.args}, {"command_line", l.command_line},
+           {"creation_flags", l.creation_flags}};
+    // The variables the child gets on top of the inherited ones, when any.
+    if (!l.env.empty()) {
+        json env = json::object();
+        for (const auto& [name, value] : l.env) env[name] = value;
+        j["env"] = std::move(env);
+    }
+    return j;
 }
 
 json to_json(const Effect& e) { return json{{"kind", e.kind}, {"argv", e.argv}}; }
@@ -249,6 +268,7 @@ void programs_load(const json& section) {
     const std::string effects = section.value("effects", std::string("run"));
     if (effects != "run" && effects != "record")
         throw std::runtime_error("programs: effects must be \"run\" or \"record\"");
+    sim::powershell_load(section.value("powershell", json()));
     std::lock_guard lock(PROGRAMS_MUTEX);
     RECORD_EFFECTS_ONLY = effects == "record";
     STARTED.clear();

@@ -3,8 +3,9 @@
 //
 // Each program is a model: "cmd" reads its line through the cmd model and
 // carries out a plain start command; "reg" answers queries from the simulated
-// registry in the tool's own output layout. Any other program does not exist
-// (it cannot be started, as a missing executable).
+// registry in the tool's own output layout; "powershell" runs the program's
+// icon script (powershell.h). Any other program does not exist (it cannot be
+// started, as a missing executable).
 //
 // Where Linux has the real equivalent, start does the real thing (an effect):
 // - the target is an executable (a path to an executable file, or a bare name

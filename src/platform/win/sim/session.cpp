@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "internal.h"
+#include "processes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,9 @@ void apply(const json& fixture) {
     registry_load(fixture.value("registry", json::object()));
     known_folders_load(fixture.value("known_folders", json::object()));
     programs_load(fixture.value("programs", json::object()));
+    // The processes, their windows and the foreground window (processes.h).
+    processes_load(fixture.value("processes", json::array()), fixture.value("windows", json::array()),
+                   fixture.value("foreground", json()));
 }
 
 std::optional<std::string> apply_file(const std::string& path) {

@@ -9,7 +9,9 @@
 //     "known_folders": {"RoamingAppData": "/path" | null, "Desktop": "/path" | null},
 //     "registry": {"HKCU\\Control Panel\\Desktop": {"WallPaper": "/img.jpg",
 //                                                   "TileWallpaper": {"type": "REG_SZ", "data": "0"}}},
-//     "programs": {"effects": "run" | "record"}
+//     "programs": {"effects": "run" | "record",
+//                  "powershell": {"mode": "icon" | "padded" | "empty" | "fail" | "hang" | "absent"}},
+//     "processes": [...], "windows": [...], "foreground": hwnd | null   (processes.h)
 //   }
 //
 // A null known folder is one the system cannot name. "effects": "record" keeps

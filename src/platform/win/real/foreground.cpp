@@ -1,0 +1,61 @@
+// The foreground calls and handle closing are the system's own: the layer's
+// declarations take the same arguments, so each call goes straight through.
+// The layer's headers come first: the system's headers define the same names
+// as macros.
+#include "../foreground.h"
+
+namespace {
+
+constexpr win::DWORD LAYER_QUERY_INFORMATION = win::PROCESS_QUERY_INFORMATION;
+constexpr win::DWORD LAYER_QUERY_LIMITED_INFORMATION = win::PROCESS_QUERY_LIMITED_INFORMATION;
+constexpr win::DWORD LAYER_NAME_NATIVE = win::PROCESS_NAME_NATIVE;
+constexpr win::DWORD LAYER_ACCESS_DENIED = win::ERROR_ACCESS_DENIED;
+constexpr win::DWORD LAYER_INVALID_HANDLE = win::ERROR_INVALID_HANDLE;
+constexpr win::DWORD LAYER_INVALID_PARAMETER = win::ERROR_INVALID_PARAMETER;
+constexpr win::DWORD LAYER_INSUFFICIENT_BUFFER = win::ERROR_INSUFFICIENT_BUFFER;
+
+}  // namespace
+
+// The system's header itself, not win32.h: its helpers inside namespace
+// win::real name HANDLE and CloseHandle unqualified, which would find the
+// layer's declarations here.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+static_assert(LAYER_QUERY_INFORMATION == PROCESS_QUERY_INFORMATION, "the right's documented value");
+static_assert(LAYER_QUERY_LIMITED_INFORMATION == PROCESS_QUERY_LIMITED_INFORMATION, "the right's documented value");
+static_assert(LAYER_NAME_NATIVE == PROCESS_NAME_NATIVE, "the flag's documented value");
+static_assert(LAYER_ACCESS_DENIED == ERROR_ACCESS_DENIED, "the error's documented value");
+static_assert(LAYER_INVALID_HANDLE == ERROR_INVALID_HANDLE, "the error's documented value");
+static_assert(LAYER_INVALID_PARAMETER == ERROR_INVALID_PARAMETER, "the error's documented value");
+static_assert(LAYER_INSUFFICIENT_BUFFER == ERROR_INSUFFICIENT_BUFFER, "the error's documented value");
+static_assert(sizeof(win::WCHAR) == sizeof(::WCHAR), "the system's wide units");
+static_assert(sizeof(win::DWORD) == sizeof(::DWORD), "the system's DWORD");
+
+namespace win {
+
+HWND GetForegroundWindow() { return reinterpret_cast<HWND>(::GetForegroundWindow()); }
+
+DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id) {
+    return ::GetWindowThreadProcessId(reinterpret_cast<::HWND>(window), reinterpret_cast<::DWORD*>(process_id));
+}
+
+HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id) {
+    return reinterpret_cast<HANDLE>(::OpenProcess(desired_access, inherit_handle, process_id));
+}
+
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, WCHAR* name, DWORD* size) {
+    return ::QueryFullProcessImageNameW(reinterpret_cast<::HANDLE>(process), flags, reinterpret_cast<::WCHAR*>(name),
+                                        reinterpret_cast<::DWORD*>(size));
+}
+
+BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(reinterpret_cast<::HANDLE>(handle)); }
+
+DWORD GetLastError() { return ::GetLastError(); }
+
+}  // namespace win

@@ -1,0 +1,334 @@
+#include "processes.h"
+
+#include "../../../control.h"
+#include "../foreground.h"
+#include "../text.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace win {
+
+namespace {
+
+enum class Access { Full, Limited, Denied };
+
+struct Process {
+    std::string image;   // Win32 path form
+    Access access = Access::Full;
+};
+
+struct Window {
+    DWORD pid = 0;
+    std::string title;
+    std::string own_label;   // empty for the fixture's windows
+};
+
+struct OpenHandle {
+    DWORD pid = 0;
+    DWORD rights = 0;
+    std::string image;   // an open handle keeps its process's image readable
+};
+
+std::mutex PROCESSES_MUTEX;
+std::map<DWORD, Process> PROCESSES;             // the fixture's processes
+std::map<std::uintptr_t, Window> WINDOWS;       // the fixture's and the own windows
+std::map<std::string, std::uintptr_t> OWN_WINDOWS;
+std::uintptr_t NEXT_OWN_WINDOW = sim::OWN_WINDOW_BASE;
+std::uintptr_t NEXT_ADDED_WINDOW = 0x30000000;   // windows the control channel adds
+DWORD NEXT_ADDED_PID = 60000;
+std::uintptr_t FOREGROUND = 0;
+std::map<std::uintptr_t, OpenHandle> HANDLES;
+std::uintptr_t NEXT_HANDLE = 0x100;
+
+thread_local DWORD LAST_ERROR = ERROR_SUCCESS;
+
+constexpr DWORD QUERY_RIGHTS = PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION;
+
+HWND as_hwnd(std::uintptr_t v) { return reinterpret_cast<HWND>(v); }
+std::uintptr_t as_value(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
+
+Access parse_access(const std::string& text) {
+    if (text == "full") return Access::Full;
+    if (text == "limited") return Access::Limited;
+    if (text == "denied") return Access::Denied;
+    throw std::runtime_error("access must be \"full\", \"limited\" or \"denied\"");
+}
+
+// The native path form of a Win32 path: the drive becomes its volume device.
+std::string native_path(const std::string& win32) {
+    if (win32.size() >= 2 && win32[1] == ':' && std::isalpha(static_cast<unsigned char>(win32[0]))) {
+        const int volume = std::toupper(static_cast<unsigned char>(win32[0])) - 'A' + 1;
+        return "\\Device\\HarddiskVolume" + std::to_string(volume) + win32.substr(2);
+    }
+    return win32;
+}
+
+std::uintptr_t own_window_locked(const std::string& label) {
+    if (auto it = OWN_WINDOWS.find(label); it != OWN_WINDOWS.end()) return it->second;
+    const std::uintptr_t h = NEXT_OWN_WINDOW;
+    NEXT_OWN_WINDOW += 2;
+    OWN_WINDOWS[label] = h;
+    WINDOWS[h] = Window{sim::own_process_id(), label, label};
+    return h;
+}
+
+json state_locked() {
+    json out = {{"window", nullptr}, {"pid", nullptr}, {"image", nullptr}, {"own", nullptr}};
+    auto w = WINDOWS.find(FOREGROUND);
+    if (FOREGROUND == 0 || w == WINDOWS.end()) return out;
+    out["window"] = FOREGROUND;
+    out["pid"] = w->second.pid;
+    if (!w->second.own_label.empty()) {
+        out["image"] = sim::OWN_IMAGE;
+        out["own"] = w->second.own_label;
+    } else if (auto p = PROCESSES.find(w->second.pid); p != PROCESSES.end()) {
+        out["image"] = p->second.image;
+    }
+    return out;
+}
+
+std::uint64_t whole_number(const json& v, const char* what, std::uint64_t max) {
+    if (!v.is_number_integer() || v.get<std::int64_t>() <= 0 || v.get<std::uint64_t>() > max)
+        throw std::runtime_error(std::string(what) + " must be a whole number from 1 to " + std::to_string(max));
+    return v.get<std::uint64_t>();
+}
+
+std::string text_field(const json& obj, const char* key, const char* what) {
+    if (!obj.contains(key) || !obj[key].is_string())
+        throw std::runtime_error(std::string(what) + ": text " + key + " expected");
+    return obj[key].get<std::string>();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the calls
+
+HWND GetForegroundWindow() {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    return WINDOWS.count(FOREGROUND) ? as_hwnd(FOREGROUND) : nullptr;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = WINDOWS.find(as_value(window));
+    if (window == nullptr || it == WINDOWS.end()) {
+        if (process_id) *process_id = 0;
+        LAST_ERROR = ERROR_INVALID_HANDLE;   // ERROR_INVALID_WINDOW_HANDLE's kin
+        return 0;
+    }
+    if (process_id) *process_id = it->second.pid;
+    return it->second.pid + 1;   // the model's thread identifier: one thread per process
+}
+
+HANDLE OpenProcess(DWORD desired_access, BOOL /*inherit_handle*/, DWORD process_id) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    std::string image;
+    if (process_id != 0 && process_id == sim::own_process_id()) {
+        image = sim::OWN_IMAGE;
+    } else {
+        auto it = PROCESSES.find(process_id);
+        if (process_id == 0 || it == PROCESSES.end()) {
+            LAST_ERROR = ERROR_INVALID_PARAMETER;
+            return nullptr;
+        }
+        const Access a = it->second.access;
+        if (a == Access::Denied || (a == Access::Limited && (desired_access & ~PROCESS_QUERY_LIMITED_INFORMATION))) {
+            LAST_ERROR = ERROR_ACCESS_DENIED;
+            return nullptr;
+        }
+        image = it->second.image;
+    }
+    const std::uintptr_t h = NEXT_HANDLE;
+    NEXT_HANDLE += 4;
+    HANDLES[h] = OpenHandle{process_id, desired_access, image};
+    return reinterpret_cast<HANDLE>(h);
+}
+
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, WCHAR* name, DWORD* size) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = HANDLES.find(reinterpret_cast<std::uintptr_t>(process));
+    if (it == HANDLES.end()) {
+        LAST_ERROR = ERROR_INVALID_HANDLE;
+        return 0;
+    }
+    if (!(it->second.rights & QUERY_RIGHTS)) {
+        LAST_ERROR = ERROR_ACCESS_DENIED;
+        return 0;
+    }
+    if ((flags != PROCESS_NAME_WIN32 && flags != PROCESS_NAME_NATIVE) || !size || !name) {
+        LAST_ERROR = ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    const std::u16string path =
+        utf8_to_utf16(flags == PROCESS_NAME_NATIVE ? native_path(it->second.image) : it->second.image);
+    if (path.size() + 1 > *size) {
+        LAST_ERROR = ERROR_INSUFFICIENT_BUFFER;
+        return 0;
+    }
+    for (std::size_t i = 0; i < path.size(); ++i) name[i] = path[i];
+    name[path.size()] = 0;
+    *size = static_cast<DWORD>(path.size());
+    return 1;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    if (HANDLES.erase(reinterpret_cast<std::uintptr_t>(handle)) == 0) {
+        LAST_ERROR = ERROR_INVALID_HANDLE;
+        return 0;
+    }
+    return 1;
+}
+
+DWORD GetLastError() { return LAST_ERROR; }
+
+// ---------------------------------------------------------------- the session
+
+namespace sim {
+
+const char* const OWN_IMAGE = "C:\\Program Files\\Ombrelune\\ombrelune.exe";
+
+DWORD own_process_id() { return static_cast<DWORD>(::getpid()); }
+
+void set_last_error(DWORD code) { LAST_ERROR = code; }
+
+HWND register_own_window(const std::string& label) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    return as_hwnd(own_window_locked(label));
+}
+
+void unregister_own_window(const std::string& label) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = OWN_WINDOWS.find(label);
+    if (it == OWN_WINDOWS.end()) return;
+    if (FOREGROUND == it->second) FOREGROUND = 0;
+    WINDOWS.erase(it->second);
+    OWN_WINDOWS.erase(it);
+}
+
+void own_window_focus(const std::string& label, bool focused) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    const std::uintptr_t h = own_window_locked(label);
+    if (focused) FOREGROUND = h;
+    else if (FOREGROUND == h) FOREGROUND = 0;
+}
+
+HWND own_window(const std::string& label) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = OWN_WINDOWS.find(label);
+    return it == OWN_WINDOWS.end() ? nullptr : as_hwnd(it->second);
+}
+
+bool set_foreground_window(HWND window) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    if (window && !WINDOWS.count(as_value(window))) return false;
+    FOREGROUND = as_value(window);
+    return true;
+}
+
+HWND add_process_window(const std::string& image, const std::string& access) {
+    const Access a = parse_access(access);
+    std::lock_guard lock(PROCESSES_MUTEX);
+    while (PROCESSES.count(NEXT_ADDED_PID) || NEXT_ADDED_PID == own_process_id()) ++NEXT_ADDED_PID;
+    const DWORD pid = NEXT_ADDED_PID++;
+    PROCESSES[pid] = Process{image, a};
+    while (WINDOWS.count(NEXT_ADDED_WINDOW)) NEXT_ADDED_WINDOW += 2;
+    const std::uintptr_t h = NEXT_ADDED_WINDOW;
+    NEXT_ADDED_WINDOW += 2;
+    WINDOWS[h] = Window{pid, image, ""};
+    return as_hwnd(h);
+}
+
+json foreground_state() {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    return state_locked();
+}
+
+unsigned open_process_handles() {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    return static_cast<unsigned>(HANDLES.size());
+}
+
+void processes_load(const json& processes, const json& windows, const json& foreground) {
+    std::map<DWORD, Process> procs;
+    std::map<std::uintptr_t, Window> wins;
+    if (!processes.is_array()) throw std::runtime_error("processes: a list is expected");
+    for (const auto& p : processes) {
+        if (!p.is_object()) throw std::runtime_error("processes: each process is an object");
+        const DWORD pid = static_cast<DWORD>(whole_number(p.value("pid", json()), "processes: pid", 0xFFFFFFFFu));
+        if (pid == own_process_id()) throw std::runtime_error("processes: pid " + std::to_string(pid) + " is the program's own");
+        if (procs.count(pid)) throw std::runtime_error("processes: pid " + std::to_string(pid) + " appears twice");
+        Process proc;
+        proc.image = text_field(p, "image", "processes");
+        proc.access = parse_access(p.value("access", std::string("full")));
+        procs[pid] = std::move(proc);
+    }
+    if (!windows.is_array()) throw std::runtime_error("windows: a list is expected");
+    for (const auto& w : windows) {
+        if (!w.is_object()) throw std::runtime_error("windows: each window is an object");
+        const auto h = static_cast<std::uintptr_t>(whole_number(w.value("hwnd", json()), "windows: hwnd", OWN_WINDOW_BASE - 1));
+        if (wins.count(h)) throw std::runtime_error("windows: hwnd " + std::to_string(h) + " appears twice");
+        Window win;
+        win.pid = static_cast<DWORD>(whole_number(w.value("pid", json()), "windows: pid", 0xFFFFFFFFu));
+        if (w.contains("title")) win.title = text_field(w, "title", "windows");
+        wins[h] = std::move(win);
+    }
+    std::uintptr_t fg = 0;
+    if (!foreground.is_null()) {
+        fg = static_cast<std::uintptr_t>(whole_number(foreground, "foreground", OWN_WINDOW_BASE - 1));
+        if (!wins.count(fg)) throw std::runtime_error("foreground: no window has handle " + std::to_string(fg));
+    }
+
+    std::lock_guard lock(PROCESSES_MUTEX);
+    PROCESSES = std::move(procs);
+    for (auto it = WINDOWS.begin(); it != WINDOWS.end();) {
+        if (it->second.own_label.empty()) it = WINDOWS.erase(it);
+        else ++it;
+    }
+    WINDOWS.merge(wins);
+    FOREGROUND = fg;
+}
+
+void register_process_handlers() {
+    control::register_handler("foreground.read", [](const json&) -> json { return foreground_state(); });
+    control::register_handler("foreground.set", [](const json& args) -> json {
+        if (!args.is_object()) throw control::Error("an argument object is expected");
+        if (args.contains("label")) {
+            if (!args["label"].is_string()) throw control::Error("label: text expected");
+            const HWND h = own_window(args["label"].get<std::string>());
+            if (!h) throw control::Error("no window of the program has label " + args["label"].get<std::string>());
+            set_foreground_window(h);
+        } else if (args.contains("image")) {
+            if (!args["image"].is_string()) throw control::Error("image: text expected");
+            const std::string access = args.contains("access") && args["access"].is_string()
+                                           ? args["access"].get<std::string>()
+                                           : std::string("full");
+            try {
+                set_foreground_window(add_process_window(args["image"].get<std::string>(), access));
+            } catch (const std::runtime_error& e) {
+                throw control::Error(e.what());
+            }
+        } else if (args.contains("window")) {
+            const json& w = args["window"];
+            if (w.is_null()) {
+                set_foreground_window(nullptr);
+            } else {
+                if (!w.is_number_unsigned()) throw control::Error("window: a handle or null expected");
+                if (!set_foreground_window(as_hwnd(w.get<std::uintptr_t>())))
+                    throw control::Error("no window has handle " + std::to_string(w.get<std::uintptr_t>()));
+            }
+        } else {
+            throw control::Error("one of window, label or image is expected");
+        }
+        return foreground_state();
+    });
+}
+
+}  // namespace sim
+
+}  // namespace win

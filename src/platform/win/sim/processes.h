@@ -1,0 +1,82 @@
+// The processes of the simulated session and their top-level windows, as far
+// as the foreground calls see them: which window is in the foreground, which
+// process owns a window, and each process's executable image.
+//
+// The program's own windows are part of the session: the shell registers each
+// window it opens (register_own_window) and reports its focus, and they belong
+// to the program's own process, whose image is OWN_IMAGE. Other processes and
+// windows come from the fixture (OMBRELUNE_SIM) or the control channel:
+//
+//   "processes": [{"pid": 4242, "image": "C:\\App\\MonApp.EXE",
+//                  "access": "full" | "limited" | "denied"}],
+//   "windows":   [{"hwnd": 4096, "pid": 4242, "title": "..."}],
+//   "foreground": 4096 | null
+//
+// "access" says what OpenProcess grants to the program: everything (the
+// default), only PROCESS_QUERY_LIMITED_INFORMATION (an elevated program seen
+// from a plain one), or nothing. A window whose pid names no process belongs
+// to a process that has ended: it cannot be opened. Fixture handles are below
+// OWN_WINDOW_BASE; the program's own windows get handles from there up.
+//
+// Control channel:
+//   foreground.read {}  -> {"window": n|null, "pid": n|null, "image": text|null, "own": label|null}
+//   foreground.set  {"window": n|null} | {"label": own window} |
+//                   {"image": text, "access"?: text}  (a new process with one window)
+//                   -> the state foreground.read answers afterwards
+#pragma once
+
+#include "../../../command_result.h"
+#include "../handles.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace win::sim {
+
+// The image path of the program's own process in the simulated session.
+extern const char* const OWN_IMAGE;
+constexpr std::uintptr_t OWN_WINDOW_BASE = 0x40000000;
+
+// The program's own process identifier (the Linux process's).
+DWORD own_process_id();
+
+// Registers one of the program's own windows by its label and answers its
+// handle; the same label keeps its handle until unregistered. [any thread]
+HWND register_own_window(const std::string& label);
+// The window is gone; when it was in the foreground, no window is. [any thread]
+void unregister_own_window(const std::string& label);
+// The window got (true) or lost (false) the input focus: it becomes the
+// foreground window; losing the focus leaves no foreground window when it was
+// the foreground one (the session cannot see the other Linux programs).
+// Registers the label when needed. [any thread]
+void own_window_focus(const std::string& label, bool focused);
+
+// The handle of an own window, null when that label is not registered.
+HWND own_window(const std::string& label);
+
+// Makes a window the foreground one (null: none). False, changing nothing,
+// for a handle that names no window.
+bool set_foreground_window(HWND window);
+
+// Adds a process with one window (the control channel's foreground.set with
+// an image); answers the window. access as in the fixture.
+HWND add_process_window(const std::string& image, const std::string& access);
+
+// The foreground state, as foreground.read answers it.
+json foreground_state();
+
+// Process handles open now (OpenProcess without CloseHandle yet).
+unsigned open_process_handles();
+
+// Replaces the fixture's processes, windows and foreground (own windows stay).
+// Throws std::runtime_error naming what is wrong.
+void processes_load(const json& processes, const json& windows, const json& foreground);
+
+// Registers foreground.read and foreground.set on the control channel.
+void register_process_handlers();
+
+// Sets the calling thread's last error (the layer's failing calls).
+void set_last_error(DWORD code);
+
+}  // namespace win::sim
