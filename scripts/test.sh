@@ -64,6 +64,19 @@ else
   TOTAL_FAILED=$((TOTAL_FAILED + 1))
 fi
 
+echo
+echo "=== couche Windows réelle (mingw-w64, sous Wine)"
+bash scripts/test-wine.sh 2>&1 | tee "$RESULTS/wine.txt"
+wine_code=${PIPESTATUS[0]}
+wine_line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$RESULTS/wine.txt" | tail -1 || true)
+wine_passed=$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"${wine_line:-0 passed}")
+wine_failed=$(sed -E 's/^[0-9]+ passed, ([0-9]+) failed.*/\1/' <<<"${wine_line:-0 passed, 0 failed}")
+if ((wine_code != 0 && wine_failed == 0)); then wine_failed=1; fi
+((wine_code != 0 || wine_failed != 0)) && STATUS=1
+echo "--- couche Windows réelle : $wine_passed réussis, $wine_failed échoués"
+TOTAL_PASSED=$((TOTAL_PASSED + wine_passed))
+TOTAL_FAILED=$((TOTAL_FAILED + wine_failed))
+
 shopt -s nullglob
 E2E=(tests/e2e/*.test.mjs)
 shopt -u nullglob

@@ -212,8 +212,8 @@ TEST_F(Inspect, AChildPastTheTimeLimitIsEndedAndTheFileHasNoIcon) {
     EXPECT_EQ(board::icon_queue_state().running, 0u);
 }
 
-// A powershell that holds every child until released and counts how many
-// run at once; each answers its own path, so answers cannot be mixed up. The
+// A powershell that holds every child until let go and counts how many run
+// at once; each answers its own path, so answers cannot be mixed up. The
 // state is shared with the model, which may still be ending when this goes.
 class HeldChildren {
 public:
@@ -221,23 +221,37 @@ public:
         win::sim::set_program_model("powershell", [s = s_](const win::ProgramLaunch& l) {
             {
                 std::unique_lock lock(s->m);
+                ++s->started;
                 ++s->running;
                 s->most = std::max(s->most, s->running);
                 s->cv.notify_all();
-                s->cv.wait(lock, [&] { return s->released; });
+                s->cv.wait(lock, [&] { return s->permits > 0; });
+                --s->permits;
                 --s->running;
             }
             return win::sim::ProgramResult{0, "icone:" + l.env.at(0).second + "\r\n", ""};
         });
     }
     ~HeldChildren() { release(); }
-    bool wait_running(int n) {
+    // Waits until n children have started in all.
+    bool wait_started(int n) {
         std::unique_lock lock(s_->m);
-        return s_->cv.wait_for(lock, std::chrono::seconds(30), [&] { return s_->running >= n; });
+        return s_->cv.wait_for(lock, std::chrono::seconds(30), [&] { return s_->started >= n; });
     }
+    int started() {
+        std::lock_guard lock(s_->m);
+        return s_->started;
+    }
+    // Lets one child end.
+    void release_one() {
+        std::lock_guard lock(s_->m);
+        ++s_->permits;
+        s_->cv.notify_all();
+    }
+    // Lets every child end.
     void release() {
         std::lock_guard lock(s_->m);
-        s_->released = true;
+        s_->permits = 1 << 30;
         s_->cv.notify_all();
     }
     int most() {
@@ -249,8 +263,7 @@ private:
     struct State {
         std::mutex m;
         std::condition_variable cv;
-        int running = 0, most = 0;
-        bool released = false;
+        int started = 0, running = 0, most = 0, permits = 0;
     };
     std::shared_ptr<State> s_ = std::make_shared<State>();
 };
@@ -270,13 +283,23 @@ TEST_F(Inspect, AtMostFourChildrenRunAtOnceAndTheRestWaitInOrder) {
             ++answered;
             cv.notify_all();
         });
-    ASSERT_TRUE(held.wait_running(4));
+    ASSERT_TRUE(held.wait_started(4));
     const auto state = board::icon_queue_state();
     EXPECT_EQ(state.running, 4u);
     EXPECT_EQ(state.waiting, std::size_t(N - 4));
+    EXPECT_EQ(held.started(), 4);
     {
         std::lock_guard lock(m);
         EXPECT_EQ(answered, 0);
+    }
+    // Each child that ends lets exactly the next waiting one start.
+    for (int k = 1; k <= N - 4; ++k) {
+        held.release_one();
+        ASSERT_TRUE(held.wait_started(4 + k));
+        const auto runs = powershell_runs();
+        ASSERT_EQ(runs.size(), std::size_t(4 + k));
+        EXPECT_EQ(runs.back().env.at(0).second, p("f" + std::to_string(3 + k)));
+        EXPECT_EQ(board::icon_queue_state().waiting, std::size_t(N - 4 - k));
     }
     held.release();
     {
@@ -285,10 +308,6 @@ TEST_F(Inspect, AtMostFourChildrenRunAtOnceAndTheRestWaitInOrder) {
     }
     EXPECT_EQ(held.most(), 4);
     for (int i = 0; i < N; ++i) EXPECT_EQ(answers[i], result("file", "icone:" + p("f" + std::to_string(i)))) << i;
-    // The waiting ones started in the order they came.
-    const auto runs = powershell_runs();
-    ASSERT_EQ(runs.size(), std::size_t(N));
-    for (int i = 4; i < N; ++i) EXPECT_EQ(runs[i].env.at(0).second, p("f" + std::to_string(i)));
     EXPECT_EQ(board::icon_queue_state().running, 0u);
     EXPECT_EQ(board::icon_queue_state().waiting, 0u);
 }
@@ -307,7 +326,7 @@ TEST_F(Inspect, WaitingChildrenNeverHoldTheTaskWorkers) {
     {
         HeldChildren held;
         for (int i = 0; i < n; ++i) calls.push_back(sh.call("main", "inspect", {{"target", p("f" + std::to_string(i))}}));
-        ASSERT_TRUE(held.wait_running(4));
+        ASSERT_TRUE(held.wait_started(4));
         // Another task command still gets a worker and its answer.
         auto other = sh.call("main", "inspect", {{"target", p("dossier")}});
         EXPECT_TRUE(sh.pump_until([&] { return other->answered(); }));

@@ -130,7 +130,10 @@ TEST(FakeShell, AllowedFoldersMatchWholeComponents) {
     EXPECT_TRUE(sh.is_path_allowed((base / "Photos").string()));
     EXPECT_FALSE(sh.is_path_allowed((base / "Photos2" / "a.jpg").string()));
     EXPECT_FALSE(sh.is_path_allowed((base / "Photos" / ".." / "Photos2" / "a.jpg").string()));
-    EXPECT_TRUE(sh.allow_dir((base / "missing").string()).has_value());
+    // A folder that does not exist yet is accepted, as by the real shell; a
+    // relative path never is.
+    EXPECT_FALSE(sh.allow_dir((base / "missing").string()).has_value());
+    EXPECT_TRUE(sh.allow_dir("relatif/Photos").has_value());
     std::filesystem::remove_all(base);
 }
 

@@ -62,6 +62,17 @@ bool process_has_ended(DWORD pid) {
     return ended;
 }
 
+// Runs every launch at once (process starts are slow under Wine) and answers
+// the outputs in the launches' order.
+std::vector<win::ProgramOutput> run_all(const std::vector<win::ProgramLaunch>& launches) {
+    std::vector<win::ProgramOutput> out(launches.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < launches.size(); ++i)
+        threads.emplace_back([&, i] { out[i] = win::run_program(launches[i], std::chrono::seconds(60)); });
+    for (auto& t : threads) t.join();
+    return out;
+}
+
 }  // namespace
 
 WT_TEST(the_process_receives_the_composed_command_line) {
@@ -74,18 +85,22 @@ WT_TEST(the_process_receives_the_composed_command_line) {
         {"\\\\serveur\\part\\\"x\\\\\"", "a\\\\\\b"},
         {"\xC3\xA9t\xC3\xA9 \xE2\x98\x82 \xF0\x9F\x8C\x99", "%PATH%", "^&|<>()"},
     };
+    std::vector<win::ProgramLaunch> launches;
     for (const auto& args : rows) {
         std::vector<std::string> full = {"cmdline"};
         full.insert(full.end(), args.begin(), args.end());
-        const auto launch = win::program_launch(tool(), full);
+        launches.push_back(win::program_launch(tool(), full));
+    }
+    const auto results = run_all(launches);
+    for (std::size_t i = 0; i < launches.size(); ++i) {
+        const auto& launch = launches[i];
         check.row(launch.command_line);
-        const auto r = win::run_program(launch, std::chrono::seconds(30));
-        LC_EQ(check, r.status, win::ProgramOutput::Status::Finished);
-        LC_EQ(check, r.output, launch.command_line);
+        LC_EQ(check, results[i].status, win::ProgramOutput::Status::Finished);
+        LC_EQ(check, results[i].output, launch.command_line);
         // And the system's splitter gives the arguments back unchanged.
         std::vector<std::string> want = {tool()};
-        want.insert(want.end(), full.begin(), full.end());
-        LC_EQ(check, split_like_the_system(r.output), want);
+        want.insert(want.end(), launch.args.begin(), launch.args.end());
+        LC_EQ(check, split_like_the_system(results[i].output), want);
     }
 }
 
@@ -100,7 +115,7 @@ WT_TEST(programs_run_without_console_window_or_input) {
 WT_TEST(a_run_past_its_limit_ends_the_process) {
     const std::wstring pidfile = temp_file(L"ombrelune-endless");
     const auto r = win::run_program(win::program_launch(tool(), {"endless", narrow(pidfile)}),
-                                    std::chrono::milliseconds(1500));
+                                    std::chrono::milliseconds(3000));
     LC_EQ(check, r.status, win::ProgramOutput::Status::TimedOut);
     const DWORD pid = wait_for_pid(pidfile);
     WT_REQUIRE(pid != 0);
@@ -158,7 +173,7 @@ WT_TEST(concurrent_runs_keep_their_own_output) {
 WT_TEST(output_held_open_by_a_grandchild) {
     // The child ends at once; the program it started keeps the pipe for 20 s,
     // far past the limit.
-    const auto r = win::run_program(win::program_launch(tool(), {"holder", "20000"}), std::chrono::milliseconds(800));
+    const auto r = win::run_program(win::program_launch(tool(), {"holder", "20000"}), std::chrono::milliseconds(3000));
     LC_EQ(check, r.status, win::ProgramOutput::Status::Finished);
     LC_EQ(check, r.exit_code, 0);
     LC_EQ(check, r.output, std::string("started"));
@@ -194,13 +209,16 @@ WT_TEST(a_launch_hands_its_variables_to_the_child) {
         {"empty value: set, and empty", {{"OMBRELUNE_X", ""}}, "OMBRELUNE_X", ""},
         {"not given: unset", {}, "OMBRELUNE_X", "(unset)"},
     };
+    std::vector<win::ProgramLaunch> launches;
     for (const auto& r : rows) {
-        check.row(r.label);
-        auto launch = win::program_launch(tool(), {"getenv", r.name});
-        launch.env = r.env;
-        const auto got = win::run_program(launch, std::chrono::seconds(30));
-        LC_EQ(check, got.status, win::ProgramOutput::Status::Finished);
-        LC_EQ(check, got.output, r.value);
+        launches.push_back(win::program_launch(tool(), {"getenv", r.name}));
+        launches.back().env = r.env;
+    }
+    const auto results = run_all(launches);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        check.row(rows[i].label);
+        LC_EQ(check, results[i].status, win::ProgramOutput::Status::Finished);
+        LC_EQ(check, results[i].output, rows[i].value);
     }
     const Env refused[] = {{{"A=B", "x"}}, {{"", "x"}}, {{"OMBRELUNE_X", std::string("a\0b", 3)}},
                            {{std::string("N\0M", 3), "x"}}};

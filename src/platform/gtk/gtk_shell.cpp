@@ -1,5 +1,7 @@
 #include "gtk_shell.h"
 
+#include "../win/sim/processes.h"
+
 #include "../../app_config.h"
 #include "../shell_ops.h"
 #include "page_shim.h"
@@ -62,6 +64,42 @@ std::string env_or(const char* name, const std::string& fallback) {
 std::string home_dir() {
     const char* h = std::getenv("HOME");
     return h ? h : g_get_home_dir();
+}
+
+// Whether a helper process of the web engine (its web and network processes,
+// children of this one) is still running; one that has ended but is not yet
+// reaped counts as ended.
+bool engine_processes_running() {
+    const pid_t self = ::getpid();
+    GDir* proc = g_dir_open("/proc", 0, nullptr);
+    if (!proc) return false;
+    bool running = false;
+    while (const char* name = g_dir_read_name(proc)) {
+        if (name[0] < '1' || name[0] > '9') continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", name);
+        FILE* f = std::fopen(path, "r");
+        if (!f) continue;   // ended meanwhile
+        char buf[512];
+        const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = 0;
+        // "<pid> (<command>) <state> <parent pid> ...": the command may hold
+        // blanks and parentheses, so the fields after it are read from the last ')'.
+        const char* open = std::strchr(buf, '(');
+        const char* close = std::strrchr(buf, ')');
+        if (!open || !close || close < open) continue;
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(close + 1, " %c %ld", &state, &parent) != 2) continue;
+        if (parent != self || state == 'Z' || state == 'X') continue;
+        if (std::strncmp(open + 1, "WebKit", 6) == 0) {
+            running = true;
+            break;
+        }
+    }
+    g_dir_close(proc);
+    return running;
 }
 
 // ---------------------------------------------------------------- start-up trace
@@ -285,12 +323,14 @@ public:
         loop_ = g_main_loop_new(nullptr, FALSE);
         g_idle_add(&GtkShell::on_loop_started, this);
         g_main_loop_run(loop_);
+        trace_.mark("shell-loop-ended");
 
         // Close every window so the web processes end with us.
         for (const auto& label : window_labels()) destroy_window(label);
         while (g_main_context_iteration(nullptr, FALSE)) {}
         g_main_loop_unref(loop_);
         loop_ = nullptr;
+        release_engine();
 
         if (restart_) {
             std::vector<char*> argv;
@@ -300,7 +340,43 @@ public:
             std::fprintf(stderr, "redémarrage impossible : %s\n", os_error_text(errno).c_str());
             return 1;
         }
-        return exit_code_.load();
+        const int code = exit_code_.load();
+        trace_.mark("shell-exit " + std::to_string(code));
+        return code;
+    }
+
+    // The engine keeps local storage (and cookies) in its network process and
+    // writes them to disk lazily: a value the page set just before the exit may
+    // still be waiting there, and it is lost if that process is killed along
+    // with ours (a session or a launcher that ends the whole process group).
+    // Releasing the web context ends the engine's session, which makes the
+    // network process write what it holds and leave; the loop runs until the
+    // engine's processes are gone, 2 s at most, so the data is on disk before
+    // the program ends or starts again.
+    void release_engine() {
+        if (!ctx_) return;
+        trace_.mark("engine-release");
+        g_object_unref(ctx_);
+        ctx_ = nullptr;
+        GMainLoop* wait = g_main_loop_new(nullptr, FALSE);
+        struct Wait {
+            GMainLoop* loop;
+            gint64 deadline;
+        } state{wait, g_get_monotonic_time() + 2 * G_USEC_PER_SEC};
+        auto check = +[](gpointer d) -> gboolean {
+            auto* st = static_cast<Wait*>(d);
+            if (!engine_processes_running() || g_get_monotonic_time() >= st->deadline) {
+                g_main_loop_quit(st->loop);
+                return G_SOURCE_REMOVE;
+            }
+            return G_SOURCE_CONTINUE;
+        };
+        if (check(&state) == G_SOURCE_CONTINUE) {
+            g_timeout_add(10, check, &state);
+            g_main_loop_run(wait);
+        }
+        g_main_loop_unref(wait);
+        trace_.mark(engine_processes_running() ? "engine-still-running" : "engine-ended");
     }
 
     void exit(int code) override {
@@ -427,15 +503,20 @@ public:
         g_signal_connect(w->view, "drag-drop", G_CALLBACK(&GtkShell::on_drag_drop), w);
         g_signal_connect(w->view, "drag-data-received", G_CALLBACK(&GtkShell::on_drag_data_received), w);
 
+        // The simulated session sees the program's own windows, so the
+        // foreground application reads as this program while one has the focus.
+        win::sim::register_own_window(cfg.label);
         g_signal_connect(window, "delete-event", G_CALLBACK(&GtkShell::on_delete_event), w);
         g_signal_connect(window, "destroy", G_CALLBACK(&GtkShell::on_destroy), w);
         g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
                              auto* w = static_cast<Win*>(d);
+                             win::sim::own_window_focus(w->label, true);
                              w->shell->send_window_event(w->label, WindowEvent::Focused);
                              return FALSE;
                          }), w);
         g_signal_connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
                              auto* w = static_cast<Win*>(d);
+                             win::sim::own_window_focus(w->label, false);
                              w->shell->send_window_event(w->label, WindowEvent::Unfocused);
                              return FALSE;
                          }), w);
@@ -1322,6 +1403,7 @@ private:
         auto* w = static_cast<Win*>(data);
         GtkShell* self = w->shell;
         std::string label = w->label;
+        win::sim::unregister_own_window(label);
         // The window's children outlive this signal for a moment: none of
         // their handlers may reach the record freed below.
         g_signal_handlers_disconnect_by_data(w->ucm, w);

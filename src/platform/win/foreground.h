@@ -23,7 +23,7 @@ HWND GetForegroundWindow();
 
 // The identifier of the thread that created the window, and through
 // process_id (when not null) the identifier of its process; 0 for a window
-// that does not exist.
+// that does not exist (process_id is then left as it was).
 DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id);
 
 // Opens a process with the requested access rights. Null on failure (no

@@ -3,9 +3,7 @@
 // must close; a HWND names a window, owned by the system, never closed.
 //
 // In real/: the system's headers define the error names as macros, so this
-// header comes before them; and real/win32.h's helpers name HANDLE and
-// CloseHandle unqualified inside namespace win::real, so a file that includes
-// this header includes <windows.h> itself rather than win32.h.
+// header comes before them, and the system's own types are spelt with "::".
 #pragma once
 
 #include "types.h"
@@ -23,6 +21,7 @@ constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 // Closes a handle the process opened. Returns nonzero on success; a handle
 // that is not open fails with ERROR_INVALID_HANDLE.

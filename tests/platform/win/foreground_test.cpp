@@ -68,10 +68,13 @@ TEST_F(SimForeground, WindowsBelongToTheirProcesses) {
     EXPECT_NE(win::GetWindowThreadProcessId(hwnd(4096), &pid), 0u);
     EXPECT_EQ(pid, 100u);
     EXPECT_NE(win::GetWindowThreadProcessId(hwnd(4102), nullptr), 0u);
+    // No such window: 0, the process identifier left as it was.
     pid = 7;
     EXPECT_EQ(win::GetWindowThreadProcessId(hwnd(4097), &pid), 0u);
-    EXPECT_EQ(pid, 0u);
+    EXPECT_EQ(pid, 7u);
+    EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_EQ(win::GetWindowThreadProcessId(nullptr, &pid), 0u);
+    EXPECT_EQ(pid, 7u);
 }
 
 TEST_F(SimForeground, OpenProcessGrantsWhatTheProcessAllows) {

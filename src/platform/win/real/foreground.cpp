@@ -13,19 +13,11 @@ constexpr win::DWORD LAYER_ACCESS_DENIED = win::ERROR_ACCESS_DENIED;
 constexpr win::DWORD LAYER_INVALID_HANDLE = win::ERROR_INVALID_HANDLE;
 constexpr win::DWORD LAYER_INVALID_PARAMETER = win::ERROR_INVALID_PARAMETER;
 constexpr win::DWORD LAYER_INSUFFICIENT_BUFFER = win::ERROR_INSUFFICIENT_BUFFER;
+constexpr win::DWORD LAYER_INVALID_WINDOW_HANDLE = win::ERROR_INVALID_WINDOW_HANDLE;
 
 }  // namespace
 
-// The system's header itself, not win32.h: its helpers inside namespace
-// win::real name HANDLE and CloseHandle unqualified, which would find the
-// layer's declarations here.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "win32.h"
 
 static_assert(LAYER_QUERY_INFORMATION == PROCESS_QUERY_INFORMATION, "the right's documented value");
 static_assert(LAYER_QUERY_LIMITED_INFORMATION == PROCESS_QUERY_LIMITED_INFORMATION, "the right's documented value");
@@ -34,6 +26,7 @@ static_assert(LAYER_ACCESS_DENIED == ERROR_ACCESS_DENIED, "the error's documente
 static_assert(LAYER_INVALID_HANDLE == ERROR_INVALID_HANDLE, "the error's documented value");
 static_assert(LAYER_INVALID_PARAMETER == ERROR_INVALID_PARAMETER, "the error's documented value");
 static_assert(LAYER_INSUFFICIENT_BUFFER == ERROR_INSUFFICIENT_BUFFER, "the error's documented value");
+static_assert(LAYER_INVALID_WINDOW_HANDLE == ERROR_INVALID_WINDOW_HANDLE, "the error's documented value");
 static_assert(sizeof(win::WCHAR) == sizeof(::WCHAR), "the system's wide units");
 static_assert(sizeof(win::DWORD) == sizeof(::DWORD), "the system's DWORD");
 

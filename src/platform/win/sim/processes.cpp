@@ -117,8 +117,7 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id) {
     std::lock_guard lock(PROCESSES_MUTEX);
     auto it = WINDOWS.find(as_value(window));
     if (window == nullptr || it == WINDOWS.end()) {
-        if (process_id) *process_id = 0;
-        LAST_ERROR = ERROR_INVALID_HANDLE;   // ERROR_INVALID_WINDOW_HANDLE's kin
+        LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
         return 0;
     }
     if (process_id) *process_id = it->second.pid;

@@ -1,0 +1,98 @@
+// The page's local storage survives a normal exit: a value set in the main
+// window right before the window is closed (which ends the program) is there
+// again after a new start on the same folders. The engine writes local storage
+// lazily, so without the shell's flush on exit the last values are lost.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync, readlinkSync } from "node:fs";
+import { basename, join } from "node:path";
+import { EXECUTABLE, startApp } from "./harness.mjs";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function poll(what, check, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`${what}: not within ${timeoutMs} ms`);
+    await sleep(50);
+  }
+}
+
+/**
+ * The program's processes of this run (the program and the engine's helper
+ * processes), found by their executable and by the data folder this run gave
+ * them in their environment.
+ */
+function programProcesses(dataHome) {
+  const mark = Buffer.from(`\0XDG_DATA_HOME=${dataHome}\0`);
+  const found = [];
+  for (const pid of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      const exe = readlinkSync(`/proc/${pid}/exe`);
+      if (exe !== EXECUTABLE && !basename(exe).startsWith("WebKit")) continue;
+      if (basename(exe) === "WebKitWebDriver") continue;
+      const env = Buffer.concat([Buffer.from([0]), readFileSync(`/proc/${pid}/environ`)]);
+      if (env.includes(mark)) found.push(`${pid} ${basename(exe)}`);
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return found;
+}
+
+/** Makes the main window's page the session's current one (the session may also hold a blank view of its own). */
+async function focusMainWindow(driver) {
+  await poll("the main window's page", async () => {
+    for (const handle of await driver.getAllWindowHandles()) {
+      await driver.switchTo().window(handle);
+      if (/^app:\/\/localhost\/index\.html$/.test(await driver.getCurrentUrl())) return true;
+    }
+    return false;
+  });
+  await poll("the page's bridge", () => driver.executeScript("return typeof window.shell?.op === 'function'"));
+}
+
+describe("local storage across a normal exit", () => {
+  let app;
+  before(async () => {
+    app = await startApp({ startupTrace: true });
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  it("keeps a value set right before the main window is closed", async () => {
+    await focusMainWindow(app.driver);
+    const data = app.dirs.data;
+    assert.notDeepEqual(programProcesses(data), [], "the program's processes are found");
+
+    const key = "e2e-durable";
+    const value = `gardée à la sortie ${process.pid} ${Date.now()} — 🌙`;
+    // Set, then close in the next task: the close request leaves while the
+    // write may still be pending in the engine. The window may be gone before
+    // the script's answer reaches the driver, so a lost answer is no failure
+    // here: the checks below tell whether the value was set and kept.
+    await app.driver
+      .executeScript(
+        `localStorage.setItem(arguments[0], arguments[1]);
+         setTimeout(() => window.shell.op("window", "close", {}).catch(() => {}), 0);`,
+        key,
+        value,
+      )
+      .catch(() => {});
+
+    // The program ends by itself (nothing killed it yet): the program, its web
+    // and network processes are all gone, and the shell left its loop normally.
+    await poll("the program's end", () => programProcesses(data).length === 0, 10000).catch((e) => {
+      throw new Error(`${e.message}: still running ${programProcesses(data).join(", ")}`);
+    });
+    const marks = app.startupTrace().map((m) => m.mark);
+    assert.ok(marks.includes("shell-exit 0"), `a normal exit with code 0 is traced: ${marks.join(" | ")}`);
+
+    app = await app.restart();
+    await focusMainWindow(app.driver);
+    assert.equal(await app.driver.executeScript("return localStorage.getItem(arguments[0])", key), value);
+  });
+});
