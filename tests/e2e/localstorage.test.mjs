@@ -5,18 +5,18 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync, readlinkSync } from "node:fs";
-import { basename, join } from "node:path";
+import { basename } from "node:path";
 import { EXECUTABLE, startApp } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function poll(what, check, timeoutMs = 15000) {
+async function poll(what, check, timeoutMs = 15000, stepMs = 50) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();
     if (value) return value;
     if (Date.now() > end) throw new Error(`${what}: not within ${timeoutMs} ms`);
-    await sleep(50);
+    await sleep(stepMs);
   }
 }
 
@@ -83,16 +83,31 @@ describe("local storage across a normal exit", () => {
       )
       .catch(() => {});
 
-    // The program ends by itself (nothing killed it yet): the program, its web
-    // and network processes are all gone, and the shell left its loop normally.
-    await poll("the program's end", () => programProcesses(data).length === 0, 10000).catch((e) => {
+    // The program ends by itself, through the shell's normal way out (looked
+    // for often, so that what outlives it is seen before it ends on its own).
+    const program = (list) => list.filter((p) => p.endsWith(` ${basename(EXECUTABLE)}`));
+    await poll("the program's end", () => program(programProcesses(data)).length === 0, 10000, 5).catch((e) => {
       throw new Error(`${e.message}: still running ${programProcesses(data).join(", ")}`);
     });
     const marks = app.startupTrace().map((m) => m.mark);
     assert.ok(marks.includes("shell-exit 0"), `a normal exit with code 0 is traced: ${marks.join(" | ")}`);
+    // Whatever engine process outlived the program is killed now, as a session
+    // or launcher that ends the program's process group would: the value must
+    // already be on disk when the program is gone.
+    const outlived = programProcesses(data);
+    for (const entry of outlived) {
+      try {
+        process.kill(Number(entry.split(" ")[0]), "SIGKILL");
+      } catch {}
+    }
 
     app = await app.restart();
     await focusMainWindow(app.driver);
-    assert.equal(await app.driver.executeScript("return localStorage.getItem(arguments[0])", key), value);
+    assert.equal(
+      await app.driver.executeScript("return localStorage.getItem(arguments[0])", key),
+      value,
+      `the value is read back (engine processes that outlived the program: ${outlived.join(", ") || "none"})`,
+    );
+    assert.deepEqual(outlived, [], "no engine process outlives the program");
   });
 });

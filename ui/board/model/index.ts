@@ -1,0 +1,5 @@
+export * from "./geometry";
+export * from "./kinds";
+export * from "./ops";
+export * from "./tabs";
+export * from "./undo";
