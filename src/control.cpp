@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include "os_error.h"
 #include "platform/win/platform.h"
 
 #include <fcntl.h>
@@ -30,8 +31,6 @@ std::thread SERVER_THREAD;
 int LISTEN_FD = -1;
 int WAKE_FDS[2] = {-1, -1};
 std::string SOCKET_PATH;
-
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 void register_builtins() {
     static std::once_flag once;
@@ -184,11 +183,11 @@ std::optional<std::string> start(const std::string& path) {
         ::unlink(path.c_str());
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return os_error(errno);
+    if (fd < 0) return os::error_text(errno);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         const int e = errno;
         ::close(fd);
-        return os_error(e);
+        return os::error_text(e);
     }
     // Only the owner may connect: the mode is narrowed before the socket listens
     // (and every connection's peer is checked as well).
@@ -196,13 +195,13 @@ std::optional<std::string> start(const std::string& path) {
         const int e = errno;
         ::close(fd);
         ::unlink(path.c_str());
-        return os_error(e);
+        return os::error_text(e);
     }
     if (::pipe2(WAKE_FDS, O_CLOEXEC) != 0) {
         const int e = errno;
         ::close(fd);
         ::unlink(path.c_str());
-        return os_error(e);
+        return os::error_text(e);
     }
     LISTEN_FD = fd;
     SOCKET_PATH = path;

@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include "os_error.h"
 #include "platform/shell.h"
 #include "platform/win/known_folders.h"
 #include "platform/win/programs.h"
@@ -58,14 +59,10 @@ std::int64_t unix_millis(const std::string& path) {
     return unix_millis(st.st_mtim);
 }
 
-std::string os_error_text(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
 FileRead read_regular_file(const std::string& path, std::optional<std::uint64_t> limit) {
     FileRead r;
     const auto fail = [&](int err) {
-        r.error = os_error_text(err);
+        r.error = os::error_text(err);
         return r;
     };
     // Look before opening: opening a device or a pipe can block or have effects.
@@ -85,7 +82,7 @@ FileRead read_regular_file(const std::string& path, std::optional<std::uint64_t>
     // The path may have changed between the two looks.
     if (::fstat(fd, &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) {
-        r.error = S_ISDIR(st.st_mode) ? os_error_text(EISDIR) : NOT_A_REGULAR_FILE;
+        r.error = S_ISDIR(st.st_mode) ? os::error_text(EISDIR) : NOT_A_REGULAR_FILE;
         return r;
     }
     const std::uint64_t reported = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -196,7 +193,7 @@ CommandResult launch(const std::string& target, const std::optional<std::string>
 
 CommandResult list_dir(const std::string& path) {
     DIR* dir = ::opendir(path.c_str());
-    if (!dir) return CommandResult::failure(files::os_error_text(errno));
+    if (!dir) return CommandResult::failure(os::error_text(errno));
     struct Closer {
         DIR* d;
         ~Closer() { ::closedir(d); }
@@ -261,19 +258,12 @@ CommandResult write_text_file(const std::string& path, const std::string& conten
     // O_NONBLOCK: a named pipe without a reader fails at once instead of
     // holding the main thread; it changes nothing for a regular file.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) return CommandResult::failure(files::os_error_text(errno));
-    std::size_t off = 0;
-    while (off < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + off, content.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            return CommandResult::failure(files::os_error_text(e));
-        }
-        off += static_cast<std::size_t>(n);
+    if (fd < 0) return CommandResult::failure(os::error_text(errno));
+    if (const int e = os::write_all(fd, content)) {
+        ::close(fd);
+        return CommandResult::failure(os::error_text(e));
     }
-    if (::close(fd) != 0 && errno != EINTR) return CommandResult::failure(files::os_error_text(errno));
+    if (::close(fd) != 0 && errno != EINTR) return CommandResult::failure(os::error_text(errno));
     return CommandResult::success();
 }
 

@@ -1,6 +1,6 @@
 // File, folder and launch commands, and the helpers other commands share:
-// the folder-listing record DirEntry, Unix times of files, the operating
-// system's error text and the bounded reading of regular files.
+// the folder-listing record DirEntry, Unix times of files and the bounded
+// reading of regular files (the operating system's error text is os_error.h's).
 #pragma once
 
 #include "command_result.h"
@@ -38,9 +38,6 @@ std::int64_t unix_millis(const struct timespec& t);
 // Last-write time of the file at path (links followed), 0 when its metadata
 // cannot be read.
 std::int64_t unix_millis(const std::string& path);
-
-// The system's message for an error number followed by " (os error N)".
-std::string os_error_text(int err);
 
 // Reads a regular file whole. Anything else is refused without being read (a
 // folder with the system's "Is a directory" text): a pipe or a device could

@@ -10,6 +10,7 @@
 #include "store.h"
 
 #include "files.h"
+#include "os_error.h"
 #include "platform/win/known_folders.h"
 #include "platform/win/text.h"
 
@@ -186,7 +187,7 @@ DataDir data_dir() {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        d.error = files::os_error_text(ec.value());
+        d.error = os::error_text(ec.value());
         return d;
     }
     if (!exists(dir + "/" + DATA_FILE)) migrate_legacy_folder(dir);
@@ -221,20 +222,13 @@ CommandResult save_data(const std::string& text) {
     const auto fail_removing_tmp = [&](int err) {
         // The data file is untouched; a partial temporary file is not kept.
         ::unlink(tmp.c_str());
-        return CommandResult::failure(files::os_error_text(err));
+        return CommandResult::failure(os::error_text(err));
     };
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) return CommandResult::failure(files::os_error_text(errno));
-    std::size_t off = 0;
-    while (off < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            return fail_removing_tmp(e);
-        }
-        off += static_cast<std::size_t>(n);
+    if (fd < 0) return CommandResult::failure(os::error_text(errno));
+    if (const int e = os::write_all(fd, text)) {
+        ::close(fd);
+        return fail_removing_tmp(e);
     }
     // On disk before it takes the data file's name.
     if (::fsync(fd) != 0) {
@@ -245,9 +239,9 @@ CommandResult save_data(const std::string& text) {
     if (::close(fd) != 0 && errno != EINTR) return fail_removing_tmp(errno);
     if (::rename(tmp.c_str(), data.c_str()) != 0) {
         // The temporary file stays; the next save overwrites it.
-        return CommandResult::failure(files::os_error_text(errno));
+        return CommandResult::failure(os::error_text(errno));
     }
-    if (const int e = sync_folder(d.path)) return CommandResult::failure(files::os_error_text(e));
+    if (const int e = sync_folder(d.path)) return CommandResult::failure(os::error_text(e));
     return CommandResult::success(nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "shell_ops.h"
 
+#include "../os_error.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -18,10 +20,6 @@ namespace {
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string os_error_text(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
 }
 
 CommandResult fail(std::string text) { return CommandResult::failure(std::move(text)); }
@@ -542,12 +540,12 @@ std::variant<Accelerator, std::string> parse_accelerator(const std::string& text
 // ================================================================ file scope
 
 std::variant<std::string, std::string> canonical_path(const std::string& path) {
-    if (path.empty()) return std::variant<std::string, std::string>(std::in_place_index<1>, os_error_text(ENOENT));
+    if (path.empty()) return std::variant<std::string, std::string>(std::in_place_index<1>, os::error_text(ENOENT));
     if (path.find('\0') != std::string::npos)
-        return std::variant<std::string, std::string>(std::in_place_index<1>, os_error_text(EINVAL));
+        return std::variant<std::string, std::string>(std::in_place_index<1>, os::error_text(EINVAL));
     char buf[PATH_MAX];
     if (!::realpath(path.c_str(), buf))
-        return std::variant<std::string, std::string>(std::in_place_index<1>, os_error_text(errno));
+        return std::variant<std::string, std::string>(std::in_place_index<1>, os::error_text(errno));
     return std::variant<std::string, std::string>(std::in_place_index<0>, std::string(buf));
 }
 

@@ -12,9 +12,7 @@ import { join } from "node:path";
 import { inflateSync } from "node:zlib";
 import { build } from "vite";
 import react from "@vitejs/plugin-react";
-import { ROOT, By, startApp, waitForRoot } from "./harness.mjs";
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { ROOT, By, focusMainWindow, startApp, waitForRoot } from "./harness.mjs";
 
 // A module of the build only (no file), named so that Vite's entry lookup finds it.
 const ENTRY_NAME = "appearance-under-test.js";
@@ -62,27 +60,6 @@ async function bundleEngine() {
   const chunk = outputs.find((o) => o.type === "chunk");
   assert.ok(chunk, "the bundle has a script");
   return `${chunk.code}\nwindow.appearance = appearance;`;
-}
-
-async function poll(what, check, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`${what}: not within ${timeoutMs} ms`);
-    await sleep(100);
-  }
-}
-
-/** Makes the program's own main window the session's current page. */
-async function focusMainWindow(driver) {
-  await poll("the main window's page", async () => {
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      if (/^app:\/\/localhost\/index\.html$/.test(await driver.getCurrentUrl())) return true;
-    }
-    return false;
-  });
 }
 
 /** Runs `body` (the source of an async function of `A`, the engine) in the page; resolves to its value. */

@@ -5,34 +5,20 @@
 // sidebar, kept under the build folder's test-results/frame for a look.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key, Origin } from "selenium-webdriver";
-import { BUILD_DIR, By, startApp, waitForRoot } from "./harness.mjs";
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function poll(what, check, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    last = await check();
-    if (last) return last;
-    if (Date.now() > end) throw new Error(`${what}: not within ${timeoutMs} ms`);
-    await sleep(100);
-  }
-}
-
-/** The session may also hold a blank view of its own: make the main window's page the current one. */
-async function focusMainWindow(driver) {
-  await poll("the main window's page", async () => {
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      if (/^app:\/\/localhost\/index\.html$/.test(await driver.getCurrentUrl())) return true;
-    }
-    return false;
-  });
-}
+import {
+  BUILD_DIR,
+  By,
+  dataFilePath,
+  focusMainWindow,
+  readDataFile,
+  sleep,
+  startApp,
+  waitFor,
+  waitForRoot,
+} from "./harness.mjs";
 
 /** Ctrl + a letter, as the keyboard sends it. */
 async function ctrl(driver, letter) {
@@ -69,13 +55,7 @@ describe("application frame", () => {
   let app;
   let dataFile;
 
-  const readDoc = () => {
-    try {
-      return JSON.parse(readFileSync(dataFile, "utf8"));
-    } catch {
-      return null;
-    }
-  };
+  const readDoc = () => readDataFile(dataFile);
 
   const openMain = async () => {
     await focusMainWindow(app.driver);
@@ -86,11 +66,9 @@ describe("application frame", () => {
   before(async () => {
     app = await startApp();
     await openMain();
-    const dir = await app.invoke("data_path", {});
-    assert.equal(dir.ok, true, `data_path: ${dir.error}`);
-    dataFile = join(dir.value, "nusk-data.json");
+    dataFile = await dataFilePath(app);
     // The first render alone saves the document.
-    await poll("the first save", () => existsSync(dataFile) && readDoc());
+    await waitFor("the first save", readDoc);
   });
 
   after(async () => {
@@ -100,19 +78,19 @@ describe("application frame", () => {
   it("hides the sidebar with Ctrl+B and the top bar with Ctrl+J, and saves both", async () => {
     assert.deepEqual(await frameState(app.driver), { sidebar: true, bar: "bar", barShown: true });
     await ctrl(app.driver, "b");
-    await poll("the sidebar goes", async () => !(await frameState(app.driver)).sidebar);
+    await waitFor("the sidebar goes", async () => !(await frameState(app.driver)).sidebar);
     await ctrl(app.driver, "j");
-    await poll("the top bar goes", async () => (await frameState(app.driver)).bar === "bar hidden");
+    await waitFor("the top bar goes", async () => (await frameState(app.driver)).bar === "bar hidden");
     assert.equal((await frameState(app.driver)).barShown, false);
     // The hidden top bar comes over the page while the pointer is on it.
     const pointer = (x, y) => app.driver.actions().move({ x, y, origin: Origin.VIEWPORT }).perform();
     await pointer(500, 300);
     await pointer(500, 3);
-    await poll("the top bar peeks", async () => (await frameState(app.driver)).bar === "bar peek");
+    await waitFor("the top bar peeks", async () => (await frameState(app.driver)).bar === "bar peek");
     await pointer(500, 30);
     await pointer(500, 300);
-    await poll("the peeking bar goes", async () => (await frameState(app.driver)).bar === "bar hidden");
-    const saved = await poll("the data file keeps both", () => {
+    await waitFor("the peeking bar goes", async () => (await frameState(app.driver)).bar === "bar hidden");
+    const saved = await waitFor("the data file keeps both", () => {
       const doc = readDoc();
       return doc?.hideSide === true && doc?.hideTop === true && doc;
     });
@@ -125,11 +103,11 @@ describe("application frame", () => {
     assert.deepEqual(await frameState(app.driver), { sidebar: false, bar: "bar hidden", barShown: false });
     await ctrl(app.driver, "B");
     await ctrl(app.driver, "J");
-    await poll("both bars come back", async () => {
+    await waitFor("both bars come back", async () => {
       const s = await frameState(app.driver);
       return s.sidebar && s.bar === "bar" && s.barShown;
     });
-    await poll("the data file keeps it", () => {
+    await waitFor("the data file keeps it", () => {
       const doc = readDoc();
       return doc?.hideSide === false && doc?.hideTop === false;
     });
@@ -138,7 +116,7 @@ describe("application frame", () => {
   it("draws the frame in every palette", async () => {
     const outDir = join(BUILD_DIR, "test-results", "frame");
     mkdirSync(outDir, { recursive: true });
-    const base = await poll("the saved document", readDoc);
+    const base = await waitFor("the saved document", readDoc);
     const doc = {
       ...base,
       groups: ["Bureau", "Jeux", "Outils"],
@@ -155,7 +133,7 @@ describe("application frame", () => {
         },
         data,
       );
-      const seen = await poll(`the ${id} palette is applied`, () =>
+      const seen = await waitFor(`the ${id} palette is applied`, () =>
         app.driver.executeScript(
           `const root = getComputedStyle(document.documentElement).getPropertyValue("--bg").trim();
            if (root !== arguments[0]) return null;
@@ -187,7 +165,7 @@ describe("application frame", () => {
       },
       compact,
     );
-    const aside = await poll("the compact sidebar", () =>
+    const aside = await waitFor("the compact sidebar", () =>
       app.driver.executeScript(`
         if (!document.querySelector(".app.sb-compacte")) return null;
         if (getComputedStyle(document.documentElement).getPropertyValue("--bg").trim() !== "#14161c") return null;

@@ -54,9 +54,14 @@ function freePort() {
   });
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, alive } = {}) {
+/**
+ * Calls `check` every `stepMs` until it gives a truthy value, and resolves to
+ * that value; fails with `what` after `timeoutMs`, or as soon as `alive` says
+ * the server is gone.
+ */
+export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, alive } = {}) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();
@@ -264,5 +269,35 @@ export async function waitForRoot(driver, timeoutMs = 30000) {
       seen = ` (page unreadable: ${inner.message})`;
     }
     throw new Error(`#root stayed empty for ${timeoutMs} ms${seen}`, { cause: e });
+  }
+}
+
+/**
+ * Makes the program's main window the session's current page: the session
+ * may also hold a blank view the automation opened for itself.
+ */
+export async function focusMainWindow(driver) {
+  await waitFor("the main window's page", async () => {
+    for (const handle of await driver.getAllWindowHandles()) {
+      await driver.switchTo().window(handle);
+      if (/^app:\/\/localhost\/index\.html$/.test(await driver.getCurrentUrl())) return true;
+    }
+    return false;
+  });
+}
+
+/** The path of the program's data file, from the page's data_path command. */
+export async function dataFilePath(app) {
+  const dir = await app.invoke("data_path", {});
+  if (!dir.ok) throw new Error(`data_path: ${dir.error}`);
+  return join(dir.value, "nusk-data.json");
+}
+
+/** The data file's document, or null while it is missing or not whole JSON. */
+export function readDataFile(file) {
+  try {
+    return JSON.parse(readFileSync(file, "utf8"));
+  } catch {
+    return null;
   }
 }

@@ -6,19 +6,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { basename } from "node:path";
-import { EXECUTABLE, startApp } from "./harness.mjs";
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function poll(what, check, timeoutMs = 15000, stepMs = 50) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`${what}: not within ${timeoutMs} ms`);
-    await sleep(stepMs);
-  }
-}
+import { EXECUTABLE, focusMainWindow, startApp, waitFor } from "./harness.mjs";
 
 /**
  * The program's processes of this run (the program and the engine's helper
@@ -42,16 +30,10 @@ function programProcesses(dataHome) {
   return found;
 }
 
-/** Makes the main window's page the session's current one (the session may also hold a blank view of its own). */
-async function focusMainWindow(driver) {
-  await poll("the main window's page", async () => {
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      if (/^app:\/\/localhost\/index\.html$/.test(await driver.getCurrentUrl())) return true;
-    }
-    return false;
-  });
-  await poll("the page's bridge", () => driver.executeScript("return typeof window.shell?.op === 'function'"));
+/** The main window's page as the session's current one, once its bridge is there. */
+async function focusMainPage(driver) {
+  await focusMainWindow(driver);
+  await waitFor("the page's bridge", () => driver.executeScript("return typeof window.shell?.op === 'function'"));
 }
 
 describe("local storage across a normal exit", () => {
@@ -64,7 +46,7 @@ describe("local storage across a normal exit", () => {
   });
 
   it("keeps a value set right before the main window is closed", async () => {
-    await focusMainWindow(app.driver);
+    await focusMainPage(app.driver);
     const data = app.dirs.data;
     assert.notDeepEqual(programProcesses(data), [], "the program's processes are found");
 
@@ -86,7 +68,10 @@ describe("local storage across a normal exit", () => {
     // The program ends by itself, through the shell's normal way out (looked
     // for often, so that what outlives it is seen before it ends on its own).
     const program = (list) => list.filter((p) => p.endsWith(` ${basename(EXECUTABLE)}`));
-    await poll("the program's end", () => program(programProcesses(data)).length === 0, 10000, 5).catch((e) => {
+    await waitFor("the program's end", () => program(programProcesses(data)).length === 0, {
+      timeoutMs: 10000,
+      stepMs: 5,
+    }).catch((e) => {
       throw new Error(`${e.message}: still running ${programProcesses(data).join(", ")}`);
     });
     const marks = app.startupTrace().map((m) => m.mark);
@@ -102,7 +87,7 @@ describe("local storage across a normal exit", () => {
     }
 
     app = await app.restart();
-    await focusMainWindow(app.driver);
+    await focusMainPage(app.driver);
     assert.equal(
       await app.driver.executeScript("return localStorage.getItem(arguments[0])", key),
       value,

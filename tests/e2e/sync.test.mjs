@@ -7,19 +7,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { startApp, waitForRoot } from "./harness.mjs";
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function poll(what, check, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`${what}: not within ${timeoutMs} ms`);
-    await sleep(100);
-  }
-}
+import { dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot } from "./harness.mjs";
 
 const marker = `Groupe e2e ${process.pid}`;
 const sentDoc = {
@@ -39,20 +27,6 @@ function storageHolds(dataHome, value) {
   if (!existsSync(dir)) return false;
   const needle = Buffer.from(value, "utf16le");
   return readdirSync(dir).some((name) => readFileSync(join(dir, name)).includes(needle));
-}
-
-/**
- * Makes the main window's page the session's current one: the session may
- * also hold a blank view the automation opened for itself.
- */
-async function focusMainWindow(driver) {
-  await poll("the main window's page", async () => {
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      if (/^app:\/\/localhost\/index\.html$/.test(await driver.getCurrentUrl())) return true;
-    }
-    return false;
-  });
 }
 
 /** Sends an event from the page and gathers the "nusk-sync" messages seen for `watchMs`. */
@@ -89,9 +63,7 @@ describe("document sync, save and restart", () => {
     kept.push(app.dirs.base);
     await focusMainWindow(app.driver);
     await waitForRoot(app.driver);
-    const dir = await app.invoke("data_path", {});
-    assert.equal(dir.ok, true, `data_path: ${dir.error}`);
-    dataFile = `${dir.value}/nusk-data.json`;
+    dataFile = await dataFilePath(app);
   });
 
   after(async () => {
@@ -108,20 +80,15 @@ describe("document sync, save and restart", () => {
       got.seen.map((m) => m.from),
       ["e2e-fenetre"],
     );
-    await poll("the sidebar shows the new group", () =>
+    await waitFor("the sidebar shows the new group", () =>
       app.driver.executeScript("return document.getElementById('root').textContent.includes(arguments[0])", marker),
     );
   });
 
   it("writes the state it took to the data file", async () => {
-    const saved = await poll("the data file holds the state", () => {
-      if (!existsSync(dataFile)) return null;
-      try {
-        const doc = JSON.parse(readFileSync(dataFile, "utf8"));
-        return doc.groups?.includes(marker) ? doc : null;
-      } catch {
-        return null;
-      }
+    const saved = await waitFor("the data file holds the state", () => {
+      const doc = readDataFile(dataFile);
+      return doc?.groups?.includes(marker) ? doc : null;
     });
     assert.deepEqual(saved, sentDoc);
     assert.doesNotMatch(readFileSync(dataFile, "utf8"), /\n/, "compact JSON");
@@ -139,7 +106,7 @@ describe("document sync, save and restart", () => {
     await app.driver.executeScript("localStorage.setItem('e2e-cle', 'valeur gardée')");
     const { home, config, data, cache, state } = app.dirs;
     // The engine writes local storage lazily: wait until it is on disk.
-    await poll("the value reaches the storage files", () => storageHolds(data, "valeur gardée"));
+    await waitFor("the value reaches the storage files", () => storageHolds(data, "valeur gardée"));
     await app.stop();
     app = await startApp({
       env: { HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_HOME: data, XDG_CACHE_HOME: cache, XDG_STATE_HOME: state },
@@ -147,7 +114,7 @@ describe("document sync, save and restart", () => {
     kept.push(app.dirs.base);
     await focusMainWindow(app.driver);
     await waitForRoot(app.driver);
-    await poll("the page shows the saved group", () =>
+    await waitFor("the page shows the saved group", () =>
       app.driver.executeScript("return document.getElementById('root').textContent.includes(arguments[0])", marker),
     );
     assert.equal(

@@ -11,6 +11,11 @@ import { useBus } from "./events";
 import { usePage } from "./page";
 import { Frame } from "./frame/Frame";
 import { FrameContext, useFrame, type FrameState } from "./frame/useFrame";
+import { FrameSlotsContext, useFrameSlots, type FrameSlots } from "./frame/slots";
+import { TilesContext, useTiles, type TilesApi } from "../board/tiles/useTiles";
+import { tileSlots } from "../board/tiles/slots";
+import { BoardContext, useBoard, type BoardApi } from "../board/panels/useBoard";
+import { boardSlots } from "../board/panels/BoardView";
 import { SettingsPagePlaceholder } from "./placeholders";
 import { IconTintFilter } from "../settings/tint";
 import { RootContext, type RootApi } from "./root";
@@ -37,6 +42,10 @@ export interface AppRootProps {
 export interface AppRootState extends RootApi {
   /** The frame's state: bars, corner, toggles, and the simple page's group and search. */
   frame: FrameState;
+  /** The tiles, groups and routines, with their window state. */
+  tiles: TilesApi;
+  /** The compartment board: organising mode, operations, undo. */
+  board: BoardApi;
 }
 
 /** Everything the root sets up, in its order; `AppRoot` provides and draws it. */
@@ -82,6 +91,12 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   // Ctrl+B and Ctrl+J, the transparent-screen toggle.
   const frame = useFrame({ page, data, setData, settings });
 
+  // Tiles, groups and routines: drops, launches, inspection of new tiles.
+  const tiles = useTiles({ page, data, setData, frame });
+
+  // The compartment board of the layout shown here, and its undo history.
+  const board = useBoard({ data, setData, frame });
+
   // 18. Export and import of the whole document.
   const exportData = useCallback(() => exportDocument(data), [data]);
   const importData = useCallback(
@@ -119,23 +134,34 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
     importData,
     importFromDialog,
     frame,
+    tiles,
+    board,
   };
 }
 
 export function AppRoot(props: AppRootProps) {
-  const { frame, ...api } = useAppRoot(props);
+  const { frame, tiles, board, ...api } = useAppRoot(props);
+  // Slots given from outside (tests, embedding pages) win over the root's own.
+  const given = useFrameSlots();
+  const slots = useMemo<FrameSlots>(() => ({ ...tileSlots(tiles), ...boardSlots(board), ...given }), [tiles, board, given]);
   // 21. The rendered page.
   return (
     <RootContext.Provider value={api}>
       <FrameContext.Provider value={frame}>
-        {api.page.view === "settings" ? (
-          <>
-            <SettingsPagePlaceholder />
-            <IconTintFilter s={api.settings} />
-          </>
-        ) : (
-          <Frame />
-        )}
+        <TilesContext.Provider value={tiles}>
+          <BoardContext.Provider value={board}>
+          <FrameSlotsContext.Provider value={slots}>
+            {api.page.view === "settings" ? (
+              <>
+                <SettingsPagePlaceholder />
+                <IconTintFilter s={api.settings} />
+              </>
+            ) : (
+              <Frame />
+            )}
+          </FrameSlotsContext.Provider>
+          </BoardContext.Provider>
+        </TilesContext.Provider>
       </FrameContext.Provider>
     </RootContext.Provider>
   );

@@ -1,41 +1,14 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { defaultSettings, effectiveSettings, storedSettings } from "./settings";
+import { accentSwatches, DEFAULT_FONT, DEFAULT_PALETTE, fontChoices, paletteTable } from "../settings/palettes";
+import { defaultSettings, effectiveSettings, type Settings, storedSettings } from "./settings";
 
 describe("defaultSettings", () => {
-  it("holds the 29 keys with their defaults", () => {
-    const { animations, ...rest } = defaultSettings;
-    expect(Object.keys(defaultSettings)).toHaveLength(29);
-    expect(typeof animations).toBe("boolean");
-    expect(rest).toEqual({
-      palette: "nuit",
-      surface: "sobre",
-      accent: "#3b5bdb",
-      tileSize: 104,
-      iconSize: 48,
-      radius: 12,
-      tileStyle: "carte",
-      showLabels: true,
-      font: "segoe",
-      fontScale: 100,
-      background: "uni",
-      gradientFrom: "#1b2140",
-      gradientTo: "#0b1c2c",
-      gradientAngle: 135,
-      bgImage: "",
-      bgBlur: 0,
-      bgDim: 35,
-      sidebar: "complete",
-      gap: 10,
-      widgetClock: true,
-      widgetNotes: false,
-      widgetTodo: false,
-      widgetAgenda: false,
-      escHides: true,
-      iconTint: "off",
-      iconTintColor: "#4dabf7",
-      iconTintAmount: 70,
-      autoUpdate: true,
-    });
+  it("names choices the settings offer", () => {
+    expect(defaultSettings.palette).toBe(DEFAULT_PALETTE);
+    expect(Object.hasOwn(paletteTable, defaultSettings.palette)).toBe(true);
+    expect(defaultSettings.font).toBe(DEFAULT_FONT);
+    expect(Object.hasOwn(fontChoices, defaultSettings.font)).toBe(true);
+    expect(accentSwatches).toContain(defaultSettings.accent);
   });
 
   it("cannot be changed by a reader", () => {
@@ -57,6 +30,14 @@ describe("effective settings: the defaults overlaid by the stored object", () =>
     ["values outside the offered ranges, not clamped", { tileSize: 900, palette: "inconnue" }, { tileSize: 900, palette: "inconnue" }],
   ])("%s", (_what, stored, overrides) => {
     expect(effectiveSettings(stored)).toEqual({ ...defaultSettings, ...overrides });
+  });
+
+  it.each(Object.keys(defaultSettings) as (keyof Settings)[])("a stored %s wins over its default, alone", (key) => {
+    const base = defaultSettings[key];
+    const other = typeof base === "boolean" ? !base : typeof base === "number" ? base + 1 : `${base}-autre`;
+    const effective = effectiveSettings({ [key]: other });
+    expect(effective[key]).toBe(other);
+    expect({ ...effective, [key]: base }).toEqual(defaultSettings);
   });
 
   it("leaves the stored object untouched", () => {

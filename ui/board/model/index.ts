@@ -3,3 +3,4 @@ export * from "./kinds";
 export * from "./ops";
 export * from "./tabs";
 export * from "./undo";
+export * from "./document";

@@ -2,17 +2,16 @@
 // takes the whole document and answers a new one (or the same one when
 // nothing changes), so every user action is one change of the document.
 
+import { DEFAULT_GROUP } from "../../core/data";
 import { newId } from "../../core/ids";
 import { ALL_GROUP, FAVORITES_GROUP } from "../../core/frame/logic";
 import type { DataDocument, GroupMeta, Layout, Panel, Routine, Tile } from "../../core/types";
 import { isPlainObject } from "../../core/types";
 
-export { ALL_GROUP, FAVORITES_GROUP };
+export { ALL_GROUP, DEFAULT_GROUP, FAVORITES_GROUP };
 
 /** The entry of the sidebar's group list that adds a group; never a group name. */
 export const NEW_GROUP_ENTRY = "__nouveau_groupe__";
-/** The group that receives tiles when no group is left. */
-export const DEFAULT_GROUP = "Général";
 /** Delay between two launches of a routine. */
 export const routineStaggerMs = 350;
 /** A tile drag starts once the pointer has moved farther than this from the press. */

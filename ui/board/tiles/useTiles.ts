@@ -285,7 +285,7 @@ export function useTiles({ page, data, setData, frame }: TilesOptions): TilesApi
       setDragOver(false);
       const paths = Array.isArray(payload.paths) ? payload.paths.filter((p): p is string => typeof p === "string" && p !== "") : [];
       if (paths.length === 0) return;
-      const pos = isPlainObject(payload.position) ? payload.position : {};
+      const pos: Record<string, unknown> = isPlainObject(payload.position) ? payload.position : {};
       const ratio = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
       const x = Number(pos.x) / ratio;
       const y = Number(pos.y) / ratio;

@@ -236,7 +236,8 @@ describe("the sidebar", () => {
   it("calls the group features when they are there, and disables the new-group entry when not", () => {
     const editGroup = vi.fn();
     const newGroup = vi.fn();
-    const first = mount(groups);
+    // A slot given as undefined stands for a feature that is not there.
+    const first = mount(groups, { slots: { newGroup: undefined } });
     expect((screen.getByTitle("Nouveau groupe") as HTMLButtonElement).disabled).toBe(true);
     first.view.unmount();
     mount(groups, { slots: { editGroup, newGroup } });
@@ -316,7 +317,7 @@ describe("the top bar", () => {
 
   it("offers the new-item menu by mode, closing it before each item and on a click outside", () => {
     const newLink = vi.fn();
-    const { q } = mount({}, { slots: { newLink } });
+    const { q } = mount({}, { slots: { newLink, startRoutine: undefined, newGroup: undefined } });
     const open = () => fireEvent.click(screen.getByText("Nouveau").closest("button") as HTMLElement);
     open();
     const menu = within(screen.getByRole("menu", { name: "Nouveau" }));
@@ -355,7 +356,7 @@ describe("the top bar", () => {
   });
 
   it("shows the editing switch in board mode, disabled until the board supplies it", () => {
-    const first = mount({ boardOn: true });
+    const first = mount({ boardOn: true }, { slots: { editing: undefined } });
     expect((screen.getByText("Organiser").closest("button") as HTMLButtonElement).disabled).toBe(true);
     first.view.unmount();
     const toggle = vi.fn();
@@ -429,7 +430,7 @@ describe("the background layers", () => {
 
 describe("what the features plug in", () => {
   it("shows honest stand-ins until the board and the tile page exist", () => {
-    const first = mount({ boardOn: true });
+    const first = mount({ boardOn: true }, { slots: { board: undefined, simpleGrid: undefined } });
     expect(first.q("[data-placeholder]")?.getAttribute("data-placeholder")).toBe("board");
     fireEvent.change(screen.getByLabelText("Rechercher"), { target: { value: "x" } });
     expect(first.q("[data-placeholder]")?.getAttribute("data-placeholder")).toBe("tiles");

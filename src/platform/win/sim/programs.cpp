@@ -1,5 +1,6 @@
 #include "programs.h"
 
+#include "../../../os_error.h"
 #include "child_process.h"
 #include "cmd_model.h"
 #include "internal.h"
@@ -35,8 +36,6 @@ sim::EffectSink EFFECT_SINK;           // empty = the default
 bool RECORD_EFFECTS_ONLY = false;      // fixture "effects": "record"
 std::deque<ProgramLaunch> STARTED;
 std::deque<sim::Effect> EFFECTS;
-
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 std::string program_key(std::string name) {
     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -170,7 +169,7 @@ void record_start(const ProgramLaunch& l) {
 std::optional<std::string> start_program(const ProgramLaunch& launch) {
     sim::ensure_seeded();
     const auto model = find_model(launch.program);
-    if (!model) return os_error(ENOENT);
+    if (!model) return os::error_text(ENOENT);
     record_start(launch);
     // The models are quick (a reading of the line and at most one spawn), so the
     // program's start is carried out before the call returns; what it then does
@@ -185,7 +184,7 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
     const auto model = find_model(launch.program);
     if (!model) {
         out.status = ProgramOutput::Status::NotStarted;
-        out.error = os_error(ENOENT);
+        out.error = os::error_text(ENOENT);
         return out;
     }
     record_start(launch);

@@ -1,0 +1,102 @@
+// The board in the main area: the shown layout's compartments wired to the
+// root's operations, and each kind's body.
+
+import { useCallback, type ReactNode } from "react";
+import type { FrameSlots } from "../../core/frame/slots";
+import { useFrameState } from "../../core/frame/useFrame";
+import { useRoot } from "../../core/root";
+import type { DataDocument, Panel, PanelKind } from "../../core/types";
+import { TileGrid } from "../tiles/TileGrid";
+import { tilesOf, tilesOfSource } from "../tiles/logic";
+import { badgeFor, moveTargetsFor } from "../model/document";
+import { PanelBoard } from "./PanelBoard";
+import { PanelErrorBoundary } from "./PanelErrorBoundary";
+import { useBoardApi, type BoardApi } from "./useBoard";
+
+export const EMPTY_PAGE = "Cette page est vide — clique sur « Organiser » puis « Compartiment », ou";
+
+/** What a compartment body is drawn with: the document, the board's operations, organising mode. */
+export interface BodyContext {
+  data: DataDocument;
+  board: BoardApi;
+}
+
+/**
+ * The bodies of the widget kinds, filled in by the widgets as they arrive.
+ * A kind with no entry shows a short notice instead.
+ */
+export const panelBodies: Partial<Record<PanelKind, (panel: Panel, ctx: BodyContext) => ReactNode>> = {};
+
+export function renderPanelBody(panel: Panel, ctx: BodyContext): ReactNode {
+  if (panel.kind === "zone") return null;
+  const body = Object.hasOwn(panelBodies, String(panel.kind)) ? panelBodies[panel.kind as PanelKind] : undefined;
+  if (body) return body(panel, ctx);
+  if (panel.kind === "tiles" || !Object.hasOwn(KNOWN, String(panel.kind))) {
+    const source = typeof panel.source === "string" ? panel.source : "";
+    return <TileGrid tiles={tilesOfSource(tilesOf(ctx.data), source)} group={source} />;
+  }
+  return <p className="empty placeholder">Ce compartiment n'est pas encore disponible dans cette version.</p>;
+}
+
+const KNOWN: Record<string, true> = Object.fromEntries(
+  ["folder", "clock", "agenda", "notes", "todo", "music", "zone", "weather", "timer", "slideshow", "system", "month", "countdown", "worldclock", "actions", "clipboard"].map((k) => [k, true]),
+);
+
+export function BoardView({ openTemplates }: { openTemplates?: () => void }) {
+  const { data } = useRoot();
+  const frame = useFrameState();
+  const board = useBoardApi();
+  const shown = frame.transparent ? board.panels : board.panels.filter((p) => p.kind !== "zone");
+  const tiles = tilesOf(data);
+  const renderBody = useCallback(
+    (p: Panel) => <PanelErrorBoundary>{renderPanelBody(p, { data, board })}</PanelErrorBoundary>,
+    [data, board],
+  );
+  const badge = useCallback((p: Panel) => badgeFor(p, tiles), [tiles]);
+  const screenRects = board.screens.map((s) => ({ key: s.key, x: s.x, y: s.y, w: s.width, h: s.height, scale: s.scale }));
+  return (
+    <>
+      {board.panels.length === 0 && (
+        <p className="empty">
+          {EMPTY_PAGE}{" "}
+          <button type="button" className="linklike" disabled={openTemplates === undefined} onClick={openTemplates}>
+            choisis un modèle
+          </button>
+          .
+        </p>
+      )}
+      <PanelBoard
+        panels={shown}
+        editing={board.editing}
+        onPatch={board.patchPanel}
+        onFront={board.bringToFront}
+        onBack={board.sendToBack}
+        lockAll={data.lockAll === true}
+        onTab={board.showTab}
+        onDetach={board.detachTab}
+        onMerge={board.mergePanels}
+        moveTargets={moveTargetsFor(data, board.screens, frame.screenKey)}
+        onMove={board.movePanelToScreen}
+        screenRects={screenRects}
+        ghost={board.ghost}
+        renderBody={renderBody}
+        badge={badge}
+        flashId={board.flashId}
+      />
+    </>
+  );
+}
+
+/** What the board brings to the frame's slots. */
+export function boardSlots(board: BoardApi): FrameSlots {
+  return {
+    board: <BoardView />,
+    editing: {
+      on: board.editing,
+      toggle: () => board.setEditing(!board.editing),
+      reset: () => void board.resetBoard(),
+    },
+    toggleBoard: board.toggleBoard,
+    revealPanel: board.revealPanel,
+  };
+}

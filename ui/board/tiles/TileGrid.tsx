@@ -1,0 +1,187 @@
+// One tile (`renderTile`), a grid of tiles, the simple page's grid with the
+// search, and the routine bar with its chips.
+
+import { Pencil, Plus, Star, Trash2 } from "lucide-react";
+import type { KeyboardEvent, PointerEvent } from "react";
+import { useFrameState } from "../../core/frame/useFrame";
+import { useRoot } from "../../core/root";
+import type { Routine, Tile } from "../../core/types";
+import { isPlainObject } from "../../core/types";
+import { filterTiles, tilesOf } from "./logic";
+import { TileIcon } from "./TileIcon";
+import { useTilesApi } from "./useTiles";
+import "./tiles.css";
+
+export const EMPTY_SEARCH = "Aucun résultat.";
+export const EMPTY_BOARD = "Glisse ici des applications, dossiers, fichiers ou liens pour commencer.";
+
+function faviconServiceOf(settings: Record<string, unknown>): string | undefined {
+  const value = settings.faviconService;
+  return typeof value === "string" && value !== "" ? value : undefined;
+}
+
+export function TileView({ tile }: { tile: Tile }) {
+  const api = useTilesApi();
+  const { settings } = useRoot();
+  const classes = ["tile"];
+  if (api.selecting && api.selection.includes(tile.id)) classes.push("sel");
+  if (api.dragging === tile.id) classes.push("dragging");
+  if (api.overTile === tile.id) classes.push("over");
+
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.target !== event.currentTarget) return;
+    if (event.key !== "Enter" && event.key !== " ") return;
+    event.preventDefault();
+    api.activateTile(tile);
+  };
+  const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
+    if (event.button !== 0) return;
+    if (event.target instanceof Element && event.target.closest(".acts") !== null) return;
+    api.pressTile(tile, event.clientX, event.clientY);
+  };
+  const fav = tile.fav === true;
+  const edit = api.editTile;
+  return (
+    <div
+      data-tile={tile.id}
+      className={classes.join(" ")}
+      role="button"
+      tabIndex={0}
+      aria-label={tile.name}
+      title={tile.target}
+      onClick={() => api.activateTile(tile)}
+      onKeyDown={onKeyDown}
+      onPointerDown={onPointerDown}
+      onDragStart={(event) => event.preventDefault()}
+    >
+      <TileIcon tile={tile} faviconService={faviconServiceOf(settings)} />
+      {settings.showLabels === true && <span className="nm">{tile.name}</span>}
+      <div className="acts" onClick={(event) => event.stopPropagation()} onKeyDown={(event) => event.stopPropagation()}>
+        <button
+          type="button"
+          aria-label="Favori"
+          title="Favori"
+          aria-pressed={fav}
+          onClick={() => api.patchTile(tile.id, { fav: !fav })}
+        >
+          <Star size={14} fill={fav ? "currentColor" : "none"} aria-hidden="true" />
+        </button>
+        <button
+          type="button"
+          aria-label="Modifier"
+          title="Modifier"
+          disabled={edit === undefined}
+          onClick={edit ? () => edit(tile) : undefined}
+        >
+          <Pencil size={14} aria-hidden="true" />
+        </button>
+        <button type="button" aria-label="Supprimer" title="Supprimer" onClick={() => api.removeTile(tile.id)}>
+          <Trash2 size={14} aria-hidden="true" />
+        </button>
+      </div>
+    </div>
+  );
+}
+
+/** `renderTile`: one tile element, for the simple grid and the tiles compartments. */
+export function renderTile(tile: Tile) {
+  return <TileView key={tile.id} tile={tile} />;
+}
+
+export interface TileGridProps {
+  /** The tiles to show, in this order. */
+  tiles: readonly Tile[];
+  /**
+   * The group files and tiles dropped here go to (`data-pgroup`); a tiles
+   * compartment gives its `source`. Left out on the simple page.
+   */
+  group?: string;
+  /** When given, a last "Ajouter" tile calls it (the add dialog of a compartment). */
+  onAdd?: () => void;
+}
+
+/** A grid of tiles. */
+export function TileGrid({ tiles, group, onAdd }: TileGridProps) {
+  return (
+    <div className="grid" data-pgroup={group}>
+      {tiles.map(renderTile)}
+      {onAdd !== undefined && (
+        <div
+          className="tile addtile"
+          role="button"
+          tabIndex={0}
+          title="Ajouter un programme, un fichier, un dossier ou un lien"
+          onClick={onAdd}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" || event.key === " ") {
+              event.preventDefault();
+              onAdd();
+            }
+          }}
+        >
+          <div className="ico add">
+            <Plus size={22} aria-hidden="true" />
+          </div>
+          <span className="nm">Ajouter</span>
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** The simple page's grid: the current group's tiles, or the search results. */
+export function SimpleGrid() {
+  const { data } = useRoot();
+  const frame = useFrameState();
+  const all = tilesOf(data);
+  const shown = filterTiles(all, frame.group, frame.search);
+  if (shown.length === 0) return <p className="empty">{all.length > 0 ? EMPTY_SEARCH : EMPTY_BOARD}</p>;
+  return <TileGrid tiles={shown} />;
+}
+
+/** The routine editor bar while choosing tiles, else the routine chips. */
+export function Routines() {
+  const { data } = useRoot();
+  const api = useTilesApi();
+  if (api.selecting) {
+    const n = api.selection.length;
+    return (
+      <div className="wsedit">
+        <input
+          type="text"
+          placeholder="Nom de la routine"
+          value={api.routineName}
+          onChange={(event) => api.setRoutineName(event.target.value)}
+        />
+        <span>{n + " tuile(s) sélectionnée(s) — clique sur les tuiles"}</span>
+        <button type="button" disabled={api.routineName.trim() === "" || n === 0} onClick={api.saveRoutine}>
+          Enregistrer
+        </button>
+        <button type="button" onClick={api.cancelRoutine}>
+          Annuler
+        </button>
+      </div>
+    );
+  }
+  const routines = Array.isArray(data.workspaces)
+    ? data.workspaces.filter((r): r is Routine => isPlainObject(r) && typeof r.id === "string")
+    : [];
+  if (routines.length === 0) return null;
+  return (
+    <div className="ws">
+      {routines.map((routine) => {
+        const count = Array.isArray(routine.tiles) ? routine.tiles.length : 0;
+        return (
+          <span className="wschip" key={routine.id}>
+            <button type="button" title={count + " éléments"} onClick={() => api.launchRoutine(routine)}>
+              {"▶ " + routine.name}
+            </button>
+            <button type="button" className="x" aria-label="Supprimer la routine" onClick={() => void api.removeRoutine(routine)}>
+              ×
+            </button>
+          </span>
+        );
+      })}
+    </div>
+  );
+}
