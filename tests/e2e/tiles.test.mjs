@@ -1,11 +1,10 @@
-// Tiles in the real program: two files dropped onto the main window become
+// Tiles in the real program. Two files dropped onto the main window become
 // two tiles whose kinds and icons come from the host's inspection, and a
 // click on one starts the program line the simulated session records (the
-// fixture keeps it from really opening anything).
-//
-// The drop goes in as the shell's own "shell-drag-drop" events, with the
-// payload the GTK shell sends for a native drop (paths and the position in
-// physical pixels), through the same host event delivery the shell uses.
+// fixture keeps it from really opening anything). The first case sends the
+// shell's "shell-drag-drop" events with the payload the GTK shell sends for a
+// native drop; the second makes a real X drag from another program (a small
+// GTK drag source built here) with xdotool, through the shell's own handlers.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";

@@ -15,6 +15,7 @@ import {
   X,
 } from "lucide-react";
 import {
+  memo,
   useEffect,
   useLayoutEffect,
   useMemo,
@@ -123,10 +124,7 @@ export function PanelBoard(props: PanelBoardProps) {
   const {
     panels,
     editing,
-    onPatch,
-    onBack,
     lockAll = false,
-    onTab,
     onDetach,
     moveTargets = NO_TARGETS,
     onMove,
@@ -198,9 +196,6 @@ export function PanelBoard(props: PanelBoardProps) {
       return p ? [p] : [];
     });
   }, [displayed]);
-
-  const hasHeader = (p: Panel) =>
-    (typeof p.title === "string" && p.title !== "") || editing || p.collapsed === true || groupOf(panels, p).length > 1;
 
   /** The frontmost displayed panel at a board point, outside the dragged group; headers only when asked. */
   const panelAt = (bx: number, by: number, group: Set<string>, headerOnly: boolean): string | null => {
@@ -371,8 +366,41 @@ export function PanelBoard(props: PanelBoardProps) {
     if (peekId === p.id) setPeekId(null);
   };
 
-  const noDrag = (e: ReactPointerEvent) => e.stopPropagation();
-  const mask = zoneMask && boardSpot ? { ...zoneMask, L: boardSpot.left, T: boardSpot.top } : null;
+  const mask = useMemo(
+    () => (zoneMask && boardSpot ? { ...zoneMask, L: boardSpot.left, T: boardSpot.top } : null),
+    [zoneMask, boardSpot],
+  );
+
+  // What a panel element calls back; one stable object, so that a drag
+  // re-renders only the panel that moves.
+  const actions = useRef<PanelActions>(null as unknown as PanelActions);
+  actions.current = {
+    startDrag,
+    enter: onEnter,
+    leave: onLeave,
+    roll: (q) => {
+      setPeekId(null);
+      latest.current.onPatch(q.id, { collapsed: q.collapsed !== true });
+    },
+    edit: (q) => latest.current.onEdit?.(q),
+    detach: (id) => latest.current.onDetach?.(id),
+    remove: (id) => latest.current.onRemove?.(id),
+    send: (e, q) => {
+      const targets = latest.current.moveTargets ?? NO_TARGETS;
+      if (targets.length === 1) {
+        latest.current.onMove?.(q.id, targets[0].key);
+        return;
+      }
+      const r = e.currentTarget.getBoundingClientRect();
+      setMenu({ id: q.id, left: r.left, top: r.bottom + 4 });
+    },
+    back: (id) => latest.current.onBack(id),
+    lock: (q) => latest.current.onPatch(q.id, { locked: q.locked !== true }),
+    tab: (id) => latest.current.onTab(id),
+    patch: (id, patch) => latest.current.onPatch(id, patch),
+    front: (id) => latest.current.onFront(id),
+  };
+  const canSend = moveTargets.length > 0 && onMove !== undefined;
 
   const boardStyle = {
     "--cw": `${cw}px`,
@@ -384,167 +412,30 @@ export function PanelBoard(props: PanelBoardProps) {
     <div ref={boardRef} className={"board" + (lifted !== null ? " moving" : "")} style={boardStyle}>
       {ordered.map((p) => {
         const members = groupOf(panels, p);
-        const tabbed = members.length > 1;
-        const locked = lockAll || members.some((m) => m.locked === true);
-        const rect = gridRect(p);
-        const isPeek = peekId === p.id;
-        const rolled = p.collapsed === true && !editing && !isPeek;
-        const box = cellBox(rect, cw, rolled);
-        const z = ranks.get(p.id) ?? 1;
-        const header = hasHeader(p);
-        const Icon = kindIcon(p.kind);
-        const cls = ["panel", `kind-${String(p.kind)}`];
-        if (editing) cls.push("editing");
-        if (rolled) cls.push("rolled");
-        if (isPeek) cls.push("peek");
-        if (lifted === p.id) cls.push("lifted");
-        if (flashId === p.id) cls.push("flash");
-        if (p.kind === "zone") cls.push(`zs-${typeof p.zstyle === "string" ? p.zstyle : "couleur"}`);
-        if (mergeable === p.id) cls.push("mergeable");
-        else if (mergeWait === p.id) cls.push("mergewait");
-        if (merged !== null && members.some((m) => m.id === merged)) cls.push("merged");
-        if (tabbed) cls.push("tabbed");
-        if (locked) cls.push("locked");
-        const style = {
-          left: `${box.left}px`,
-          top: `${box.top}px`,
-          width: `${box.width}px`,
-          height: `${box.height}px`,
-          "--pc": colorOf(p) ?? "transparent",
-          "--z": z,
-        } as CSSProperties;
-        const badgeText = badge?.(p);
-        const tiles = p.kind === "tiles";
+        const mergedHere = merged !== null && members.some((m) => m.id === merged);
         return (
-          <PanelFrame key={p.id}>
-            {mask && p.kind === "zone" && rolled && <ZoneMaskLayer p={p} rect={rect} cw={cw} z={z} mask={mask} onPatch={onPatch} />}
-            <div
-              className={cls.join(" ")}
-              data-panel={p.id}
-              style={style}
-              onPointerDownCapture={() => latest.current.onFront(p.id)}
-              onMouseEnter={() => onEnter(p)}
-              onMouseLeave={() => onLeave(p)}
-            >
-              {header ? (
-                <div className="phead" onPointerDown={(e) => startDrag(e, p, "move")}>
-                  {tabbed ? (
-                    <div className="ptabs" role="tablist">
-                      {members.map((m) => {
-                        const MIcon = kindIcon(m.kind);
-                        return (
-                          <button
-                            key={m.id}
-                            type="button"
-                            role="tab"
-                            aria-selected={m.id === p.id}
-                            className={"ptab" + (m.id === p.id ? " on" : "") + (merged === m.id ? " fresh" : "")}
-                            style={{ "--tc": colorOf(m) ?? "var(--accent)" } as CSSProperties}
-                            data-tabof={m.id}
-                            title={titleOf(m)}
-                            onPointerDown={noDrag}
-                            onClick={() => onTab(m.id)}
-                          >
-                            <MIcon size={14} aria-hidden="true" />
-                            <span>{titleOf(m)}</span>
-                          </button>
-                        );
-                      })}
-                    </div>
-                  ) : (
-                    <div className="ptitle">
-                      {colorOf(p) && <span className="pdot" aria-hidden="true" />}
-                      <Icon size={15} aria-hidden="true" />
-                      <span className="ptext">{titleOf(p)}</span>
-                      {badgeText !== undefined && <span className="pbadge">{badgeText}</span>}
-                    </div>
-                  )}
-                  <div className="pacts" onPointerDown={noDrag}>
-                    <HeadButton
-                      title={p.collapsed === true ? "Dérouler" : "Réduire"}
-                      label={p.collapsed === true ? "Dérouler" : "Réduire"}
-                      onClick={() => {
-                        setPeekId(null);
-                        onPatch(p.id, { collapsed: p.collapsed !== true });
-                      }}
-                    >
-                      {p.collapsed === true ? <ChevronRight size={14} /> : <ChevronDown size={14} />}
-                    </HeadButton>
-                    <HeadButton title="Modifier" label="Modifier le compartiment" disabled={!onEdit} onClick={() => onEdit?.(p)}>
-                      <Pencil size={14} />
-                    </HeadButton>
-                    {tabbed && onDetach && (
-                      <HeadButton title="Sortir cet onglet du groupe" label="Sortir cet onglet du groupe" onClick={() => onDetach(p.id)}>
-                        <LinkOff size={14} />
-                      </HeadButton>
-                    )}
-                    {!editing && !locked && (
-                      <HeadButton title="Supprimer ce compartiment" label="Supprimer le compartiment" disabled={!onRemove} onClick={() => onRemove?.(p.id)}>
-                        <X size={14} />
-                      </HeadButton>
-                    )}
-                    {editing && moveTargets.length > 0 && onMove && (
-                      <HeadButton
-                        title="Envoyer vers un autre écran"
-                        label="Envoyer vers un autre écran"
-                        onClick={(e) => {
-                          if (moveTargets.length === 1) {
-                            onMove(p.id, moveTargets[0].key);
-                            return;
-                          }
-                          const r = e.currentTarget.getBoundingClientRect();
-                          setMenu({ id: p.id, left: r.left, top: r.bottom + 4 });
-                        }}
-                      >
-                        <ArrowRightLeft size={14} />
-                      </HeadButton>
-                    )}
-                    {editing && (
-                      <HeadButton title="Envoyer derrière les autres" label="Envoyer derrière les autres" onClick={() => onBack(p.id)}>
-                        <SendToBack size={14} />
-                      </HeadButton>
-                    )}
-                    {editing && !lockAll && (
-                      <HeadButton
-                        title={p.locked === true ? "Déverrouiller" : "Verrouiller (ne plus pouvoir le déplacer)"}
-                        label={p.locked === true ? "Déverrouiller le compartiment" : "Verrouiller le compartiment"}
-                        pressed={p.locked === true}
-                        onClick={() => onPatch(p.id, { locked: p.locked !== true })}
-                      >
-                        {p.locked === true ? <Lock size={14} /> : <LockOpen size={14} />}
-                      </HeadButton>
-                    )}
-                    {editing && !locked && (
-                      <HeadButton title="Supprimer" label="Supprimer le compartiment" disabled={!onRemove} onClick={() => onRemove?.(p.id)}>
-                        <X size={14} />
-                      </HeadButton>
-                    )}
-                  </div>
-                </div>
-              ) : (
-                <>
-                  <div className="pgrip" title="Déplacer" onPointerDown={(e) => startDrag(e, p, "move")} />
-                  {!locked && (
-                    <button
-                      type="button"
-                      className="pdel floating"
-                      title="Supprimer ce compartiment"
-                      aria-label="Supprimer le compartiment"
-                      disabled={!onRemove}
-                      onPointerDown={noDrag}
-                      onClick={() => onRemove?.(p.id)}
-                    >
-                      <X size={14} />
-                    </button>
-                  )}
-                </>
-              )}
-              <div className="pbody" data-pgroup={tiles ? String(p.source ?? "") : undefined}>
-                {renderBody(p)}
-              </div>
-              <div className="presize" title="Redimensionner" onPointerDown={(e) => startDrag(e, p, "resize")} />
-            </div>
-          </PanelFrame>
+          <PanelItem
+            key={p.id}
+            p={p}
+            members={members}
+            z={ranks.get(p.id) ?? 1}
+            cw={cw}
+            editing={editing}
+            lockAll={lockAll}
+            isPeek={peekId === p.id}
+            lifted={lifted === p.id}
+            flash={flashId === p.id}
+            mark={mergeable === p.id ? "mergeable" : mergeWait === p.id ? "mergewait" : null}
+            freshId={mergedHere ? merged : null}
+            badgeText={badge?.(p)}
+            canSend={canSend}
+            canDetach={onDetach !== undefined}
+            canEdit={onEdit !== undefined}
+            canRemove={onRemove !== undefined}
+            mask={p.kind === "zone" ? mask : null}
+            actions={actions}
+            renderBody={renderBody}
+          />
         );
       })}
       {guides.map((g) => (
@@ -592,9 +483,6 @@ function boxStyle(b: { left: number; top: number; width: number; height: number 
   return { left: `${b.left}px`, top: `${b.top}px`, width: `${b.width}px`, height: `${b.height}px` };
 }
 
-function PanelFrame({ children }: { children: ReactNode }) {
-  return <>{children}</>;
-}
 
 function HeadButton(props: {
   title: string;
@@ -652,3 +540,203 @@ function ZoneMaskLayer(props: {
     />
   );
 }
+
+interface PanelActions {
+  startDrag: (e: ReactPointerEvent, p: Panel, mode: "move" | "resize") => void;
+  enter: (p: Panel) => void;
+  leave: (p: Panel) => void;
+  roll: (p: Panel) => void;
+  edit: (p: Panel) => void;
+  detach: (id: string) => void;
+  remove: (id: string) => void;
+  send: (e: React.MouseEvent<HTMLButtonElement>, p: Panel) => void;
+  back: (id: string) => void;
+  lock: (p: Panel) => void;
+  tab: (id: string) => void;
+  patch: (id: string, patch: Partial<Panel>) => void;
+  front: (id: string) => void;
+}
+
+interface PanelItemProps {
+  p: Panel;
+  members: Panel[];
+  z: number;
+  cw: number;
+  editing: boolean;
+  lockAll: boolean;
+  isPeek: boolean;
+  lifted: boolean;
+  flash: boolean;
+  mark: "mergeable" | "mergewait" | null;
+  /** The member that was just merged, while the group shows it. */
+  freshId: string | null;
+  badgeText: string | number | undefined;
+  canSend: boolean;
+  canDetach: boolean;
+  canEdit: boolean;
+  canRemove: boolean;
+  mask: (ZoneMask & { L: number; T: number }) | null;
+  actions: { current: PanelActions };
+  renderBody: (panel: Panel) => ReactNode;
+}
+
+function samePanelItem(a: PanelItemProps, b: PanelItemProps): boolean {
+  for (const k of Object.keys(a) as (keyof PanelItemProps)[]) {
+    if (k === "members") continue;
+    if (a[k] !== b[k]) return false;
+  }
+  return a.members.length === b.members.length && a.members.every((m, i) => m === b.members[i]);
+}
+
+const noDrag = (e: ReactPointerEvent) => e.stopPropagation();
+
+/** One displayed compartment (with its tabs); drawn again only when what it shows changes. */
+const PanelItem = memo(function PanelItem(props: PanelItemProps) {
+  const { p, members, z, cw, editing, lockAll, isPeek, flash, mark, freshId, badgeText, mask, renderBody } = props;
+  const act = props.actions;
+  const tabbed = members.length > 1;
+  const locked = lockAll || members.some((m) => m.locked === true);
+  const rect = gridRect(p);
+  const rolled = p.collapsed === true && !editing && !isPeek;
+  const box = cellBox(rect, cw, rolled);
+  const header = (typeof p.title === "string" && p.title !== "") || editing || p.collapsed === true || tabbed;
+  const Icon = kindIcon(p.kind);
+  const cls = ["panel", `kind-${String(p.kind)}`];
+  if (editing) cls.push("editing");
+  if (rolled) cls.push("rolled");
+  if (isPeek) cls.push("peek");
+  if (props.lifted) cls.push("lifted");
+  if (flash) cls.push("flash");
+  if (p.kind === "zone") cls.push(`zs-${typeof p.zstyle === "string" ? p.zstyle : "couleur"}`);
+  if (mark) cls.push(mark);
+  if (freshId !== null) cls.push("merged");
+  if (tabbed) cls.push("tabbed");
+  if (locked) cls.push("locked");
+  const style = {
+    left: `${box.left}px`,
+    top: `${box.top}px`,
+    width: `${box.width}px`,
+    height: `${box.height}px`,
+    "--pc": colorOf(p) ?? "transparent",
+    "--z": z,
+  } as CSSProperties;
+  const tiles = p.kind === "tiles";
+  const body = useMemo(() => renderBody(p), [renderBody, p]);
+  return (
+    <>
+      {mask && rolled && <ZoneMaskLayer p={p} rect={rect} cw={cw} z={z} mask={mask} onPatch={(id, patch) => act.current.patch(id, patch)} />}
+      <div
+        className={cls.join(" ")}
+        data-panel={p.id}
+        style={style}
+        onPointerDownCapture={() => act.current.front(p.id)}
+        onMouseEnter={() => act.current.enter(p)}
+        onMouseLeave={() => act.current.leave(p)}
+      >
+        {header ? (
+          <div className="phead" onPointerDown={(e) => act.current.startDrag(e, p, "move")}>
+            {tabbed ? (
+              <div className="ptabs" role="tablist">
+                {members.map((m) => {
+                  const MIcon = kindIcon(m.kind);
+                  return (
+                    <button
+                      key={m.id}
+                      type="button"
+                      role="tab"
+                      aria-selected={m.id === p.id}
+                      className={"ptab" + (m.id === p.id ? " on" : "") + (freshId === m.id ? " fresh" : "")}
+                      style={{ "--tc": colorOf(m) ?? "var(--accent)" } as CSSProperties}
+                      data-tabof={m.id}
+                      title={titleOf(m)}
+                      onPointerDown={noDrag}
+                      onClick={() => act.current.tab(m.id)}
+                    >
+                      <MIcon size={14} aria-hidden="true" />
+                      <span>{titleOf(m)}</span>
+                    </button>
+                  );
+                })}
+              </div>
+            ) : (
+              <div className="ptitle">
+                {colorOf(p) && <span className="pdot" aria-hidden="true" />}
+                <Icon size={15} aria-hidden="true" />
+                <span className="ptext">{titleOf(p)}</span>
+                {badgeText !== undefined && <span className="pbadge">{badgeText}</span>}
+              </div>
+            )}
+            <div className="pacts" onPointerDown={noDrag}>
+              <HeadButton
+                title={p.collapsed === true ? "Dérouler" : "Réduire"}
+                label={p.collapsed === true ? "Dérouler" : "Réduire"}
+                onClick={() => act.current.roll(p)}
+              >
+                {p.collapsed === true ? <ChevronRight size={14} /> : <ChevronDown size={14} />}
+              </HeadButton>
+              <HeadButton title="Modifier" label="Modifier le compartiment" disabled={!props.canEdit} onClick={() => act.current.edit(p)}>
+                <Pencil size={14} />
+              </HeadButton>
+              {tabbed && props.canDetach && (
+                <HeadButton title="Sortir cet onglet du groupe" label="Sortir cet onglet du groupe" onClick={() => act.current.detach(p.id)}>
+                  <LinkOff size={14} />
+                </HeadButton>
+              )}
+              {!editing && !locked && (
+                <HeadButton title="Supprimer ce compartiment" label="Supprimer le compartiment" disabled={!props.canRemove} onClick={() => act.current.remove(p.id)}>
+                  <X size={14} />
+                </HeadButton>
+              )}
+              {editing && props.canSend && (
+                <HeadButton title="Envoyer vers un autre écran" label="Envoyer vers un autre écran" onClick={(e) => act.current.send(e, p)}>
+                  <ArrowRightLeft size={14} />
+                </HeadButton>
+              )}
+              {editing && (
+                <HeadButton title="Envoyer derrière les autres" label="Envoyer derrière les autres" onClick={() => act.current.back(p.id)}>
+                  <SendToBack size={14} />
+                </HeadButton>
+              )}
+              {editing && !lockAll && (
+                <HeadButton
+                  title={p.locked === true ? "Déverrouiller" : "Verrouiller (ne plus pouvoir le déplacer)"}
+                  label={p.locked === true ? "Déverrouiller le compartiment" : "Verrouiller le compartiment"}
+                  pressed={p.locked === true}
+                  onClick={() => act.current.lock(p)}
+                >
+                  {p.locked === true ? <Lock size={14} /> : <LockOpen size={14} />}
+                </HeadButton>
+              )}
+              {editing && !locked && (
+                <HeadButton title="Supprimer" label="Supprimer le compartiment" disabled={!props.canRemove} onClick={() => act.current.remove(p.id)}>
+                  <X size={14} />
+                </HeadButton>
+              )}
+            </div>
+          </div>
+        ) : (
+          <>
+            <div className="pgrip" title="Déplacer" onPointerDown={(e) => act.current.startDrag(e, p, "move")} />
+            {!locked && (
+              <button
+                type="button"
+                className="pdel floating"
+                title="Supprimer ce compartiment"
+                aria-label="Supprimer le compartiment"
+                disabled={!props.canRemove}
+                onPointerDown={noDrag}
+                onClick={() => act.current.remove(p.id)}
+              >
+                <X size={14} />
+              </button>
+            )}
+          </>
+        )}
+        <div className="pbody" data-pgroup={tiles ? String(p.source ?? "") : undefined}>
+          {body}
+        </div>
+        <div className="presize" title="Redimensionner" onPointerDown={(e) => act.current.startDrag(e, p, "resize")} />
+      </div>
+    </>
+  );
+}, samePanelItem);

@@ -1,0 +1,180 @@
+// Board benchmark: opens the real executable (under WebDriver, in a virtual X
+// server) on a generated document of 300 compartments and 3000 tiles, and
+// measures in the real engine:
+//  - exec → first paint of the board (the page's "first-paint" mark of the
+//    start-up trace, with the board on);
+//  - one drag frame: a pointer move on a compartment's title, one column per
+//    frame across the grid, timed from the move until the compartment stands
+//    at its new place with layout done (median and 95th percentile), and the
+//    interval between animation frames during the drag (paint included);
+//  - one undo (Ctrl+Z) of that drag, until the compartment is back with
+//    layout done.
+import { writeFileSync, rmSync, existsSync } from "node:fs";
+import { join } from "node:path";
+import { parseArgs } from "node:util";
+
+const { values: opts } = parseArgs({
+  options: {
+    frames: { type: "string", default: "60" },
+    rounds: { type: "string", default: "3" },
+    exe: { type: "string" },
+  },
+});
+if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
+const { By, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot, sleep, EXECUTABLE } = await import(
+  "../../tests/e2e/harness.mjs"
+);
+const FRAMES = Number(opts.frames);
+const ROUNDS = Number(opts.rounds);
+const PANELS = 300;
+const TILES = 3000;
+const GROUPS = 30;
+const KINDS = ["tiles", "notes", "clock", "todo", "system", "month"];
+
+function generated() {
+  const groups = Array.from({ length: GROUPS }, (_, i) => `Groupe ${i + 1}`);
+  const tiles = Array.from({ length: TILES }, (_, i) => ({
+    id: `t${i}`,
+    name: `Tuile ${i}`,
+    target: `/usr/bin/true-${i}`,
+    group: groups[i % GROUPS],
+    fav: i % 17 === 0,
+  }));
+  // Four 6 x 4 compartments per band of rows; every other one shows tiles.
+  const panels = Array.from({ length: PANELS }, (_, i) => {
+    const kind = i % 2 === 0 ? "tiles" : KINDS[1 + ((i >> 1) % (KINDS.length - 1))];
+    return {
+      id: `p${i}`,
+      title: `Compartiment ${i}`,
+      kind,
+      source: kind === "tiles" ? groups[(i >> 1) % GROUPS] : "",
+      x: (i % 4) * 6,
+      y: Math.floor(i / 4) * 4,
+      w: 6,
+      h: 4,
+    };
+  });
+  return { v: 1, groups, tiles, workspaces: [], boardOn: true, welcomed: true, activeLayout: "L", layouts: [{ id: "L", name: "Grand", panels }] };
+}
+
+const quantile = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  if (!s.length) return NaN;
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+};
+const median = (xs) => quantile(xs, 0.5);
+const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(1)} ms` : "—");
+
+// In the page: drags compartment `id` by its title one column per animation frame.
+function dragInPage(id, frames, done) {
+  const el = document.querySelector(`.board .panel[data-panel="${id}"]`);
+  const head = el.querySelector(".phead");
+  const board = document.querySelector(".board");
+  const cw = board.clientWidth / 24;
+  const r = head.getBoundingClientRect();
+  const x0 = r.left + 20;
+  const y0 = r.top + 10;
+  const opts = (x, y) => ({ bubbles: true, cancelable: true, pointerId: 1, isPrimary: true, button: 0, buttons: 1, clientX: x, clientY: y, screenX: x, screenY: y });
+  head.dispatchEvent(new PointerEvent("pointerdown", opts(x0, y0)));
+  const work = [];
+  const intervals = [];
+  let last = null;
+  let i = 0;
+  let dir = 1;
+  let col = 0;
+  const startLeft = el.style.left;
+  const step = (ts) => {
+    if (last !== null) intervals.push(ts - last);
+    last = ts;
+    if (i >= frames) {
+      window.dispatchEvent(new PointerEvent("pointerup", opts(x0 + col * cw, y0)));
+      done({ work, intervals, moved: el.style.left !== startLeft || col === 0 });
+      return;
+    }
+    // Back and forth across the whole grid, one column a frame.
+    if (col + dir > 18 || col + dir < 0) dir = -dir;
+    col += dir;
+    const before = el.style.left;
+    const t0 = performance.now();
+    window.dispatchEvent(new PointerEvent("pointermove", opts(x0 + col * cw, y0 + (col % 3) * 40)));
+    const settle = () => {
+      if (el.style.left === before && performance.now() - t0 < 200) {
+        const ch = new MessageChannel();
+        ch.port1.onmessage = settle;
+        ch.port2.postMessage(0);
+        return;
+      }
+      el.getBoundingClientRect();
+      work.push(performance.now() - t0);
+      i++;
+      requestAnimationFrame(step);
+    };
+    settle();
+  };
+  requestAnimationFrame(step);
+}
+
+// In the page: Ctrl+Z, timed until compartment `id` stands at `left` again.
+function undoInPage(id, left, done) {
+  const el = document.querySelector(`.board .panel[data-panel="${id}"]`);
+  const t0 = performance.now();
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: "z", ctrlKey: true, bubbles: true, cancelable: true }));
+  const settle = () => {
+    if (el.style.left !== left && performance.now() - t0 < 2000) {
+      const ch = new MessageChannel();
+      ch.port1.onmessage = settle;
+      ch.port2.postMessage(0);
+      return;
+    }
+    el.getBoundingClientRect();
+    done({ ms: performance.now() - t0, back: el.style.left === left });
+  };
+  settle();
+}
+
+console.log(`Tableau d'Ombrelune — ${PANELS} compartiments, ${TILES} tuiles, ${EXECUTABLE}`);
+let app = await startApp({ startupTrace: true, scriptTimeoutMs: 60000 });
+try {
+  await focusMainWindow(app.driver);
+  await waitForRoot(app.driver);
+  const file = await dataFilePath(app);
+  await waitFor("first save", () => readDataFile(file));
+  await app.stop({ keepDirs: true });
+  writeFileSync(file, JSON.stringify(generated()));
+  const trace = join(app.dirs.base, "startup-trace.txt");
+  if (existsSync(trace)) rmSync(trace);
+  app = await startApp({ startupTrace: true, scriptTimeoutMs: 60000, reuseDirs: app.dirs });
+  await focusMainWindow(app.driver);
+  await waitForRoot(app.driver);
+  await app.driver.wait(async () => (await app.driver.findElements(By.css(".board .panel"))).length >= PANELS, 60000);
+  const marks = await waitFor("first-paint mark", () => {
+    const m = new Map(app.startupTrace().map((e) => [e.mark, e.ms]));
+    return m.has("first-paint") && m;
+  });
+  const shown = await app.driver.executeScript("return document.querySelectorAll('.board .panel').length");
+
+  const work = [];
+  const intervals = [];
+  const undos = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    const id = `p${round * 4}`;
+    const left = await app.driver.executeScript(`return document.querySelector('.board .panel[data-panel="${id}"]').style.left`);
+    const d = await app.driver.executeAsyncScript(dragInPage, id, FRAMES);
+    work.push(...d.work);
+    intervals.push(...d.intervals);
+    await sleep(700); // the drag becomes one undo step
+    const u = await app.driver.executeAsyncScript(undoInPage, id, left);
+    if (!u.back) throw new Error(`l'annulation n'a pas remis ${id} en place (${JSON.stringify({ d, u })})`);
+    undos.push(u.ms);
+    await sleep(700);
+  }
+
+  console.log("");
+  console.log(`compartiments affichés            ${shown}`);
+  console.log(`exec → first-paint (tableau)      ${ms(marks.get("first-paint"))}`);
+  console.log(`image de glisser (travail)        médiane ${ms(median(work))}, 95e centile ${ms(quantile(work, 0.95))} (${work.length} images)`);
+  console.log(`intervalle entre images           médiane ${ms(median(intervals))}, 95e centile ${ms(quantile(intervals, 0.95))}`);
+  console.log(`une annulation (Ctrl+Z)           médiane ${ms(median(undos))} (${undos.length} essais)`);
+} finally {
+  await app.stop();
+}
