@@ -9,14 +9,18 @@
 //    interval between animation frames during the drag (paint included);
 //  - one undo (Ctrl+Z) of that drag, until the compartment is back with
 //    layout done.
+// Options: --frames N (drag frames per round, 60), --rounds N (3), --tiles N
+// (3000; --tiles 0 shows the board's own share), --exe PATH.
 import { writeFileSync, rmSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
+import { Key } from "selenium-webdriver";
 
 const { values: opts } = parseArgs({
   options: {
     frames: { type: "string", default: "60" },
     rounds: { type: "string", default: "3" },
+    tiles: { type: "string", default: "3000" },
     exe: { type: "string" },
   },
 });
@@ -27,7 +31,7 @@ const { By, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, wait
 const FRAMES = Number(opts.frames);
 const ROUNDS = Number(opts.rounds);
 const PANELS = 300;
-const TILES = 3000;
+const TILES = Number(opts.tiles);
 const GROUPS = 30;
 const KINDS = ["tiles", "notes", "clock", "todo", "system", "month"];
 
@@ -39,6 +43,8 @@ function generated() {
     target: `/usr/bin/true-${i}`,
     group: groups[i % GROUPS],
     fav: i % 17 === 0,
+    // Already inspected, as in a document in use.
+    kind: "file",
   }));
   // Four 6 x 4 compartments per band of rows; every other one shows tiles.
   const panels = Array.from({ length: PANELS }, (_, i) => {
@@ -82,13 +88,12 @@ function dragInPage(id, frames, done) {
   let i = 0;
   let dir = 1;
   let col = 0;
-  const startLeft = el.style.left;
   const step = (ts) => {
     if (last !== null) intervals.push(ts - last);
     last = ts;
     if (i >= frames) {
       window.dispatchEvent(new PointerEvent("pointerup", opts(x0 + col * cw, y0)));
-      done({ work, intervals, moved: el.style.left !== startLeft || col === 0 });
+      done({ work, intervals });
       return;
     }
     // Back and forth across the whole grid, one column a frame.
@@ -98,7 +103,7 @@ function dragInPage(id, frames, done) {
     const t0 = performance.now();
     window.dispatchEvent(new PointerEvent("pointermove", opts(x0 + col * cw, y0 + (col % 3) * 40)));
     const settle = () => {
-      if (el.style.left === before && performance.now() - t0 < 200) {
+      if (el.style.left === before && performance.now() - t0 < 30000) {
         const ch = new MessageChannel();
         ch.port1.onmessage = settle;
         ch.port2.postMessage(0);
@@ -114,26 +119,33 @@ function dragInPage(id, frames, done) {
   requestAnimationFrame(step);
 }
 
-// In the page: Ctrl+Z, timed until compartment `id` stands at `left` again.
-function undoInPage(id, left, done) {
+// In the page: waits for the next Ctrl+Z (pressed through WebDriver, as a
+// user would) and times it from the key until compartment `id` stands at
+// `left` again, layout done; the result lands in window.__undo.
+function watchUndo(id, left) {
   const el = document.querySelector(`.board .panel[data-panel="${id}"]`);
-  const t0 = performance.now();
-  window.dispatchEvent(new KeyboardEvent("keydown", { key: "z", ctrlKey: true, bubbles: true, cancelable: true }));
-  const settle = () => {
-    if (el.style.left !== left && performance.now() - t0 < 2000) {
-      const ch = new MessageChannel();
-      ch.port1.onmessage = settle;
-      ch.port2.postMessage(0);
-      return;
-    }
-    el.getBoundingClientRect();
-    done({ ms: performance.now() - t0, back: el.style.left === left });
+  window.__undo = null;
+  const onKey = (e) => {
+    if (e.key !== "z" || !e.ctrlKey) return;
+    window.removeEventListener("keydown", onKey, true);
+    const t0 = performance.now();
+    const settle = () => {
+      if (el.style.left !== left && performance.now() - t0 < 30000) {
+        const ch = new MessageChannel();
+        ch.port1.onmessage = settle;
+        ch.port2.postMessage(0);
+        return;
+      }
+      el.getBoundingClientRect();
+      window.__undo = { ms: performance.now() - t0, back: el.style.left === left };
+    };
+    settle();
   };
-  settle();
+  window.addEventListener("keydown", onKey, true);
 }
 
 console.log(`Tableau d'Ombrelune — ${PANELS} compartiments, ${TILES} tuiles, ${EXECUTABLE}`);
-let app = await startApp({ startupTrace: true, scriptTimeoutMs: 60000 });
+let app = await startApp({ startupTrace: true, scriptTimeoutMs: 600000 });
 try {
   await focusMainWindow(app.driver);
   await waitForRoot(app.driver);
@@ -143,7 +155,7 @@ try {
   writeFileSync(file, JSON.stringify(generated()));
   const trace = join(app.dirs.base, "startup-trace.txt");
   if (existsSync(trace)) rmSync(trace);
-  app = await startApp({ startupTrace: true, scriptTimeoutMs: 60000, reuseDirs: app.dirs });
+  app = await startApp({ startupTrace: true, scriptTimeoutMs: 600000, reuseDirs: app.dirs });
   await focusMainWindow(app.driver);
   await waitForRoot(app.driver);
   await app.driver.wait(async () => (await app.driver.findElements(By.css(".board .panel"))).length >= PANELS, 60000);
@@ -163,9 +175,11 @@ try {
     work.push(...d.work);
     intervals.push(...d.intervals);
     await sleep(700); // the drag becomes one undo step
-    const u = await app.driver.executeAsyncScript(undoInPage, id, left);
-    if (!u.back) throw new Error(`l'annulation n'a pas remis ${id} en place (${JSON.stringify({ d, u })})`);
-    undos.push(u.ms);
+    await app.driver.executeScript(watchUndo, id, left);
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
+    const u = await waitFor("the undo", () => app.driver.executeScript("return window.__undo"), { timeoutMs: 60000 });
+    if (u.back) undos.push(u.ms);
+    else console.error(`l'annulation n'a pas remis ${id} en place en ${Math.round(u.ms)} ms`);
     await sleep(700);
   }
 

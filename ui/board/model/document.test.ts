@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ScreenInfo } from "../../core/commands";
 import type { DataDocument, Layout, Panel, Tile } from "../../core/types";
-import { badgeFor, moveTargetsFor, panelsOf, withPanelsUpdated } from "./document";
+import { badgeFor, moveTargetsFor, panelsOf, tileCounts, withPanelsUpdated } from "./document";
 
 const screen = (key: string, primary = false): ScreenInfo => ({
   key,
@@ -43,7 +43,7 @@ describe("badgeFor", () => {
     { p: P({ kind: "zone", zmem: ["x", "y"] }), want: 2 },
     { p: P({ kind: "zone" }), want: "vide" },
     { p: P({ kind: "clock" }), want: undefined },
-  ])("$p.kind $p.source", ({ p, want }) => expect(badgeFor(p, tiles)).toBe(want));
+  ])("$p.kind $p.source", ({ p, want }) => expect(badgeFor(p, tileCounts(tiles))).toBe(want));
 });
 
 describe("stored layouts that are not well formed", () => {

@@ -100,13 +100,30 @@ export function moveTargetsFor(
     .map((s) => ({ key: s.key, name: s.name }));
 }
 
+/** Tile counts by source, for the headers of tiles compartments. */
+export interface TileCounts {
+  all: number;
+  favorites: number;
+  byGroup: Map<string, number>;
+}
+
+export function tileCounts(tiles: readonly Tile[]): TileCounts {
+  const byGroup = new Map<string, number>();
+  let favorites = 0;
+  for (const t of tiles) {
+    if (t.fav === true) favorites++;
+    byGroup.set(t.group, (byGroup.get(t.group) ?? 0) + 1);
+  }
+  return { all: tiles.length, favorites, byGroup };
+}
+
 /** What a compartment's header shows after its title. */
-export function badgeFor(panel: Panel, tiles: readonly Tile[]): string | number | undefined {
+export function badgeFor(panel: Panel, counts: TileCounts): string | number | undefined {
   if (panel.kind === "tiles") {
     const source = typeof panel.source === "string" ? panel.source : "";
-    if (source === "Tout") return tiles.length;
-    if (source === "★ Favoris") return tiles.filter((t) => t.fav === true).length;
-    return tiles.filter((t) => t.group === source).length;
+    if (source === "Tout") return counts.all;
+    if (source === "★ Favoris") return counts.favorites;
+    return counts.byGroup.get(source) ?? 0;
   }
   if (panel.kind === "zone") {
     const names = Array.isArray(panel.zmem) ? panel.zmem.length : 0;

@@ -1,14 +1,14 @@
 // The board in the main area: the shown layout's compartments wired to the
 // root's operations, and each kind's body.
 
-import { useCallback, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, type ReactNode } from "react";
 import type { FrameSlots } from "../../core/frame/slots";
 import { useFrameState } from "../../core/frame/useFrame";
 import { useRoot } from "../../core/root";
 import type { DataDocument, Panel, PanelKind } from "../../core/types";
 import { TileGrid } from "../tiles/TileGrid";
 import { tilesOf, tilesOfSource } from "../tiles/logic";
-import { badgeFor, moveTargetsFor } from "../model/document";
+import { badgeFor, moveTargetsFor, tileCounts } from "../model/document";
 import { PanelBoard } from "./PanelBoard";
 import { PanelErrorBoundary } from "./PanelErrorBoundary";
 import { useBoardApi, type BoardApi } from "./useBoard";
@@ -47,12 +47,18 @@ export function BoardView({ openTemplates }: { openTemplates?: () => void }) {
   const frame = useFrameState();
   const board = useBoardApi();
   const shown = frame.transparent ? board.panels : board.panels.filter((p) => p.kind !== "zone");
-  const tiles = tilesOf(data);
+  // The bodies read the panel and these document fields only: a move of one
+  // compartment then draws no body again.
+  const dataNow = useRef(data);
+  dataNow.current = data;
+  const boardNow = useRef(board);
+  boardNow.current = board;
   const renderBody = useCallback(
-    (p: Panel) => <PanelErrorBoundary>{renderPanelBody(p, { data, board })}</PanelErrorBoundary>,
-    [data, board],
+    (p: Panel) => <PanelErrorBoundary>{renderPanelBody(p, { data: dataNow.current, board: boardNow.current })}</PanelErrorBoundary>,
+    [data.tiles, data.calendars, data.notes, data.todos, board.editing],
   );
-  const badge = useCallback((p: Panel) => badgeFor(p, tiles), [tiles]);
+  const counts = useMemo(() => tileCounts(tilesOf(data)), [data.tiles]);
+  const badge = useCallback((p: Panel) => badgeFor(p, counts), [counts]);
   const screenRects = board.screens.map((s) => ({ key: s.key, x: s.x, y: s.y, w: s.width, h: s.height, scale: s.scale }));
   return (
     <>

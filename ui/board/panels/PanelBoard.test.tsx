@@ -289,3 +289,17 @@ describe("focus", () => {
     input.remove();
   });
 });
+
+describe("drawing again", () => {
+  it("a move draws no body again, and redraws only the moved panel", () => {
+    const renderBody = vi.fn((p: Panel) => <span>{p.id}</span>);
+    const panels = [P("a"), P("b", { x: 8 }), P("c", { x: 16 })];
+    const t = setup(panels, { renderBody });
+    expect(renderBody).toHaveBeenCalledTimes(3);
+    const bBefore = t.el("b");
+    t.rerender({ panels: [{ ...panels[0], x: 2 }, panels[1], panels[2]], renderBody });
+    expect(renderBody).toHaveBeenCalledTimes(4);
+    expect(renderBody).toHaveBeenLastCalledWith(expect.objectContaining({ id: "a", x: 2 }));
+    expect(t.el("b")).toBe(bBefore);
+  });
+});
