@@ -85,7 +85,9 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   }, [settings]);
 
   // 6. Start with the session.
-  const autostart = useAutostart();
+  const autostartNow = useAutostart();
+  const { enabled: autostartOn, toggle: autostartToggle } = autostartNow;
+  const autostart = useMemo(() => ({ enabled: autostartOn, toggle: autostartToggle }), [autostartOn, autostartToggle]);
 
   // 14. The frame: corner menu, peeking bars, the bar toggles, "toggle-bar",
   // Ctrl+B and Ctrl+J, the transparent-screen toggle.
@@ -98,7 +100,9 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   const board = useBoard({ data, setData, frame });
 
   // 18. Export and import of the whole document.
-  const exportData = useCallback(() => exportDocument(data), [data]);
+  const dataNow = useRef(data);
+  dataNow.current = data;
+  const exportData = useCallback(() => exportDocument(dataNow.current), []);
   const importData = useCallback(
     async (source: ImportSource) => {
       const doc = await importDocument(source);
@@ -140,7 +144,40 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
 }
 
 export function AppRoot(props: AppRootProps) {
-  const { frame, tiles, board, ...api } = useAppRoot(props);
+  const root = useAppRoot(props);
+  const { frame, tiles, board } = root;
+  // One value per change of what the root offers, not per render: a context
+  // value made anew on every render would draw every reader again.
+  const api = useMemo<RootApi>(
+    () => ({
+      page: root.page,
+      data: root.data,
+      setData: root.setData,
+      settings: root.settings,
+      patchSettings: root.patchSettings,
+      openSettings: root.openSettings,
+      settingsOverlay: root.settingsOverlay,
+      closeSettingsOverlay: root.closeSettingsOverlay,
+      autostart: root.autostart,
+      exportData: root.exportData,
+      importData: root.importData,
+      importFromDialog: root.importFromDialog,
+    }),
+    [
+      root.page,
+      root.data,
+      root.setData,
+      root.settings,
+      root.patchSettings,
+      root.openSettings,
+      root.settingsOverlay,
+      root.closeSettingsOverlay,
+      root.autostart,
+      root.exportData,
+      root.importData,
+      root.importFromDialog,
+    ],
+  );
   // Slots given from outside (tests, embedding pages) win over the root's own.
   const given = useFrameSlots();
   const slots = useMemo<FrameSlots>(() => ({ ...tileSlots(tiles), ...boardSlots(board), ...given }), [tiles, board, given]);

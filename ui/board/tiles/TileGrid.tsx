@@ -2,14 +2,14 @@
 // search, and the routine bar with its chips.
 
 import { Pencil, Plus, Star, Trash2 } from "lucide-react";
-import type { KeyboardEvent, PointerEvent } from "react";
+import { memo, useCallback, useMemo, type KeyboardEvent, type PointerEvent } from "react";
 import { useFrameState } from "../../core/frame/useFrame";
 import { useRoot } from "../../core/root";
 import type { Routine, Tile } from "../../core/types";
 import { isPlainObject } from "../../core/types";
 import { filterTiles, tilesOf } from "./logic";
 import { TileIcon } from "./TileIcon";
-import { useTilesApi } from "./useTiles";
+import { useTilesApi, type TilesApi } from "./useTiles";
 import "./tiles.css";
 
 export const EMPTY_SEARCH = "Aucun résultat.";
@@ -20,27 +20,42 @@ function faviconServiceOf(settings: Record<string, unknown>): string | undefined
   return typeof value === "string" && value !== "" ? value : undefined;
 }
 
-export function TileView({ tile }: { tile: Tile }) {
-  const api = useTilesApi();
-  const { settings } = useRoot();
+/** What one tile is drawn from; the grid reads the contexts once and hands these down. */
+export interface TileViewProps {
+  tile: Tile;
+  selected: boolean;
+  dragging: boolean;
+  over: boolean;
+  faviconService: string | undefined;
+  showLabels: boolean;
+  activateTile: TilesApi["activateTile"];
+  pressTile: TilesApi["pressTile"];
+  patchTile: TilesApi["patchTile"];
+  removeTile: TilesApi["removeTile"];
+  editTile: TilesApi["editTile"];
+}
+
+/** One tile; drawn again only when one of its props changes. */
+export const TileView = memo(function TileView(props: TileViewProps) {
+  const { tile, activateTile, pressTile, patchTile, removeTile } = props;
   const classes = ["tile"];
-  if (api.selecting && api.selection.includes(tile.id)) classes.push("sel");
-  if (api.dragging === tile.id) classes.push("dragging");
-  if (api.overTile === tile.id) classes.push("over");
+  if (props.selected) classes.push("sel");
+  if (props.dragging) classes.push("dragging");
+  if (props.over) classes.push("over");
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.target !== event.currentTarget) return;
     if (event.key !== "Enter" && event.key !== " ") return;
     event.preventDefault();
-    api.activateTile(tile);
+    activateTile(tile);
   };
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
     if (event.target instanceof Element && event.target.closest(".acts") !== null) return;
-    api.pressTile(tile, event.clientX, event.clientY);
+    pressTile(tile, event.clientX, event.clientY);
   };
   const fav = tile.fav === true;
-  const edit = api.editTile;
+  const edit = props.editTile;
   return (
     <div
       data-tile={tile.id}
@@ -49,20 +64,20 @@ export function TileView({ tile }: { tile: Tile }) {
       tabIndex={0}
       aria-label={tile.name}
       title={tile.target}
-      onClick={() => api.activateTile(tile)}
+      onClick={() => activateTile(tile)}
       onKeyDown={onKeyDown}
       onPointerDown={onPointerDown}
       onDragStart={(event) => event.preventDefault()}
     >
-      <TileIcon tile={tile} faviconService={faviconServiceOf(settings)} />
-      {settings.showLabels === true && <span className="nm">{tile.name}</span>}
+      <TileIcon tile={tile} faviconService={props.faviconService} />
+      {props.showLabels && <span className="nm">{tile.name}</span>}
       <div className="acts" onClick={(event) => event.stopPropagation()} onKeyDown={(event) => event.stopPropagation()}>
         <button
           type="button"
           aria-label="Favori"
           title="Favori"
           aria-pressed={fav}
-          onClick={() => api.patchTile(tile.id, { fav: !fav })}
+          onClick={() => patchTile(tile.id, { fav: !fav })}
         >
           <Star size={14} fill={fav ? "currentColor" : "none"} aria-hidden="true" />
         </button>
@@ -75,17 +90,49 @@ export function TileView({ tile }: { tile: Tile }) {
         >
           <Pencil size={14} aria-hidden="true" />
         </button>
-        <button type="button" aria-label="Supprimer" title="Supprimer" onClick={() => api.removeTile(tile.id)}>
+        <button type="button" aria-label="Supprimer" title="Supprimer" onClick={() => removeTile(tile.id)}>
           <Trash2 size={14} aria-hidden="true" />
         </button>
       </div>
     </div>
   );
+});
+
+/** The per-tile props a grid derives from the tile operations and the settings. */
+function useTileProps(): (tile: Tile) => TileViewProps {
+  const api = useTilesApi();
+  const { settings } = useRoot();
+  const faviconService = faviconServiceOf(settings);
+  const showLabels = settings.showLabels === true;
+  // Made anew only when the tile operations or these settings change, so a
+  // grid whose tiles stay the same draws nothing again on other changes.
+  return useCallback(
+    (tile: Tile) => ({
+      tile,
+      selected: api.selecting && api.selection.includes(tile.id),
+      dragging: api.dragging === tile.id,
+      over: api.overTile === tile.id,
+      faviconService,
+      showLabels,
+      activateTile: api.activateTile,
+      pressTile: api.pressTile,
+      patchTile: api.patchTile,
+      removeTile: api.removeTile,
+      editTile: api.editTile,
+    }),
+    [api, faviconService, showLabels],
+  );
+}
+
+/** One tile read from the contexts, for callers outside a grid. */
+function ConnectedTile({ tile }: { tile: Tile }) {
+  const propsOf = useTileProps();
+  return <TileView {...propsOf(tile)} />;
 }
 
 /** `renderTile`: one tile element, for the simple grid and the tiles compartments. */
 export function renderTile(tile: Tile) {
-  return <TileView key={tile.id} tile={tile} />;
+  return <ConnectedTile key={tile.id} tile={tile} />;
 }
 
 export interface TileGridProps {
@@ -102,9 +149,11 @@ export interface TileGridProps {
 
 /** A grid of tiles. */
 export function TileGrid({ tiles, group, onAdd }: TileGridProps) {
+  const propsOf = useTileProps();
+  const items = useMemo(() => tiles.map((tile) => <TileView key={tile.id} {...propsOf(tile)} />), [tiles, propsOf]);
   return (
     <div className="grid" data-pgroup={group}>
-      {tiles.map(renderTile)}
+      {items}
       {onAdd !== undefined && (
         <div
           className="tile addtile"

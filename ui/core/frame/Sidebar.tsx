@@ -3,7 +3,7 @@
 // and import. In compact form every text label is left out.
 
 import { Download, Palette, Plus, Power, Upload } from "lucide-react";
-import type { CSSProperties, ReactNode } from "react";
+import { memo, type CSSProperties, type ReactNode } from "react";
 import { useRoot } from "../root";
 import type { GroupMeta, Panel } from "../types";
 import { isPlainObject } from "../types";
@@ -68,6 +68,34 @@ function Entry({ className = "nav", title, label, icon, text, compact, style, pr
   );
 }
 
+interface PanelEntryProps {
+  panel: Panel;
+  compact: boolean;
+  /** The group a tile dropped on the entry goes to, when the compartment shows one. */
+  dropGroup: string | undefined;
+  reveal: ((panel: Panel) => void) | undefined;
+}
+
+/** One compartment's entry; drawn again only when its compartment or the form changes. */
+const PanelEntry = memo(function PanelEntry({ panel, compact, dropGroup, reveal }: PanelEntryProps) {
+  const Icon = kindIcon(panel.kind);
+  const label = panelLabel(panel);
+  const color = colorOf(panel.color);
+  return (
+    <Entry
+      label={label}
+      title={label + " — clique pour le retrouver" + (dropGroup !== undefined ? ", glisse une tuile dessus pour l'y mettre" : "")}
+      icon={<Icon size={ICON} aria-hidden="true" />}
+      text={compact ? null : label}
+      compact={compact}
+      group={dropGroup}
+      style={color ? colorEdge(color) : undefined}
+      disabled={reveal === undefined}
+      onClick={reveal ? () => reveal(panel) : undefined}
+    />
+  );
+});
+
 function PanelEntries() {
   const { data } = useRoot();
   const frame = useFrameState();
@@ -77,29 +105,19 @@ function PanelEntries() {
   const reveal = slots.revealPanel;
   return (
     <>
-      {panels.map((panel: Panel, index) => {
-        const Icon = kindIcon(panel.kind);
-        const label = panelLabel(panel);
-        const dropGroup =
-          panel.kind === "tiles" && typeof panel.source === "string" && groups.includes(panel.source)
-            ? panel.source
-            : undefined;
-        const color = colorOf(panel.color);
-        return (
-          <Entry
-            key={typeof panel.id === "string" ? panel.id : `#${index}`}
-            label={label}
-            title={label + " — clique pour le retrouver" + (dropGroup !== undefined ? ", glisse une tuile dessus pour l'y mettre" : "")}
-            icon={<Icon size={ICON} aria-hidden="true" />}
-            text={frame.compact ? null : label}
-            compact={frame.compact}
-            group={dropGroup}
-            style={color ? colorEdge(color) : undefined}
-            disabled={reveal === undefined}
-            onClick={reveal ? () => reveal(panel) : undefined}
-          />
-        );
-      })}
+      {panels.map((panel: Panel, index) => (
+        <PanelEntry
+          key={typeof panel.id === "string" ? panel.id : `#${index}`}
+          panel={panel}
+          compact={frame.compact}
+          dropGroup={
+            panel.kind === "tiles" && typeof panel.source === "string" && groups.includes(panel.source)
+              ? panel.source
+              : undefined
+          }
+          reveal={reveal}
+        />
+      ))}
       <Entry
         className="nav add"
         label="Compartiment"
