@@ -83,7 +83,7 @@ shopt -u nullglob
 if ((${#E2E[@]})); then
   level "bout en bout (node --test, WebKitWebDriver)" "$RESULTS/e2e.xml" \
     env OMBRELUNE_BUILD_DIR="$BUILD" node --test --test-concurrency=1 \
-      --test-reporter=spec --test-reporter-destination=stdout \
+      --test-reporter=tap --test-reporter-destination=stdout \
       --test-reporter=junit --test-reporter-destination="$RESULTS/e2e.xml" "${E2E[@]}"
 fi
 

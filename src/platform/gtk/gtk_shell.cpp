@@ -4,6 +4,7 @@
 
 #include "../../app_config.h"
 #include "../shell_ops.h"
+#include "../../os_error.h"
 #include "page_shim.h"
 
 #include <gtk/gtk.h>
@@ -50,10 +51,6 @@ const char* const DROP_EVENT = "shell-drag-drop";
 
 bool is_app_uri(const char* uri) {
     return uri && std::strncmp(uri, APP_PAGE_PREFIX, std::strlen(APP_PAGE_PREFIX)) == 0;
-}
-
-std::string os_error_text(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
 }
 
 std::string env_or(const char* name, const std::string& fallback) {
@@ -337,7 +334,7 @@ public:
             for (auto& a : args_) argv.push_back(a.data());
             argv.push_back(nullptr);
             ::execv("/proc/self/exe", argv.data());
-            std::fprintf(stderr, "redémarrage impossible : %s\n", os_error_text(errno).c_str());
+            std::fprintf(stderr, "redémarrage impossible : %s\n", os::error_text(errno).c_str());
             return 1;
         }
         const int code = exit_code_.load();
@@ -866,12 +863,12 @@ public:
     std::optional<std::string> set_autostart(bool on) override {
         const std::string path = autostart_entry_path();
         if (!on) {
-            if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error_text(errno);
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os::error_text(errno);
             return std::nullopt;
         }
         char exe[4096];
         ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n <= 0) return os_error_text(errno);
+        if (n <= 0) return os::error_text(errno);
         exe[n] = 0;
         std::string exe_path(exe);
         if (exe_path.find_first_of("\n\r") != std::string::npos)
@@ -1080,33 +1077,26 @@ private:
         for (std::size_t i = 1; i <= dir.size(); ++i) {
             if (i == dir.size() || dir[i] == '/') {
                 std::string part = dir.substr(0, i);
-                if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return os_error_text(errno);
+                if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return os::error_text(errno);
             }
         }
         std::string tmp = path + ".tmp";
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return os_error_text(errno);
-        std::size_t done = 0;
-        while (done < text.size()) {
-            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                int e = errno;
-                ::close(fd);
-                ::unlink(tmp.c_str());
-                return os_error_text(e);
-            }
-            done += static_cast<std::size_t>(n);
+        if (fd < 0) return os::error_text(errno);
+        if (int e = os::write_all(fd, text)) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return os::error_text(e);
         }
         if (::fsync(fd) != 0 || ::close(fd) != 0) {
             int e = errno;
             ::unlink(tmp.c_str());
-            return os_error_text(e);
+            return os::error_text(e);
         }
         if (::rename(tmp.c_str(), path.c_str()) != 0) {
             int e = errno;
             ::unlink(tmp.c_str());
-            return os_error_text(e);
+            return os::error_text(e);
         }
         return std::nullopt;
     }

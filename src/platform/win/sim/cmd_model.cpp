@@ -24,10 +24,10 @@ bool is_name_delim(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';
 std::string apply_modifier(const std::string& value, const std::string& mod) {
     if (!mod.empty() && mod[0] == '~') {
         long start = 0, len = static_cast<long>(value.size());
-        const std::string spec = mod.substr(1);
-        const auto comma = spec.find(',');
-        start = std::strtol(spec.substr(0, comma).c_str(), nullptr, 10);
-        if (comma != std::string::npos) len = std::strtol(spec.substr(comma + 1).c_str(), nullptr, 10);
+        const std::string range = mod.substr(1);
+        const auto comma = range.find(',');
+        start = std::strtol(range.substr(0, comma).c_str(), nullptr, 10);
+        if (comma != std::string::npos) len = std::strtol(range.substr(comma + 1).c_str(), nullptr, 10);
         const long n = static_cast<long>(value.size());
         if (start < 0) start = std::max(0L, n + start);
         if (start > n) start = n;
