@@ -101,6 +101,9 @@ describe("the application root under StrictMode", () => {
     expect(fake.calls("load_data")).toHaveLength(1);
     expect(fake.emitted.filter((m) => m.event === "nusk-hello")).toHaveLength(0);
 
+    // The hello listener is registered through the host, so it may come in
+    // just after the first render.
+    await waitFor(() => expect(fake.activeListeners("nusk-hello")).toBe(1));
     await act(async () => {
       fake.deliver("nusk-hello", {});
     });
