@@ -16,6 +16,8 @@ import { TilesContext, useTiles, type TilesApi } from "../board/tiles/useTiles";
 import { tileSlots } from "../board/tiles/slots";
 import { BoardContext, useBoard, type BoardApi } from "../board/panels/useBoard";
 import { boardSlots } from "../board/panels/BoardView";
+import { EditingContext, EditingOverlays, useEditing, type EditingApi } from "../board/create";
+import { useContextMenu, type MenuActions } from "../board/menus";
 import { SettingsPagePlaceholder } from "./placeholders";
 import { IconTintFilter } from "../settings/tint";
 import { RootContext, type RootApi } from "./root";
@@ -46,6 +48,8 @@ export interface AppRootState extends RootApi {
   tiles: TilesApi;
   /** The compartment board: organising mode, operations, undo. */
   board: BoardApi;
+  /** The editors and dialogs drawn over the board, and what they store. */
+  editing: EditingApi;
 }
 
 /** Everything the root sets up, in its order; `AppRoot` provides and draws it. */
@@ -94,10 +98,16 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   const frame = useFrame({ page, data, setData, settings });
 
   // Tiles, groups and routines: drops, launches, inspection of new tiles.
-  const tiles = useTiles({ page, data, setData, frame });
+  const tileOps = useTiles({ page, data, setData, frame });
 
   // The compartment board of the layout shown here, and its undo history.
   const board = useBoard({ data, setData, frame });
+
+  // The editors, the add dialog, the template picker, new compartments and
+  // their deletion; the tile editor opens from the tiles themselves.
+  const editing = useEditing({ page, data, setData, frame, tiles: tileOps });
+  const { editTile } = editing;
+  const tiles = useMemo<TilesApi>(() => ({ ...tileOps, editTile }), [tileOps, editTile]);
 
   // 18. Export and import of the whole document.
   const dataNow = useRef(data);
@@ -140,12 +150,13 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
     frame,
     tiles,
     board,
+    editing,
   };
 }
 
 export function AppRoot(props: AppRootProps) {
   const root = useAppRoot(props);
-  const { frame, tiles, board } = root;
+  const { frame, tiles, board, editing } = root;
   // One value per change of what the root offers, not per render: a context
   // value made anew on every render would draw every reader again.
   const api = useMemo<RootApi>(
@@ -178,15 +189,53 @@ export function AppRoot(props: AppRootProps) {
       root.importFromDialog,
     ],
   );
+  // What the context menus offer; the layout, zone and desktop entries stay
+  // disabled until their features arrive.
+  const { editPanel, openNewPanel, addToPanel, deletePanel, openTemplates, editGroup } = editing;
+  const actions = useMemo<MenuActions>(
+    () => ({
+      editTile: tiles.editTile,
+      editPanel,
+      newPanel: openNewPanel,
+      addToPanel,
+      deletePanel,
+      openTemplates,
+    }),
+    [tiles.editTile, editPanel, openNewPanel, addToPanel, deletePanel, openTemplates],
+  );
+  const menus = useContextMenu({ root: api, frame, tiles, board, actions });
+  // The dialogs read only the groups and the welcome flag of the document.
+  const groupList = api.data.groups;
+  const groups = useMemo(() => (Array.isArray(groupList) ? groupList.filter((g) => typeof g === "string") : []), [groupList]);
+  const welcomed = api.data.welcomed === true;
+  const overlays = useMemo(
+    () => <EditingOverlays editing={editing} groups={groups} welcomed={welcomed} />,
+    [editing, groups, welcomed],
+  );
+  const boardEditing = useMemo(
+    () => ({ openTemplates, onEdit: editPanel, onRemove: deletePanel, addToPanel, newPanel: openNewPanel }),
+    [openTemplates, editPanel, deletePanel, addToPanel, openNewPanel],
+  );
   // Slots given from outside (tests, embedding pages) win over the root's own.
   const given = useFrameSlots();
-  const slots = useMemo<FrameSlots>(() => ({ ...tileSlots(tiles), ...boardSlots(board), ...given }), [tiles, board, given]);
+  const slots = useMemo<FrameSlots>(
+    () => ({
+      ...tileSlots(tiles, editGroup),
+      ...boardSlots(board, boardEditing),
+      contextMenu: menus.contextMenu,
+      menu: menus.overlay,
+      overlays,
+      ...given,
+    }),
+    [tiles, editGroup, board, boardEditing, menus.contextMenu, menus.overlay, overlays, given],
+  );
   // 21. The rendered page.
   return (
     <RootContext.Provider value={api}>
       <FrameContext.Provider value={frame}>
         <TilesContext.Provider value={tiles}>
           <BoardContext.Provider value={board}>
+          <EditingContext.Provider value={editing}>
           <FrameSlotsContext.Provider value={slots}>
             {api.page.view === "settings" ? (
               <>
@@ -197,6 +246,7 @@ export function AppRoot(props: AppRootProps) {
               <Frame />
             )}
           </FrameSlotsContext.Provider>
+          </EditingContext.Provider>
           </BoardContext.Provider>
         </TilesContext.Provider>
       </FrameContext.Provider>

@@ -80,3 +80,25 @@ export async function openDialog(options: OpenDialogOptions): Promise<string | n
   const path = Array.isArray(answer) ? answer[0] : answer;
   return typeof path === "string" && path !== "" ? path : null;
 }
+
+/**
+ * The native open dialog for several files or folders; resolves to the
+ * chosen paths in the dialog's order, or [] when cancelled. A failing dialog
+ * counts as a cancellation.
+ */
+export async function openDialogMany(options: OpenDialogOptions): Promise<string[]> {
+  let answer: unknown;
+  try {
+    answer = await shellOp<unknown>("dialog", "open", {
+      title: options.title,
+      directory: options.directory ?? false,
+      multiple: true,
+      defaultPath: options.defaultPath ?? "",
+      filters: options.filters ?? [],
+    });
+  } catch {
+    return [];
+  }
+  const list = Array.isArray(answer) ? answer : [answer];
+  return list.filter((p): p is string => typeof p === "string" && p !== "");
+}

@@ -73,6 +73,33 @@ describe("patchPanel", () => {
     { name: "unknown id", id: "zz", patch: { x: 3 } },
     { name: "nothing different", id: "a", patch: { x: 0, color: "#ff0000" } },
   ])("$name gives the same array", ({ id, patch }) => expect(patchPanel(group, id, patch)).toBe(group));
+
+  it.each([
+    { name: "a key set to undefined leaves the panel", patch: { color: undefined }, gone: ["color"], kept: { tab: "g" } },
+    {
+      name: "a shared key set to undefined leaves every member",
+      patch: { collapsed: undefined },
+      gone: ["collapsed"],
+      kept: { color: "#ff0000" },
+    },
+  ])("$name", ({ patch, gone, kept }) => {
+    const rolled = [P("a", { tab: "g", tabOn: true, color: "#ff0000", collapsed: true }), P("b", { tab: "g", collapsed: true })];
+    const out = patchPanel(rolled, "a", patch);
+    for (const key of gone) expect(Object.hasOwn(out[0], key)).toBe(false);
+    expect(out[0]).toMatchObject(kept);
+    expect(Object.hasOwn(out[1], "collapsed")).toBe(!("collapsed" in patch));
+  });
+
+  it("a key set to undefined that the panel lacks changes nothing", () => {
+    expect(patchPanel(group, "c", { color: undefined })).toBe(group);
+  });
+
+  it("keeps an outside __proto__ key a plain key", () => {
+    const patch = JSON.parse('{"__proto__": {"polluted": true}}') as Partial<Panel>;
+    const out = patchPanel([P("a")], "a", patch);
+    expect(Object.getPrototypeOf(out[0])).toBe(Object.prototype);
+    expect(Object.hasOwn(out[0], "__proto__")).toBe(true);
+  });
 });
 
 describe("showTab", () => {

@@ -14,12 +14,25 @@ function sameValue(a: unknown, b: unknown): boolean {
   return a === b || (a !== null && b !== null && typeof a === "object" && typeof b === "object" && JSON.stringify(a) === JSON.stringify(b));
 }
 
-/** `p` with `patch` merged in, or `p` itself when the patch changes nothing. */
-function merged(p: Panel, patch: Partial<Panel>): Panel {
+/**
+ * `p` with `patch` merged in, or `p` itself when the patch changes nothing.
+ * A key the patch sets to undefined leaves the record, so an editor that
+ * clears a field (back to its default) removes it instead of storing a hole.
+ */
+export function merged<T extends Record<string, unknown>>(p: T, patch: Partial<T>): T {
+  let out: Record<string, unknown> | null = null;
   for (const [k, v] of Object.entries(patch)) {
-    if (!sameValue(p[k], v)) return { ...p, ...patch };
+    if (v === undefined) {
+      if (!Object.hasOwn(p, k)) continue;
+      out ??= { ...p };
+      delete out[k];
+    } else if (!Object.hasOwn(p, k) || !sameValue(p[k], v)) {
+      out ??= { ...p };
+      // Defined, not assigned: a "__proto__" key from outside data stays a plain key.
+      Object.defineProperty(out, k, { value: v, enumerable: true, writable: true, configurable: true });
+    }
   }
-  return p;
+  return (out ?? p) as T;
 }
 
 function tabOf(p: Panel): string | undefined {

@@ -7,7 +7,8 @@ import { useFrameState } from "../../core/frame/useFrame";
 import { useRoot } from "../../core/root";
 import type { DataDocument, Panel, PanelKind } from "../../core/types";
 import { TileGrid } from "../tiles/TileGrid";
-import { tilesOf, tilesOfSource } from "../tiles/logic";
+import { panelSource, tilesOf, tilesOfSource } from "../tiles/logic";
+import { canAddToPanel } from "../create/logic";
 import { badgeFor, moveTargetsFor, tileCounts } from "../model/document";
 import { PanelBoard } from "./PanelBoard";
 import { PanelErrorBoundary } from "./PanelErrorBoundary";
@@ -19,6 +20,8 @@ export const EMPTY_PAGE = "Cette page est vide — clique sur « Organiser » pu
 export interface BodyContext {
   data: DataDocument;
   board: BoardApi;
+  /** Opens the add dialog of a tiles compartment; absent until there is one. */
+  addToPanel?: (panel: Panel) => void;
 }
 
 /**
@@ -32,8 +35,11 @@ export function renderPanelBody(panel: Panel, ctx: BodyContext): ReactNode {
   const body = Object.hasOwn(panelBodies, String(panel.kind)) ? panelBodies[panel.kind as PanelKind] : undefined;
   if (body) return body(panel, ctx);
   if (panel.kind === "tiles" || !Object.hasOwn(KNOWN, String(panel.kind))) {
-    const source = typeof panel.source === "string" ? panel.source : "";
-    return <TileGrid tiles={tilesOfSource(tilesOf(ctx.data), source)} group={source} />;
+    const source = panelSource(panel);
+    const add = ctx.addToPanel;
+    // While organising, a compartment that owns its group or shows a real one ends with an "Ajouter" tile.
+    const onAdd = add !== undefined && ctx.board.editing && canAddToPanel(panel) ? () => add(panel) : undefined;
+    return <TileGrid tiles={tilesOfSource(tilesOf(ctx.data), source)} group={source} onAdd={onAdd} />;
   }
   return <p className="empty placeholder">Ce compartiment n'est pas encore disponible dans cette version.</p>;
 }
@@ -42,7 +48,21 @@ const KNOWN: Record<string, true> = Object.fromEntries(
   ["folder", "clock", "agenda", "notes", "todo", "music", "zone", "weather", "timer", "slideshow", "system", "month", "countdown", "worldclock", "actions", "clipboard"].map((k) => [k, true]),
 );
 
-export function BoardView({ openTemplates }: { openTemplates?: () => void }) {
+/** What the root's editors bring to the board; each control is disabled while its operation is absent. */
+export interface BoardEditing {
+  /** The template picker, from the empty board's link. */
+  openTemplates?: () => void;
+  /** The compartment editor on a compartment. */
+  onEdit?: (panel: Panel) => void;
+  /** The deletion of a compartment. */
+  onRemove?: (id: string) => void;
+  /** The add dialog of a tiles compartment. */
+  addToPanel?: (panel: Panel) => void;
+  /** The compartment editor for a new compartment. */
+  newPanel?: () => void;
+}
+
+export function BoardView({ openTemplates, onEdit, onRemove, addToPanel }: BoardEditing) {
   const { data } = useRoot();
   const frame = useFrameState();
   const board = useBoardApi();
@@ -54,11 +74,16 @@ export function BoardView({ openTemplates }: { openTemplates?: () => void }) {
   const boardNow = useRef(board);
   boardNow.current = board;
   const renderBody = useCallback(
-    (p: Panel) => <PanelErrorBoundary>{renderPanelBody(p, { data: dataNow.current, board: boardNow.current })}</PanelErrorBoundary>,
-    [data.tiles, data.calendars, data.notes, data.todos, board.editing],
+    (p: Panel) => (
+      <PanelErrorBoundary>{renderPanelBody(p, { data: dataNow.current, board: boardNow.current, addToPanel })}</PanelErrorBoundary>
+    ),
+    [data.tiles, data.calendars, data.notes, data.todos, board.editing, addToPanel],
   );
   const counts = useMemo(() => tileCounts(tilesOf(data)), [data.tiles]);
-  const badge = useCallback((p: Panel) => badgeFor(p, counts), [counts]);
+  const badge = useCallback(
+    (p: Panel) => badgeFor(p.kind === "tiles" ? { ...p, source: panelSource(p) } : p, counts),
+    [counts],
+  );
   const screenRects = board.screens.map((s) => ({ key: s.key, x: s.x, y: s.y, w: s.width, h: s.height, scale: s.scale }));
   return (
     <>
@@ -85,6 +110,8 @@ export function BoardView({ openTemplates }: { openTemplates?: () => void }) {
         onMove={board.movePanelToScreen}
         screenRects={screenRects}
         ghost={board.ghost}
+        onEdit={onEdit}
+        onRemove={onRemove}
         renderBody={renderBody}
         badge={badge}
         flashId={board.flashId}
@@ -94,9 +121,17 @@ export function BoardView({ openTemplates }: { openTemplates?: () => void }) {
 }
 
 /** What the board brings to the frame's slots. */
-export function boardSlots(board: BoardApi): FrameSlots {
+export function boardSlots(board: BoardApi, editing: BoardEditing = {}): FrameSlots {
   return {
-    board: <BoardView />,
+    board: (
+      <BoardView
+        openTemplates={editing.openTemplates}
+        onEdit={editing.onEdit}
+        onRemove={editing.onRemove}
+        addToPanel={editing.addToPanel}
+      />
+    ),
+    newPanel: editing.newPanel,
     editing: {
       on: board.editing,
       toggle: () => board.setEditing(!board.editing),

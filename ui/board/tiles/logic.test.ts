@@ -15,7 +15,10 @@ import {
   withInspection,
   withPathsAdded,
   withRoutineSaved,
+  panelSource,
+  tilesOfSource,
   withTileDropped,
+  withTilePatched,
   withTileRemoved,
 } from "./logic";
 
@@ -177,6 +180,43 @@ describe("groups", () => {
     expect(only.groups).toEqual(["Général"]);
     expect(only.tiles[0].group).toBe("Général");
   });
+
+  it("leaves the compartments re-pointed to the receiving group owning nothing", () => {
+    const owned = doc({
+      groups: ["Jeux", "Outils"],
+      layouts: [
+        {
+          id: "L",
+          name: "L",
+          panels: [
+            { id: "p1", kind: "tiles", title: "Jeux", source: "Jeux", own: true, x: 0, y: 0, w: 4, h: 4 },
+            { id: "p2", kind: "tiles", title: "Outils", source: "Outils", own: true, x: 0, y: 0, w: 4, h: 4 },
+          ],
+        },
+      ],
+    });
+    const next = withGroupDeleted(owned, "Jeux");
+    expect(next.layouts[0].panels.map((p) => [p.id, p.source, p.own])).toEqual([
+      ["p1", "Outils", false],
+      ["p2", "Outils", true],
+    ]);
+  });
+});
+
+describe("patching a tile", () => {
+  const base = doc({ groups: ["Outils"], tiles: [tile("a", "Outils", { args: "-x", kind: "file", icon: "AAAA" })] });
+  it.each([
+    { name: "removes the keys set to undefined", patch: { args: undefined, kind: undefined }, gone: ["args", "kind"], kept: ["icon"] },
+    { name: "merges the others", patch: { name: "Bloc" }, gone: [], kept: ["args", "kind", "icon"] },
+  ])("$name", ({ patch, gone, kept }) => {
+    const t = withTilePatched(base, "a", patch).tiles[0];
+    for (const key of gone) expect(Object.hasOwn(t, key)).toBe(false);
+    for (const key of kept) expect(Object.hasOwn(t, key)).toBe(true);
+  });
+  it("gives the same document when nothing changes", () => {
+    expect(withTilePatched(base, "a", { name: "a", emoji: undefined })).toBe(base);
+    expect(withTilePatched(base, "zz", { name: "x" })).toBe(base);
+  });
 });
 
 describe("tile drag", () => {
@@ -258,6 +298,21 @@ describe("search and sources", () => {
     { group: "Web", search: "zzz", shown: [] },
   ])("$group / $search", ({ group, search, shown }) => {
     expect(filterTiles(tiles, group, search).map((t) => t.id)).toEqual(shown);
+  });
+
+  it.each([
+    { source: "__nouveau_groupe__", read: "" },
+    { source: "Outils", read: "Outils" },
+    { source: 3, read: "" },
+    { source: undefined, read: "" },
+  ])("reads the source $source as $read", ({ source, read }) => {
+    expect(panelSource({ source })).toBe(read);
+  });
+
+  it("shows for the new-group request what the empty source shows", () => {
+    const odd = [...tiles, tile("Vide", "")];
+    expect(tilesOfSource(odd, "__nouveau_groupe__")).toEqual(tilesOfSource(odd, ""));
+    expect(tilesOfSource(odd, "__nouveau_groupe__").map((t) => t.id)).toEqual(["Vide"]);
   });
 });
 

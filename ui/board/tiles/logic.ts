@@ -7,6 +7,7 @@ import { newId } from "../../core/ids";
 import { ALL_GROUP, FAVORITES_GROUP } from "../../core/frame/logic";
 import type { DataDocument, GroupMeta, Layout, Panel, Routine, Tile } from "../../core/types";
 import { isPlainObject } from "../../core/types";
+import { merged } from "../model/ops";
 
 export { ALL_GROUP, DEFAULT_GROUP, FAVORITES_GROUP };
 
@@ -97,8 +98,19 @@ export function faviconUrl(service: string, host: string): string | null {
   return url.toString();
 }
 
+/**
+ * The source a compartment shows. The new-group entry is a request made by
+ * the compartment editor, never a group: a record that still carries it
+ * reads as the empty source.
+ */
+export function panelSource(panel: { source?: unknown }): string {
+  const source = panel.source;
+  return typeof source === "string" && source !== NEW_GROUP_ENTRY ? source : "";
+}
+
 /** The tiles a source shows: every tile, the favourites or one group's, in document order. */
-export function tilesOfSource(tiles: readonly Tile[], source: string): Tile[] {
+export function tilesOfSource(tiles: readonly Tile[], raw: string): Tile[] {
+  const source = raw === NEW_GROUP_ENTRY ? "" : raw;
   if (source === ALL_GROUP) return [...tiles];
   if (source === FAVORITES_GROUP) return tiles.filter((t) => t.fav === true);
   return tiles.filter((t) => t.group === source);
@@ -142,9 +154,13 @@ export function withPathsAdded(
   };
 }
 
+/** Merges a patch into one tile; a key set to undefined leaves the tile. */
 export function withTilePatched(doc: DataDocument, id: string, patch: Partial<Tile>): DataDocument {
-  if (!tilesOf(doc).some((t) => t.id === id)) return doc;
-  return { ...doc, tiles: doc.tiles.map((t) => (isPlainObject(t) && t.id === id ? { ...t, ...patch } : t)) };
+  const tile = tilesOf(doc).find((t) => t.id === id);
+  if (tile === undefined) return doc;
+  const next = merged(tile, patch);
+  if (next === tile) return doc;
+  return { ...doc, tiles: doc.tiles.map((t) => (t === tile ? next : t)) };
 }
 
 /**
@@ -245,7 +261,13 @@ export function withGroupDeleted(doc: DataDocument, name: string): DataDocument 
     groups: remaining.length > 0 ? remaining : [DEFAULT_GROUP],
     groupMeta: meta,
     tiles: doc.tiles.map((t) => (isPlainObject(t) && t.group === name ? { ...t, group: receiver } : t)),
-    layouts: mapPanels(doc, (p) => (p.source === name ? { ...p, source: receiver } : p)),
+    // A compartment that owned the deleted group only shows the receiving
+    // group now: it does not own it, so deleting it later never offers to
+    // delete the receiving group's tiles.
+    layouts: mapPanels(doc, (p) => {
+      if (p.source !== name) return p;
+      return p.own === true ? { ...p, source: receiver, own: false } : { ...p, source: receiver };
+    }),
   };
 }
 

@@ -4,8 +4,10 @@ import type { FrameSlots } from "../../core/frame/slots";
 import { Routines, SimpleGrid } from "./TileGrid";
 import type { TilesApi } from "./useTiles";
 
-export function tileSlots(tiles: TilesApi): FrameSlots {
+/** `editGroup` opens the group editor from the sidebar; absent until there is one. */
+export function tileSlots(tiles: TilesApi, editGroup?: (name: string) => void): FrameSlots {
   return {
+    editGroup,
     simpleGrid: <SimpleGrid />,
     routines: <Routines />,
     dragOver: tiles.dragOver,

@@ -279,7 +279,7 @@ describe("the sidebar", () => {
     expect(entries[2].getAttribute("title")).toBe("Tout voir — clique pour le retrouver");
     expect(entries[2].getAttribute("data-group")).toBeNull();
     expect(entries[3].getAttribute("title")).toBe("Nouveau compartiment");
-    expect((entries[3] as HTMLButtonElement).disabled).toBe(true);
+    expect((entries[3] as HTMLButtonElement).disabled).toBe(false);
     fireEvent.click(entries[1]);
     expect(revealPanel.mock.calls.map(([p]) => p.id)).toEqual(["n"]);
   });

@@ -68,8 +68,9 @@ export function Frame() {
       </main>
       <Corner />
       <IconTintFilter s={settings} />
-      {slots.overlays}
+      {slots.menu}
       {root.settingsOverlay && <SettingsOverlayPlaceholder />}
+      {slots.overlays}
     </div>
   );
 }

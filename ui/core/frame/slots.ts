@@ -39,7 +39,9 @@ export interface FrameSlots {
   revealPanel?: (panel: Panel) => void;
   /** The context menu of what was right-clicked. */
   contextMenu?: (event: MouseEvent<HTMLElement>) => void;
-  /** The open context menu and the dialogs, drawn last. */
+  /** The open built-in context menu, drawn under the settings overlay and the dialogs. */
+  menu?: ReactNode;
+  /** The dialogs, drawn last. */
   overlays?: ReactNode;
 }
 

@@ -1,0 +1,46 @@
+// The frame of every dialog: a full-window overlay holding one box with a
+// header (optional icon, title, close button) and the dialog's own content.
+
+import { createElement, isValidElement, type ReactElement, type ReactNode } from "react";
+import { X, type LucideIcon } from "lucide-react";
+import "./editors.css";
+
+export interface DialogFrameProps {
+  title: string;
+  onClose: () => void;
+  children?: ReactNode;
+  /** The wider box. */
+  wide?: boolean;
+  /** A header icon: a lucide icon component or a ready element. */
+  icon?: LucideIcon | ReactElement;
+  /** Keeps the dialog open on a click outside its box (only its buttons close it). */
+  keep?: boolean;
+}
+
+function headerIcon(icon: DialogFrameProps["icon"]): ReactNode {
+  if (icon === undefined) return null;
+  return <span className="dicon">{isValidElement(icon) ? icon : createElement(icon as LucideIcon, { size: 18 })}</span>;
+}
+
+export function DialogFrame({ title, onClose, children, wide, icon, keep }: DialogFrameProps) {
+  return (
+    <div className="overlay center" onClick={keep ? undefined : () => onClose()}>
+      <div
+        className={wide ? "dialog wide" : "dialog"}
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        onClick={(event) => event.stopPropagation()}
+      >
+        <header>
+          {headerIcon(icon)}
+          <h2>{title}</h2>
+          <button type="button" className="s-close" aria-label="Fermer" title="Fermer" onClick={() => onClose()}>
+            <X size={16} />
+          </button>
+        </header>
+        {children}
+      </div>
+    </div>
+  );
+}

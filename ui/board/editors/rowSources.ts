@@ -1,0 +1,43 @@
+// What some rows of the compartment editor draw from features that bring
+// their own tables: the quick actions offered to an actions compartment, the
+// view variants of a kind, and the editor of a zone's rule. Each is empty
+// (or absent) until its feature provides it; a row with nothing to show is
+// not drawn.
+
+import type { ComponentType } from "react";
+
+export interface QuickActionChoice {
+  id: string;
+  label: string;
+}
+
+export interface ViewVariant {
+  id: string;
+  label: string;
+}
+
+/** A zone's rule as the editor passes it along: an open record. */
+export type ZoneRuleValue = Record<string, unknown>;
+
+export interface ZoneRuleEditorProps {
+  rule: ZoneRuleValue;
+  onChange: (rule: ZoneRuleValue) => void;
+}
+
+/** The zone rule editor and the rule a zone without one starts from. */
+export interface ZoneRules {
+  Editor: ComponentType<ZoneRuleEditorProps>;
+  defaultRule: ZoneRuleValue;
+}
+
+/** The quick actions an actions compartment can show, in display order. */
+export const quickActionChoices: readonly QuickActionChoice[] = Object.freeze([]);
+
+/** The views of each kind that has several; the first is the kind's default. */
+export const viewVariantChoices: Readonly<Record<string, readonly ViewVariant[]>> = Object.freeze({});
+
+/** The view in force: `vw` when it is one of the variants, else the first variant's id, else "". */
+export function resolveVariant(variants: readonly ViewVariant[] | undefined, vw: unknown): string {
+  if (!variants || variants.length === 0) return "";
+  return variants.some((v) => v.id === vw) ? (vw as string) : variants[0].id;
+}

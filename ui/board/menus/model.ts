@@ -1,0 +1,102 @@
+// A menu is described once, as a list of entries, and shown either by the
+// shell as a native pop-up menu or by the page's own menu. Entries are told
+// apart by their keys: `onClick` makes an action, `swatches` a colour row,
+// `sep` a separator and `submenu` a submenu.
+
+import type { LucideIcon } from "lucide-react";
+
+export interface MenuAction {
+  label: string;
+  icon?: LucideIcon;
+  onClick: () => void;
+  disabled?: boolean;
+  /** Destructive: drawn in red in the page's menu. */
+  danger?: boolean;
+  /** Shown as a key cap in the page's menu. */
+  hint?: string;
+  /** Present makes a check item. */
+  checked?: boolean;
+  /** The native menu's accelerator, such as "CmdOrCtrl+Z". */
+  accel?: string;
+}
+
+export interface MenuSeparator {
+  sep: true;
+}
+
+export interface MenuSwatchRow {
+  label: string;
+  /** Colours, each "#" and six hexadecimal digits. */
+  swatches: readonly string[];
+  current?: string;
+  /** Called with the colour picked, or with nothing for no colour. */
+  onPick: (color?: string) => void;
+}
+
+export interface MenuSubmenu {
+  label: string;
+  icon?: LucideIcon;
+  submenu: MenuEntry[];
+}
+
+export type MenuEntry = MenuAction | MenuSeparator | MenuSwatchRow | MenuSubmenu;
+
+export function isAction(entry: MenuEntry): entry is MenuAction {
+  return typeof (entry as MenuAction).onClick === "function";
+}
+
+export function isSwatchRow(entry: MenuEntry): entry is MenuSwatchRow {
+  return !isAction(entry) && Array.isArray((entry as MenuSwatchRow).swatches);
+}
+
+export function isSeparator(entry: MenuEntry): entry is MenuSeparator {
+  return !isAction(entry) && !isSwatchRow(entry) && (entry as MenuSeparator).sep === true;
+}
+
+export function isSubmenu(entry: MenuEntry): entry is MenuSubmenu {
+  return !isAction(entry) && !isSwatchRow(entry) && !isSeparator(entry) && Array.isArray((entry as MenuSubmenu).submenu);
+}
+
+export const SEPARATOR: MenuSeparator = Object.freeze({ sep: true as const });
+
+/** The French names of the accent colours in the native colour menu, by lower-case colour. */
+export const accentNames: Readonly<Record<string, string>> = Object.freeze({
+  "#3b5bdb": "Indigo",
+  "#7048e8": "Violet",
+  "#d6336c": "Rose",
+  "#f03e3e": "Rouge",
+  "#f76707": "Orange",
+  "#f59f00": "Jaune",
+  "#37b24d": "Vert",
+  "#0ca678": "Turquoise",
+  "#1971c2": "Bleu",
+  "#868e96": "Gris",
+});
+
+/** A colour's name in the native menu: its accent name, else the colour text itself. */
+export function colorName(color: string): string {
+  const key = color.toLowerCase();
+  return Object.hasOwn(accentNames, key) ? accentNames[key] : color;
+}
+
+function nothing(): void {}
+
+/**
+ * The page's menu has no submenus: each becomes, in its place, a separator,
+ * its label as a disabled title, its own entries (flattened the same way)
+ * and a separator. Other entries stay as they are.
+ */
+export function flattenMenu(entries: readonly MenuEntry[]): MenuEntry[] {
+  const flat: MenuEntry[] = [];
+  for (const entry of entries) {
+    if (isSubmenu(entry)) {
+      flat.push(SEPARATOR);
+      flat.push({ label: entry.label, icon: entry.icon, onClick: nothing, disabled: true });
+      flat.push(...flattenMenu(entry.submenu));
+      flat.push(SEPARATOR);
+    } else {
+      flat.push(entry);
+    }
+  }
+  return flat;
+}
