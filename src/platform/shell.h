@@ -1,6 +1,6 @@
 // The application shell: windows with one web page each, the command bridge,
-// events to all pages, dialogs, notifications, the URL opener, start with the
-// session, global shortcuts, process control and the tray.
+// events to all pages, dialogs, pop-up menus, notifications, the URL opener,
+// start with the session, global shortcuts, process control and the tray.
 //
 // Command bodies reach windows only through this interface. Two implementations:
 //   gtk/   GTK 3 + WebKitGTK 4.1, the real shell on Linux/X11
@@ -104,6 +104,37 @@ struct SaveDialogOptions {
     std::vector<FileFilter> filters;
 };
 
+// ---------------------------------------------------------------- pop-up menus
+
+// The picture of an icon item: width x height pixels of 4 bytes (r, g, b,
+// alpha), rows from the top.
+struct MenuImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+enum class MenuItemKind { Text, Check, Icon, Submenu, Separator };
+
+// One entry of a pop-up menu, as the page described it (checked by
+// decode_menu_items in shell_ops.h before any shell sees it).
+struct MenuItem {
+    MenuItemKind kind = MenuItemKind::Text;
+    std::int64_t id = 0;            // text, check, icon: the answer when it is chosen
+    std::string text;               // every kind but the separator
+    bool enabled = true;            // text, check, icon
+    bool checked = false;           // check
+    std::string accelerator;        // text, check: the key shown beside the text ("CmdOrCtrl+Z"); empty = none
+    MenuImage image;                // icon
+    std::vector<MenuItem> items;    // submenu
+};
+
+// How a pop-up menu ended: the id of the item chosen, none when it was
+// dismissed, or the text of the failure when it could not be shown.
+struct MenuOutcome {
+    std::optional<std::int64_t> chosen;
+    std::optional<std::string> error;
+};
+
 // ---------------------------------------------------------------- handlers
 
 using SetupHook = std::function<std::optional<std::string>(class Shell&)>;  // error text ends the process
@@ -185,6 +216,12 @@ public:
                              std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
     virtual void save_dialog(const std::string& window, const SaveDialogOptions& opts,
                              std::function<void(std::optional<std::string>)> done) = 0;
+
+    // Pops a menu up at the pointer in that window; `done` runs once, on the
+    // main thread, after the menu has closed (or at once when it cannot be
+    // shown). A menu still shown when another pops up is dismissed first.
+    virtual void popup_menu(const std::string& window, const std::vector<MenuItem>& items,
+                            std::function<void(MenuOutcome)> done) = 0;
 
     // Desktop notification. [any thread]
     virtual void notify(const std::string& title, const std::string& body) = 0;

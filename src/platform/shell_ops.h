@@ -18,6 +18,13 @@
 //                 save {title?, defaultPath?, filters?} -> null | path
 //   event         emit {event, payload?}, emit_to {target, event, payload?},
 //                 listen {event}, unlisten {event}
+//   menu          popup {items: [item...]} -> the id of the item chosen, or null when the
+//                   menu was dismissed; answered once the menu has closed. Items:
+//                   {type:"text", id, text, enabled?, accelerator?}
+//                   {type:"check", id, text, enabled?, checked?, accelerator?}
+//                   {type:"icon", id, text, enabled?, image:{width, height, rgba (base64)}}
+//                   {type:"submenu", text, items}    {type:"separator"}
+//                   Also needs menu.new, and image.new when an icon item is present.
 //   notification  notify / show {title, body?}, is_permission_granted (true),
 //                 request_permission / permission_state / check_permissions ("granted")
 //   opener        open_url {url} (only the configured prefixes), reveal_item_in_dir {path}
@@ -70,6 +77,28 @@ bool valid_event_name(const std::string& name);
 // {name, primary, scaleFactor, position:{x,y}, size:{width,height},
 //  workArea:{position:{x,y}, size:{width,height}}} (physical pixels).
 json monitor_json(const Monitor& m);
+
+// ---------------------------------------------------------------- pop-up menus
+
+// Submenus may nest this deep below the menu itself.
+constexpr int MAX_MENU_DEPTH = 8;
+// Icon pictures are 1 to this many pixels wide and high.
+constexpr int MAX_MENU_IMAGE_SIDE = 256;
+
+// Checks and decodes the page's item list (the `items` of menu.popup): an
+// unknown or missing type, a missing text, an id that is not a whole number
+// (or not unique in the menu), a flag or accelerator of the wrong form, a
+// picture whose size and bytes disagree or whose bytes are not base64, and
+// submenus nested deeper than MAX_MENU_DEPTH are refused with a French
+// sentence naming the item ("élément 2.3": the third entry of the second
+// one's submenu).
+std::variant<std::vector<MenuItem>, std::string> decode_menu_items(const json& items);
+
+// The items in the page's notation again (pictures as base64).
+json menu_items_json(const std::vector<MenuItem>& items);
+
+// The item with that id anywhere in the tree, or null.
+const MenuItem* find_menu_item(const std::vector<MenuItem>& items, std::int64_t id);
 
 // ---------------------------------------------------------------- accelerators
 

@@ -4,9 +4,9 @@
 // loopback port, and a WebDriver session whose browser is our executable
 // started with --automation. Tests reach the page through `app.driver`
 // (selenium-webdriver) and the helpers below.
-import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { createConnection, createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -300,4 +300,47 @@ export function readDataFile(file) {
   } catch {
     return null;
   }
+}
+
+/** One request on the control channel; resolves to its result, rejects with its error. */
+export function control(socketPath, cmd, args = {}) {
+  return new Promise((resolve, reject) => {
+    const socket = createConnection(socketPath);
+    let text = "";
+    socket.on("error", reject);
+    socket.on("data", (chunk) => {
+      text += chunk.toString();
+      const end = text.indexOf("\n");
+      if (end < 0) return;
+      socket.end();
+      const answer = JSON.parse(text.slice(0, end));
+      if (answer.ok) resolve(answer.result);
+      else reject(new Error(`${cmd}: ${answer.error}`));
+    });
+    socket.write(JSON.stringify({ id: 1, cmd, args }) + "\n");
+  });
+}
+
+/**
+ * The X authority file xvfb-run made for this display (it gives it to its own
+ * child only): the newest one that names the display. Files are tried newest
+ * first, so stale ones left by earlier runs cost nothing.
+ */
+export function xauthorityOf(display) {
+  const number = display.replace(/^.*:/, "").replace(/\..*$/, "");
+  const files = [];
+  for (const dir of readdirSync(tmpdir()).filter((d) => d.startsWith("xvfb-run."))) {
+    const file = join(tmpdir(), dir, "Xauthority");
+    try {
+      files.push({ file, mtime: statSync(file).mtimeMs });
+    } catch {}
+  }
+  files.sort((a, b) => b.mtime - a.mtime);
+  for (const { file } of files) {
+    try {
+      const list = execFileSync("xauth", ["-f", file, "list"], { encoding: "utf8" });
+      if (list.split("\n").some((line) => line.split(/\s+/)[0]?.endsWith(`:${number}`))) return file;
+    } catch {}
+  }
+  return null;
 }

@@ -8,30 +8,10 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { createConnection } from "node:net";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot } from "./harness.mjs";
-
-/** One request on the control channel; resolves to its result, rejects with its error. */
-function control(socketPath, cmd, args = {}) {
-  return new Promise((resolve, reject) => {
-    const socket = createConnection(socketPath);
-    let text = "";
-    socket.on("error", reject);
-    socket.on("data", (chunk) => {
-      text += chunk.toString();
-      const end = text.indexOf("\n");
-      if (end < 0) return;
-      socket.end();
-      const answer = JSON.parse(text.slice(0, end));
-      if (answer.ok) resolve(answer.result);
-      else reject(new Error(`${cmd}: ${answer.error}`));
-    });
-    socket.write(JSON.stringify({ id: 1, cmd, args }) + "\n");
-  });
-}
+import { By, control, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot, xauthorityOf } from "./harness.mjs";
 
 /** Sends one drag event to the page the way the shell delivers them. */
 function dragEvent(driver, payload) {
@@ -80,26 +60,6 @@ int main(int argc, char** argv) {
   return 0;
 }
 `;
-
-/**
- * The X authority file xvfb-run made for this display (it gives it to its own
- * child only): the newest one that names the display, since a file left by an
- * earlier, ended run may name the same display number.
- */
-function xauthorityOf(display) {
-  const number = display.replace(/^.*:/, "").replace(/\..*$/, "");
-  let best = null;
-  for (const dir of readdirSync(tmpdir()).filter((d) => d.startsWith("xvfb-run."))) {
-    const file = join(tmpdir(), dir, "Xauthority");
-    try {
-      const list = execFileSync("xauth", ["-f", file, "list"], { encoding: "utf8" });
-      if (!list.split("\n").some((line) => line.split(/\s+/)[0]?.endsWith(`:${number}`))) continue;
-      const mtime = statSync(file).mtimeMs;
-      if (best === null || mtime > best.mtime) best = { file, mtime };
-    } catch {}
-  }
-  return best?.file ?? null;
-}
 
 const tileState = (driver) =>
   driver.executeScript(`

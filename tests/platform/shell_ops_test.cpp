@@ -133,7 +133,7 @@ TEST_F(ShellOps, EveryOperationOfTheSetIsAnsweredExactlyOnce) {
 }
 
 TEST_F(ShellOps, OperationsWithoutMeaningHereSayItInsteadOfPretending) {
-    for (auto [area, name] : {std::pair{"tray", "new"}, {"menu", "popup"}, {"image", "from_path"},
+    for (auto [area, name] : {std::pair{"tray", "new"}, {"menu", "append"}, {"image", "from_path"},
                               {"window", "activity_name"}, {"updater", "check"}, {"notification", "list_channels"}}) {
         auto r = op("main", area, name);
         ASSERT_EQ(r->count(), 1u);

@@ -319,6 +319,13 @@ void FakeShell::remove_window(const std::string& label) {
 
 void FakeShell::destroy_window(const std::string& label) {
     if (!has_window(label)) return;
+    // The window's menu goes with it, unanswered by the user.
+    bool menu_here = false;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        menu_here = menu_ && menu_->window == label;
+    }
+    if (menu_here) dismiss_menu();
     remove_window(label);
     send_window_event(label, WindowEvent::Destroyed);
 }
@@ -550,6 +557,72 @@ void FakeShell::save_dialog(const std::string& window, const SaveDialogOptions& 
         if (!save_answers_.empty()) { answer = save_answers_.front(); save_answers_.pop_front(); }
     }
     run_on_main([done = std::move(done), answer] { if (done) done(answer); });
+}
+
+void FakeShell::popup_menu(const std::string& window, const std::vector<MenuItem>& items,
+                           std::function<void(MenuOutcome)> done) {
+    std::function<void(MenuOutcome)> replaced;
+    MenuOutcome outcome;
+    bool answer_now = false;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        // Only one menu is shown at a time: the one still open is dismissed.
+        if (menu_) {
+            replaced = std::move(menu_done_);
+            menu_.reset();
+        }
+        if (menu_error_) {
+            outcome.error = menu_error_;
+            answer_now = true;
+        } else if (!windows_.count(window)) {
+            outcome.error = "fenêtre inconnue : " + window;
+            answer_now = true;
+        } else {
+            menu_ = FakeMenu{window, items};
+            menus_shown_.push_back(*menu_);
+            menu_done_ = std::move(done);
+        }
+    }
+    if (replaced) run_on_main([replaced = std::move(replaced)] { replaced(MenuOutcome{}); });
+    if (answer_now) run_on_main([done = std::move(done), outcome] { if (done) done(outcome); });
+}
+
+bool FakeShell::choose_menu_item(std::int64_t id) {
+    std::function<void(MenuOutcome)> done;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!menu_) return false;
+        const MenuItem* item = find_menu_item(menu_->items, id);
+        if (!item || !item->enabled) return false;
+        done = std::move(menu_done_);
+        menu_.reset();
+    }
+    MenuOutcome out;
+    out.chosen = id;
+    run_on_main([done = std::move(done), out] { if (done) done(out); });
+    return true;
+}
+
+bool FakeShell::dismiss_menu() {
+    std::function<void(MenuOutcome)> done;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!menu_) return false;
+        done = std::move(menu_done_);
+        menu_.reset();
+    }
+    run_on_main([done = std::move(done)] { if (done) done(MenuOutcome{}); });
+    return true;
+}
+
+std::optional<FakeMenu> FakeShell::shown_menu() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return menu_;
+}
+
+std::vector<FakeMenu> FakeShell::menus_shown() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return menus_shown_;
 }
 
 void FakeShell::notify(const std::string& title, const std::string& body) {

@@ -40,6 +40,12 @@ struct FakeMessage {
     std::string window, title, text;
 };
 
+// A pop-up menu the page asked for.
+struct FakeMenu {
+    std::string window;
+    std::vector<MenuItem> items;
+};
+
 struct FakeEmitted {
     std::string event;
     json payload;
@@ -125,6 +131,9 @@ public:
     void save_dialog(const std::string& window, const SaveDialogOptions& opts,
                      std::function<void(std::optional<std::string>)> done) override;
 
+    void popup_menu(const std::string& window, const std::vector<MenuItem>& items,
+                    std::function<void(MenuOutcome)> done) override;
+
     void notify(const std::string& title, const std::string& body) override;
     std::optional<std::string> open_url(const std::string& url) override;
 
@@ -171,6 +180,14 @@ public:
     void script_confirm(bool ok);
     void script_open_dialog(std::optional<std::vector<std::string>> answer);
     void script_save_dialog(std::optional<std::string> answer);
+    // The user's answer to the menu shown now: choosing an enabled item of it
+    // (any depth) or dismissing it. Both answer from the loop, as a real menu
+    // does, and return false (changing nothing) when no menu is shown or the
+    // item is absent, a separator or disabled.
+    bool choose_menu_item(std::int64_t id);
+    bool dismiss_menu();
+    // Menus fail to show with this text (none: they show again).
+    void fail_menus(std::optional<std::string> error) { menu_error_ = std::move(error); }
     // Failures of the system services.
     void fail_build(std::string error) { build_error_ = std::move(error); }
     void fail_open_url(std::string error) { open_url_error_ = std::move(error); }
@@ -185,6 +202,8 @@ public:
     std::vector<FakeMessage> messages() const;
     std::vector<FakeNotification> notifications() const;
     std::vector<std::string> opened_urls() const;
+    std::optional<FakeMenu> shown_menu() const;        // the menu shown now
+    std::vector<FakeMenu> menus_shown() const;         // every menu shown, oldest first
     std::vector<OpenDialogOptions> open_dialogs_shown() const;
     std::vector<SaveDialogOptions> save_dialogs_shown() const;
     std::vector<std::string> allowed_dirs() const;
@@ -251,6 +270,10 @@ private:
     std::deque<bool> confirm_answers_;
     std::deque<std::optional<std::vector<std::string>>> open_answers_;
     std::deque<std::optional<std::string>> save_answers_;
+    std::optional<std::string> menu_error_;
+    std::optional<FakeMenu> menu_;                     // shown now
+    std::function<void(MenuOutcome)> menu_done_;
+    std::vector<FakeMenu> menus_shown_;
     std::vector<OpenDialogOptions> open_shown_;
     std::vector<SaveDialogOptions> save_shown_;
 };

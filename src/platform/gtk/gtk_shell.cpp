@@ -3,6 +3,7 @@
 #include "../win/sim/processes.h"
 
 #include "../../app_config.h"
+#include "../../control.h"
 #include "../shell_ops.h"
 #include "../../os_error.h"
 #include "page_shim.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -248,9 +250,13 @@ public:
             keybinder_init();
             keybinder_ok_ = true;
         }
+        const char* control = std::getenv("OMBRELUNE_CONTROL");
+        control_on_ = control && *control;
+        register_control_handlers();
     }
 
     ~GtkShell() override {
+        unregister_control_handlers();
         for (auto& [_, h] : hotkeys_) delete h;
     }
 
@@ -723,9 +729,17 @@ public:
     }
 
     // ---------------------------------------------------------------- dialogs
+    //
+    // Every box and file chooser on screen is kept in a registry with an id,
+    // so that the control channel can list them and answer them the way the
+    // user would (dialogs.list, dialogs.answer). File choosers are the native
+    // (portal) variant, except while the control channel is on: then they are
+    // GTK's own dialog, which the channel can answer.
+
     void message(const std::string& window, const std::string& title, const std::string& text) override {
         GtkWidget* dlg = message_box(window, title, text, GTK_MESSAGE_INFO, GTK_BUTTONS_OK);
         g_signal_connect(dlg, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+        register_box(dlg, Box{"message", window, gtk_window_get_title(GTK_WINDOW(dlg)), text, json{{"buttons", "ok"}}});
         gtk_widget_show(dlg);
     }
 
@@ -749,6 +763,7 @@ public:
                              }
                              gtk_widget_destroy(GTK_WIDGET(d));
                          }), nullptr);
+        register_box(dlg, Box{"confirm", window, gtk_window_get_title(GTK_WINDOW(dlg)), text, json{{"buttons", "okcancel"}}});
         gtk_widget_show(dlg);
     }
 
@@ -756,66 +771,119 @@ public:
                      std::function<void(std::optional<std::vector<std::string>>)> done) override {
         GtkFileChooserAction action = opts.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
         std::string title = opts.title.empty() ? (opts.directory ? "Choisir un dossier" : "Ouvrir") : opts.title;
-        GtkFileChooserNative* fc = gtk_file_chooser_native_new(title.c_str(), parent_of(window), action, "_Ouvrir", "_Annuler");
-        GtkFileChooser* ch = GTK_FILE_CHOOSER(fc);
-        gtk_file_chooser_set_select_multiple(ch, opts.multiple);
-        add_filters(ch, opts.filters);
-        if (!opts.default_path.empty()) {
-            if (g_file_test(opts.default_path.c_str(), G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(ch, opts.default_path.c_str());
-            else if (g_file_test(opts.default_path.c_str(), G_FILE_TEST_EXISTS)) gtk_file_chooser_set_filename(ch, opts.default_path.c_str());
-        }
-        auto* cb = new std::function<void(std::optional<std::vector<std::string>>)>(std::move(done));
-        g_signal_connect(fc, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer p) {
-                             auto* f = static_cast<std::function<void(std::optional<std::vector<std::string>>)>*>(p);
-                             std::optional<std::vector<std::string>> result;
-                             if (response == GTK_RESPONSE_ACCEPT) {
-                                 std::vector<std::string> paths;
-                                 GSList* list = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
-                                 for (GSList* l = list; l; l = l->next) paths.push_back(static_cast<char*>(l->data));
-                                 g_slist_free_full(list, g_free);
-                                 result = std::move(paths);
-                             }
-                             (*f)(std::move(result));
-                             delete f;
-                             g_object_unref(d);
-                         }), cb);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(fc));
+        json options = json::object();
+        options["directory"] = opts.directory;
+        options["multiple"] = opts.multiple;
+        options["defaultPath"] = opts.default_path;
+        options["filters"] = filters_json(opts.filters);
+        Box box{"open", window, title, "", std::move(options)};
+        box.directory = opts.directory;
+        box.multiple = opts.multiple;
+        run_chooser(window, title, action, "_Ouvrir", std::move(box), std::move(done), [opts](GtkFileChooser* ch) {
+            gtk_file_chooser_set_select_multiple(ch, opts.multiple);
+            add_filters(ch, opts.filters);
+            if (!opts.default_path.empty()) {
+                if (g_file_test(opts.default_path.c_str(), G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(ch, opts.default_path.c_str());
+                else if (g_file_test(opts.default_path.c_str(), G_FILE_TEST_EXISTS)) gtk_file_chooser_set_filename(ch, opts.default_path.c_str());
+            }
+        });
     }
 
     void save_dialog(const std::string& window, const SaveDialogOptions& opts,
                      std::function<void(std::optional<std::string>)> done) override {
         std::string title = opts.title.empty() ? "Enregistrer" : opts.title;
-        GtkFileChooserNative* fc = gtk_file_chooser_native_new(title.c_str(), parent_of(window), GTK_FILE_CHOOSER_ACTION_SAVE,
-                                                               "_Enregistrer", "_Annuler");
-        GtkFileChooser* ch = GTK_FILE_CHOOSER(fc);
-        gtk_file_chooser_set_do_overwrite_confirmation(ch, TRUE);
-        add_filters(ch, opts.filters);
-        if (!opts.default_path.empty()) {
-            const std::string& p = opts.default_path;
-            auto slash = p.rfind('/');
-            if (slash == std::string::npos) {
-                gtk_file_chooser_set_current_name(ch, p.c_str());
-            } else {
-                std::string dir = slash == 0 ? "/" : p.substr(0, slash);
-                if (g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(ch, dir.c_str());
-                if (slash + 1 < p.size()) gtk_file_chooser_set_current_name(ch, p.substr(slash + 1).c_str());
-            }
+        json options = json::object();
+        options["defaultPath"] = opts.default_path;
+        options["filters"] = filters_json(opts.filters);
+        Box box{"save", window, title, "", std::move(options)};
+        auto one = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
+            if (paths && !paths->empty()) done(paths->front());
+            else done(std::nullopt);
+        };
+        run_chooser(window, title, GTK_FILE_CHOOSER_ACTION_SAVE, "_Enregistrer", std::move(box), std::move(one),
+                    [opts](GtkFileChooser* ch) {
+                        gtk_file_chooser_set_do_overwrite_confirmation(ch, TRUE);
+                        add_filters(ch, opts.filters);
+                        if (opts.default_path.empty()) return;
+                        const std::string& p = opts.default_path;
+                        auto slash = p.rfind('/');
+                        if (slash == std::string::npos) {
+                            gtk_file_chooser_set_current_name(ch, p.c_str());
+                        } else {
+                            std::string dir = slash == 0 ? "/" : p.substr(0, slash);
+                            if (g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(ch, dir.c_str());
+                            if (slash + 1 < p.size()) gtk_file_chooser_set_current_name(ch, p.substr(slash + 1).c_str());
+                        }
+                    });
+    }
+
+    // ---------------------------------------------------------------- pop-up menus
+    //
+    // One GtkMenu at a time, built from the items and popped up at the
+    // pointer in the calling window. GTK closes a menu ("deactivate") before
+    // it activates the item clicked, so "dismissed" is answered only from the
+    // loop after the deactivation, once an activation has had its chance.
+
+    void popup_menu(const std::string& window, const std::vector<MenuItem>& items,
+                    std::function<void(MenuOutcome)> done) override {
+        if (!on_main()) {
+            run_on_main([this, window, items, done = std::move(done)]() mutable { popup_menu(window, items, std::move(done)); });
+            return;
         }
-        auto* cb = new std::function<void(std::optional<std::string>)>(std::move(done));
-        g_signal_connect(fc, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer p) {
-                             auto* f = static_cast<std::function<void(std::optional<std::string>)>*>(p);
-                             std::optional<std::string> result;
-                             if (response == GTK_RESPONSE_ACCEPT) {
-                                 if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
-                                     result = std::string(name);
-                                     g_free(name);
-                                 }
-                             }
-                             (*f)(std::move(result));
-                             delete f;
-                             g_object_unref(d);
-                         }), cb);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(fc));
+        auto failed = [&done](std::string text) {
+            MenuOutcome out;
+            out.error = std::move(text);
+            if (done) done(std::move(out));
+        };
+        if (menu_) end_menu(std::nullopt);   // the menu still shown is dismissed
+        Win* w = find(window);
+        if (!w) return failed("fenêtre inconnue : " + window);
+        GtkWidget* toplevel = GTK_WIDGET(w->window);
+        GdkWindow* gw = gtk_widget_get_window(toplevel);
+        if (!gw || !gtk_widget_get_mapped(toplevel) || !gdk_window_is_viewable(gw))
+            return failed("menu impossible : la fenêtre " + window + " n'est pas affichée");
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gw));
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return failed("menu impossible : aucun pointeur");
+
+        auto st = std::make_unique<ShownMenu>();
+        st->serial = ++menu_serial_;
+        st->window = window;
+        st->items = items;
+        st->done = std::move(done);
+        GtkWidget* menu = build_menu(st->items, *st);
+        g_object_ref_sink(menu);
+        st->menu = menu;
+        g_object_set_data(G_OBJECT(menu), "ombrelune-serial", GUINT_TO_POINTER(st->serial));
+        g_signal_connect(menu, "deactivate", G_CALLBACK(&GtkShell::on_menu_deactivate), this);
+        gtk_widget_show_all(menu);
+
+        int x = 0, y = 0;
+        gdk_window_get_device_position(gw, pointer, &x, &y, nullptr);
+        GdkRectangle at{x, y, 1, 1};
+        ShownMenu* shown = st.get();
+        menu_ = std::move(st);
+        // The page's request is no input event: GTK is given a press of the
+        // pointer where it is, to take its grab with.
+        GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+        trigger->button.window = GDK_WINDOW(g_object_ref(gw));
+        trigger->button.send_event = TRUE;
+        trigger->button.time = GDK_CURRENT_TIME;
+        trigger->button.x = x;
+        trigger->button.y = y;
+        trigger->button.button = GDK_BUTTON_SECONDARY;
+        gdk_event_set_device(trigger, pointer);
+        gtk_menu_popup_at_rect(GTK_MENU(menu), gw, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+        gdk_event_free(trigger);
+        // GTK gives up silently when it cannot take the pointer and keyboard.
+        if (menu_.get() == shown && !gtk_widget_get_visible(menu)) {
+            auto gone = std::move(menu_);
+            auto cb = std::move(gone->done);
+            release_menu_widget(gone->menu);
+            MenuOutcome out;
+            out.error = "menu impossible : le pointeur est retenu par un autre programme";
+            if (cb) cb(std::move(out));
+        }
     }
 
     // ---------------------------------------------------------------- system services
@@ -1393,6 +1461,8 @@ private:
         auto* w = static_cast<Win*>(data);
         GtkShell* self = w->shell;
         std::string label = w->label;
+        // A menu shown over the window closes with it, answered "dismissed".
+        if (self->menu_ && self->menu_->window == label) self->end_menu(std::nullopt);
         win::sim::unregister_own_window(label);
         // The window's children outlive this signal for a moment: none of
         // their handlers may reach the record freed below.
@@ -1569,6 +1639,370 @@ private:
         return w ? w->view : nullptr;
     }
 
+    // ---------------------------------------------------------------- boxes and choosers
+
+    // A box or file chooser on screen, as the control channel lists it.
+    struct Box {
+        std::string kind;     // "message", "confirm", "open", "save"
+        std::string window, title, text;
+        json options;
+        bool directory = false, multiple = false;   // open
+        GtkWidget* dialog = nullptr;
+    };
+
+    // The response a file chooser gets when the control channel answers it
+    // with paths. Not one of GTK's accepting responses, which the chooser
+    // would first check against its own (still loading) selection.
+    static constexpr gint RESPONSE_FROM_CONTROL = 1;
+
+    struct ChooserJob {
+        std::function<void(std::optional<std::vector<std::string>>)> done;
+        std::optional<std::vector<std::string>> control_paths;
+    };
+
+    void register_box(GtkWidget* dlg, Box box) {
+        const int id = next_box_++;
+        box.dialog = dlg;
+        boxes_[id] = std::move(box);
+        g_object_set_data(G_OBJECT(dlg), "ombrelune-box", GINT_TO_POINTER(id));
+        g_signal_connect(dlg, "destroy", G_CALLBACK(+[](GtkWidget* d, gpointer data) {
+                             auto* self = static_cast<GtkShell*>(data);
+                             self->boxes_.erase(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(d), "ombrelune-box")));
+                         }), this);
+    }
+
+    static json filters_json(const std::vector<FileFilter>& filters) {
+        json list = json::array();
+        for (const auto& f : filters) list.push_back(json{{"name", f.name}, {"extensions", f.extensions}});
+        return list;
+    }
+
+    // The job's answer, once: the paths the control channel gave, the
+    // chooser's selection when accepted, none otherwise.
+    static void finish_chooser(GObject* obj, GtkFileChooser* ch, gint response) {
+        auto* job = static_cast<ChooserJob*>(g_object_get_data(obj, "ombrelune-job"));
+        if (!job || !job->done) return;
+        std::optional<std::vector<std::string>> result;
+        if (response == RESPONSE_FROM_CONTROL) {
+            result = job->control_paths;
+        } else if (response == GTK_RESPONSE_ACCEPT) {
+            std::vector<std::string> paths;
+            GSList* list = gtk_file_chooser_get_filenames(ch);
+            for (GSList* l = list; l; l = l->next) paths.push_back(static_cast<char*>(l->data));
+            g_slist_free_full(list, g_free);
+            result = std::move(paths);
+        }
+        auto done = std::move(job->done);
+        job->done = nullptr;
+        done(std::move(result));
+    }
+
+    void run_chooser(const std::string& window, const std::string& title, GtkFileChooserAction action,
+                     const char* accept, Box box, std::function<void(std::optional<std::vector<std::string>>)> done,
+                     const std::function<void(GtkFileChooser*)>& prepare) {
+        auto* job = new ChooserJob{std::move(done), std::nullopt};
+        // A chooser that goes away unanswered (its window destroyed) answers "cancelled".
+        auto free_job = +[](gpointer p) {
+            auto* j = static_cast<ChooserJob*>(p);
+            if (j->done) j->done(std::nullopt);
+            delete j;
+        };
+        if (control_on_) {
+            GtkWidget* dlg = gtk_file_chooser_dialog_new(title.c_str(), parent_of(window), action, "_Annuler",
+                                                         GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
+            prepare(GTK_FILE_CHOOSER(dlg));
+            g_object_set_data_full(G_OBJECT(dlg), "ombrelune-job", job, free_job);
+            g_signal_connect(dlg, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer) {
+                                 finish_chooser(G_OBJECT(d), GTK_FILE_CHOOSER(d), response);
+                                 gtk_widget_destroy(GTK_WIDGET(d));
+                             }), nullptr);
+            register_box(dlg, std::move(box));
+            gtk_widget_show(dlg);
+            return;
+        }
+        GtkFileChooserNative* fc = gtk_file_chooser_native_new(title.c_str(), parent_of(window), action, accept, "_Annuler");
+        prepare(GTK_FILE_CHOOSER(fc));
+        g_object_set_data_full(G_OBJECT(fc), "ombrelune-job", job, free_job);
+        g_signal_connect(fc, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer) {
+                             finish_chooser(G_OBJECT(d), GTK_FILE_CHOOSER(d), response);
+                             g_object_unref(d);
+                         }), nullptr);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(fc));
+    }
+
+    // Checks paths the control channel gives for a file chooser the way the
+    // chooser itself would let a user pick them.
+    static void check_chosen_paths(const Box& box, const std::vector<std::string>& paths) {
+        if (paths.empty()) throw control::Error("an accepted file dialog needs paths");
+        if (box.kind == "save" && paths.size() != 1) throw control::Error("a save dialog takes exactly one path");
+        if (box.kind == "open" && !box.multiple && paths.size() != 1)
+            throw control::Error("this open dialog takes exactly one path (multiple is off)");
+        for (const auto& p : paths) {
+            if (p.empty() || p[0] != '/') throw control::Error("not an absolute path: " + p);
+            struct stat st{};
+            const bool exists = ::stat(p.c_str(), &st) == 0;
+            if (box.kind == "save") {
+                if (exists && S_ISDIR(st.st_mode)) throw control::Error("a folder cannot be saved over: " + p);
+                auto slash = p.rfind('/');
+                const std::string dir = slash == 0 ? "/" : p.substr(0, slash);
+                if (!g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) throw control::Error("no such folder: " + dir);
+            } else if (box.directory) {
+                if (!exists || !S_ISDIR(st.st_mode)) throw control::Error("not a folder: " + p);
+            } else if (!exists || S_ISDIR(st.st_mode)) {
+                throw control::Error("not a file: " + p);
+            }
+        }
+    }
+
+    json answer_box(int id, const json& args) {
+        auto it = boxes_.find(id);
+        if (it == boxes_.end()) throw control::Error("no open dialog with id " + std::to_string(id));
+        const Box& box = it->second;
+        GtkDialog* dlg = GTK_DIALOG(box.dialog);
+        if (box.kind == "message") {
+            gtk_dialog_response(dlg, GTK_RESPONSE_OK);
+            return nullptr;
+        }
+        if (!args.contains("ok") || !args["ok"].is_boolean()) throw control::Error("missing boolean argument ok");
+        const bool ok = args["ok"].get<bool>();
+        if (box.kind == "confirm") {
+            gtk_dialog_response(dlg, ok ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+            return nullptr;
+        }
+        if (!ok) {
+            gtk_dialog_response(dlg, GTK_RESPONSE_CANCEL);
+            return nullptr;
+        }
+        std::vector<std::string> paths;
+        if (args.contains("paths")) {
+            if (!args["paths"].is_array()) throw control::Error("paths is a list of texts");
+            for (const auto& p : args["paths"]) {
+                if (!p.is_string()) throw control::Error("paths is a list of texts");
+                paths.push_back(p.get<std::string>());
+            }
+        }
+        check_chosen_paths(box, paths);
+        auto* job = static_cast<ChooserJob*>(g_object_get_data(G_OBJECT(box.dialog), "ombrelune-job"));
+        if (!job) throw control::Error("that dialog cannot take paths");
+        job->control_paths = std::move(paths);
+        gtk_dialog_response(dlg, RESPONSE_FROM_CONTROL);
+        return nullptr;
+    }
+
+    // ---------------------------------------------------------------- menus
+
+    struct ShownMenu {
+        unsigned serial = 0;
+        std::string window;
+        std::vector<MenuItem> items;
+        GtkWidget* menu = nullptr;                      // the top menu; a reference is held
+        std::map<std::int64_t, GtkWidget*> by_id;       // every item that answers an id
+        std::function<void(MenuOutcome)> done;
+    };
+
+    static void set_accel(GtkWidget* item, const std::string& text) {
+        if (text.empty()) return;
+        auto parsed = parse_accelerator(text);
+        if (parsed.index() == 1) return;
+        const Accelerator& acc = std::get<0>(parsed);
+        const guint key = gdk_keyval_from_name(acc.keysym.c_str());
+        if (key == GDK_KEY_VoidSymbol || key == 0) return;
+        unsigned mods = 0;
+        if (acc.modifiers & ModControl) mods |= GDK_CONTROL_MASK;
+        if (acc.modifiers & ModAlt) mods |= GDK_MOD1_MASK;
+        if (acc.modifiers & ModShift) mods |= GDK_SHIFT_MASK;
+        if (acc.modifiers & ModSuper) mods |= GDK_SUPER_MASK;
+        GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
+        if (label && GTK_IS_ACCEL_LABEL(label))
+            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, static_cast<GdkModifierType>(mods));
+    }
+
+    GtkWidget* build_menu(const std::vector<MenuItem>& items, ShownMenu& st) {
+        GtkWidget* menu = gtk_menu_new();
+        for (const auto& it : items) {
+            GtkWidget* mi = nullptr;
+            switch (it.kind) {
+                case MenuItemKind::Separator:
+                    mi = gtk_separator_menu_item_new();
+                    break;
+                case MenuItemKind::Submenu:
+                    mi = gtk_menu_item_new_with_label(it.text.c_str());
+                    gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), build_menu(it.items, st));
+                    break;
+                case MenuItemKind::Text:
+                    mi = gtk_menu_item_new_with_label(it.text.c_str());
+                    set_accel(mi, it.accelerator);
+                    break;
+                case MenuItemKind::Check:
+                    mi = gtk_check_menu_item_new_with_label(it.text.c_str());
+                    // Set before the handler is connected: setting the state activates the item.
+                    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), it.checked);
+                    set_accel(mi, it.accelerator);
+                    break;
+                case MenuItemKind::Icon: {
+                    mi = gtk_menu_item_new();
+                    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+                    GBytes* bytes = g_bytes_new(it.image.rgba.data(), it.image.rgba.size());
+                    GdkPixbuf* pb = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, it.image.width,
+                                                              it.image.height, it.image.width * 4);
+                    g_bytes_unref(bytes);
+                    GtkWidget* image = gtk_image_new_from_pixbuf(pb);
+                    g_object_unref(pb);
+                    GtkWidget* label = gtk_label_new(it.text.c_str());
+                    gtk_label_set_xalign(GTK_LABEL(label), 0);
+                    gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
+                    gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+                    gtk_container_add(GTK_CONTAINER(mi), box);
+                    break;
+                }
+            }
+            if (it.kind == MenuItemKind::Text || it.kind == MenuItemKind::Check || it.kind == MenuItemKind::Icon) {
+                gtk_widget_set_sensitive(mi, it.enabled);
+                g_object_set_data_full(G_OBJECT(mi), "ombrelune-id", new std::int64_t(it.id),
+                                       +[](gpointer p) { delete static_cast<std::int64_t*>(p); });
+                g_object_set_data(G_OBJECT(mi), "ombrelune-serial", GUINT_TO_POINTER(st.serial));
+                g_signal_connect(mi, "activate", G_CALLBACK(&GtkShell::on_menu_item_activate), this);
+                st.by_id[it.id] = mi;
+            }
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+        }
+        return menu;
+    }
+
+    static void on_menu_item_activate(GtkMenuItem* mi, gpointer data) {
+        auto* self = static_cast<GtkShell*>(data);
+        const unsigned serial = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "ombrelune-serial"));
+        auto* id = static_cast<std::int64_t*>(g_object_get_data(G_OBJECT(mi), "ombrelune-id"));
+        if (!id || !self->menu_ || self->menu_->serial != serial) return;
+        self->end_menu(*id);
+    }
+
+    static void on_menu_deactivate(GtkMenuShell* shell, gpointer data) {
+        auto* self = static_cast<GtkShell*>(data);
+        const unsigned serial = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(shell), "ombrelune-serial"));
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            +[](gpointer d) -> gboolean {
+                auto* p = static_cast<std::pair<GtkShell*, unsigned>*>(d);
+                GtkShell* s = p->first;
+                if (s->menu_ && s->menu_->serial == p->second) s->end_menu(std::nullopt);
+                return G_SOURCE_REMOVE;
+            },
+            new std::pair<GtkShell*, unsigned>(self, serial),
+            +[](gpointer d) { delete static_cast<std::pair<GtkShell*, unsigned>*>(d); });
+    }
+
+    // Closes the shown menu (when still open) and answers it.
+    void end_menu(std::optional<std::int64_t> chosen) {
+        if (!menu_) return;
+        auto st = std::move(menu_);
+        if (gtk_widget_get_visible(st->menu)) gtk_menu_shell_deactivate(GTK_MENU_SHELL(st->menu));
+        release_menu_widget(st->menu);
+        auto done = std::move(st->done);
+        MenuOutcome out;
+        out.chosen = chosen;
+        if (done) done(std::move(out));
+    }
+
+    // The widget is destroyed from the loop: this may run inside one of its
+    // own signal emissions.
+    static void release_menu_widget(GtkWidget* menu) {
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            +[](gpointer d) -> gboolean {
+                gtk_widget_destroy(GTK_WIDGET(d));
+                return G_SOURCE_REMOVE;
+            },
+            menu, +[](gpointer d) { g_object_unref(d); });
+    }
+
+    // ---------------------------------------------------------------- control channel
+
+    // Runs fn on the main thread and waits for its value (or its exception).
+    // A loop that does not run (before start, after the end) answers an error.
+    json on_main_sync(std::function<json()> fn) {
+        if (on_main()) return fn();
+        auto promise = std::make_shared<std::promise<json>>();
+        auto result = promise->get_future();
+        run_on_main([promise, fn = std::move(fn)] {
+            try {
+                promise->set_value(fn());
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+        if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            throw control::Error("the shell's main loop did not answer");
+        return result.get();
+    }
+
+    static std::int64_t id_arg(const json& args) {
+        if (!args.is_object() || !args.contains("id") || !args["id"].is_number_integer())
+            throw control::Error("missing integer argument id");
+        return args["id"].get<std::int64_t>();
+    }
+
+    //   menu.current   {}       -> null | {window, items}: the menu shown now
+    //   menu.choose    {id}     -> null: that item is chosen as a click would (the menu closes, then the item activates)
+    //   menu.dismiss   {}       -> null: the menu is cancelled as with Escape
+    //   dialogs.list   {}       -> [{id, kind, window, title, text, options}] of the boxes on screen
+    //   dialogs.answer {id, ok, paths?} -> null: answers that box as the user would
+    void register_control_handlers() {
+        control::register_handler("menu.current", [this](const json&) {
+            return on_main_sync([this]() -> json {
+                if (!menu_) return nullptr;
+                return json{{"window", menu_->window}, {"items", menu_items_json(menu_->items)}};
+            });
+        });
+        control::register_handler("menu.choose", [this](const json& args) {
+            const std::int64_t id = id_arg(args);
+            return on_main_sync([this, id]() -> json {
+                if (!menu_) throw control::Error("no menu is shown");
+                auto it = menu_->by_id.find(id);
+                if (it == menu_->by_id.end()) throw control::Error("the menu has no item with id " + std::to_string(id));
+                GtkWidget* item = it->second;
+                if (!gtk_widget_is_sensitive(item)) throw control::Error("item " + std::to_string(id) + " is disabled");
+                g_object_ref(item);
+                gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu_->menu));
+                gtk_widget_activate(item);
+                g_object_unref(item);
+                return nullptr;
+            });
+        });
+        control::register_handler("menu.dismiss", [this](const json&) {
+            return on_main_sync([this]() -> json {
+                if (!menu_) throw control::Error("no menu is shown");
+                gtk_menu_shell_cancel(GTK_MENU_SHELL(menu_->menu));
+                return nullptr;
+            });
+        });
+        control::register_handler("dialogs.list", [this](const json&) {
+            return on_main_sync([this]() -> json {
+                json list = json::array();
+                for (const auto& [id, b] : boxes_) {
+                    json j = json::object();
+                    j["id"] = id;
+                    j["kind"] = b.kind;
+                    j["window"] = b.window;
+                    j["title"] = b.title;
+                    j["text"] = b.text;
+                    j["options"] = b.options;
+                    list.push_back(std::move(j));
+                }
+                return list;
+            });
+        });
+        control::register_handler("dialogs.answer", [this](const json& args) {
+            const int id = static_cast<int>(id_arg(args));
+            return on_main_sync([this, id, args]() -> json { return answer_box(id, args); });
+        });
+    }
+
+    static void unregister_control_handlers() {
+        for (const char* name : {"menu.current", "menu.choose", "menu.dismiss", "dialogs.list", "dialogs.answer"})
+            control::register_handler(name, [](const json&) -> json { throw control::Error("the shell has ended"); });
+    }
+
     // ---------------------------------------------------------------- state
     std::vector<std::string> args_;
     bool automation_ = false;
@@ -1604,6 +2038,12 @@ private:
 
     bool automation_main_given_ = false;
     int automation_windows_ = 0;
+
+    bool control_on_ = false;                 // OMBRELUNE_CONTROL is set
+    std::unique_ptr<ShownMenu> menu_;         // main thread only
+    unsigned menu_serial_ = 0;
+    std::map<int, Box> boxes_;                // main thread only
+    int next_box_ = 1;
 };
 
 }  // namespace
