@@ -1,22 +1,14 @@
 #include "files.h"
 
-#include "os_error.h"
 #include "platform/shell.h"
+#include "platform/win/environment.h"
+#include "platform/win/fs.h"
 #include "platform/win/known_folders.h"
 #include "platform/win/programs.h"
 #include "platform/win/system_parameters.h"
 #include "platform/win/text.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <ctime>
 
 namespace files {
 
@@ -30,6 +22,16 @@ json to_json(const DirEntry& e) {
     o["modified"] = e.modified;
     o["size"] = e.size;
     return o;
+}
+
+DirEntry dir_entry(const std::string& folder, const std::string& name, const win::fs::FileInfo& info) {
+    DirEntry e;
+    e.name = win::utf8_lossy(name);
+    e.path = win::utf8_lossy(win::fs::join(folder, name));
+    e.is_dir = win::fs::is_real_folder(info);
+    e.modified = unix_seconds_of_millis(info.last_write_ms);
+    e.size = e.is_dir ? 0 : info.size;
+    return e;
 }
 
 json to_json(const std::vector<DirEntry>& entries) {
@@ -53,39 +55,32 @@ std::int64_t unix_millis(const struct timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+std::int64_t unix_seconds_of_millis(std::int64_t ms) { return ms > 0 ? ms / 1000 : 0; }
+
 std::int64_t unix_millis(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    return unix_millis(st.st_mtim);
+    const auto info = win::fs::file_info(path);
+    const auto* i = std::get_if<win::fs::FileInfo>(&info);
+    return i && i->last_write_ms > 0 ? i->last_write_ms : 0;
 }
 
 FileRead read_regular_file(const std::string& path, std::optional<std::uint64_t> limit) {
     FileRead r;
-    const auto fail = [&](int err) {
-        r.error = os::error_text(err);
-        return r;
-    };
-    // Look before opening: opening a device or a pipe can block or have effects.
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return fail(errno);
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    if (!S_ISREG(st.st_mode)) {
+    auto opened = win::fs::open_regular_file(path);
+    if (opened.not_regular) {
         r.error = NOT_A_REGULAR_FILE;
         return r;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return fail(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    // The path may have changed between the two looks.
-    if (::fstat(fd, &st) != 0) return fail(errno);
-    if (!S_ISREG(st.st_mode)) {
-        r.error = S_ISDIR(st.st_mode) ? os::error_text(EISDIR) : NOT_A_REGULAR_FILE;
+    if (!opened.file.is_open()) {
+        r.error = std::move(opened.error);
         return r;
     }
-    const std::uint64_t reported = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    win::fs::File& file = opened.file;
+    const auto size = file.size();
+    if (const auto* e = std::get_if<std::string>(&size)) {
+        r.error = *e;
+        return r;
+    }
+    const std::uint64_t reported = std::get<std::uint64_t>(size);
     if (limit && reported > *limit) {
         r.too_large = true;
         return r;
@@ -98,15 +93,13 @@ FileRead read_regular_file(const std::string& path, std::optional<std::uint64_t>
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, cap - data.size()));
         const std::size_t old = data.size();
         data.resize(old + want);
-        const ssize_t n = ::read(fd, data.data() + old, want);
-        if (n < 0) {
-            if (errno == EINTR) {
-                data.resize(old);
-                continue;
-            }
-            return fail(errno);
+        const auto got = file.read(data.data() + old, want);
+        if (const auto* e = std::get_if<std::string>(&got)) {
+            r.error = *e;
+            return r;
         }
-        data.resize(old + static_cast<std::size_t>(n));
+        const std::size_t n = std::get<std::size_t>(got);
+        data.resize(old + n);
         if (n == 0) break;
         if (chunk < (1u << 22)) chunk *= 2;
     }
@@ -125,25 +118,10 @@ namespace commands {
 
 namespace {
 
-// Unicode white space, as a trim of the arguments text sees it.
-std::size_t white_space_len(const std::string& s, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-    const auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-    if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
-    if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;   // U+1680
-    if (c == 0xE2 && at(1) == 0x80 && ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 ||
-                                       at(2) == 0xAF))
-        return 3;   // U+2000..U+200A, U+2028, U+2029, U+202F
-    if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;   // U+205F
-    if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;   // U+3000
-    return 0;
-}
-
 bool is_blank_text(const std::string& s) {
     std::size_t i = 0;
     while (i < s.size()) {
-        const std::size_t n = white_space_len(s, i);
+        const std::size_t n = win::white_space_length(s, i);
         if (n == 0) return false;
         i += n;
     }
@@ -151,26 +129,27 @@ bool is_blank_text(const std::string& s) {
 }
 
 std::optional<std::string> env_text(const char* name, std::string& error) {
-    const char* v = std::getenv(name);
+    const auto v = win::environment_variable(name);
     if (!v) {
         error = "environment variable not found";
         return std::nullopt;
     }
-    if (!win::is_valid_utf8(v)) {
-        error = "environment variable was not valid unicode: \"" + win::utf8_lossy(v) + "\"";
+    if (!v->valid) {
+        error = "environment variable was not valid unicode: \"" + v->text + "\"";
         return std::nullopt;
     }
-    return std::string(v);
+    return v->text;
 }
 
 // %APPDATA%\Microsoft\Windows\Themes\TranscodedWallpaper, in native spelling.
 std::string transcoded_wallpaper(const std::string& appdata) {
-    return appdata + "/Microsoft/Windows/Themes/TranscodedWallpaper";
+    std::string p = appdata;
+    for (const char* part : {"Microsoft", "Windows", "Themes", "TranscodedWallpaper"}) p = win::fs::join(p, part);
+    return p;
 }
 
 bool path_exists(const std::string& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0;
+    return std::holds_alternative<win::fs::FileInfo>(win::fs::file_info(p));
 }
 
 std::string trim_blanks(const std::string& s) {
@@ -192,36 +171,17 @@ CommandResult launch(const std::string& target, const std::optional<std::string>
 }
 
 CommandResult list_dir(const std::string& path) {
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) return CommandResult::failure(os::error_text(errno));
-    struct Closer {
-        DIR* d;
-        ~Closer() { ::closedir(d); }
-    } closer{dir};
-    const int dfd = ::dirfd(dir);
-    const bool ends_with_sep = !path.empty() && path.back() == '/';
+    win::fs::FolderListing listing(path);
+    if (listing.error()) return CommandResult::failure(*listing.error());
     std::vector<files::DirEntry> out;
     std::size_t looked_at = 0;
-    while (looked_at < files::LIST_DIR_LIMIT) {
-        errno = 0;
-        const dirent* d = ::readdir(dir);
-        if (!d) break;   // the end, or a listing error: what was read stands
-        const char* name = d->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        if (name[0] == '.') {
-            ++looked_at;
-            continue;
-        }
-        struct stat st;
-        if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // an entry in error
+    win::fs::FolderEntry e;
+    // Entries in error never come out of the listing: they are not counted.
+    while (looked_at < files::LIST_DIR_LIMIT && listing.next(e)) {
         ++looked_at;
-        files::DirEntry e;
-        e.name = win::utf8_lossy(name);
-        e.path = win::utf8_lossy(ends_with_sep ? path + name : path + "/" + name);
-        e.is_dir = S_ISDIR(st.st_mode);
-        e.modified = files::unix_seconds(st.st_mtim);
-        e.size = e.is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
-        out.push_back(std::move(e));
+        if (e.info.attributes & (win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_SYSTEM)) continue;
+        if (!e.name.empty() && e.name[0] == '.') continue;
+        out.push_back(files::dir_entry(path, e.name, e.info));
     }
     return CommandResult::success(files::to_json(out));
 }
@@ -232,10 +192,9 @@ CommandResult allow_dir(const std::string& path) {
     // The resolved spelling too (links followed), so a file reached under
     // either spelling is served. The folder need not exist: the part of the
     // path that does is resolved, the rest kept.
-    std::error_code ec;
-    const auto resolved = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
-    if (!ec && !resolved.empty() && resolved.string() != path) {
-        if (auto err = sh.allow_dir(resolved.string())) return CommandResult::failure(*err);
+    const auto resolved = win::fs::resolved_path(path);
+    if (resolved && !resolved->empty() && *resolved != path) {
+        if (auto err = sh.allow_dir(*resolved)) return CommandResult::failure(*err);
     }
     return CommandResult::success();
 }
@@ -255,15 +214,13 @@ CommandResult read_text_file(const std::string& path) {
 }
 
 CommandResult write_text_file(const std::string& path, const std::string& content) {
-    // O_NONBLOCK: a named pipe without a reader fails at once instead of
-    // holding the main thread; it changes nothing for a regular file.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) return CommandResult::failure(os::error_text(errno));
-    if (const int e = os::write_all(fd, content)) {
-        ::close(fd);
-        return CommandResult::failure(os::error_text(e));
-    }
-    if (::close(fd) != 0 && errno != EINTR) return CommandResult::failure(os::error_text(errno));
+    // The open never waits: a named pipe without a reader fails at once
+    // instead of holding the main thread.
+    auto created = win::fs::create_file(path);
+    if (auto* err = std::get_if<std::string>(&created)) return CommandResult::failure(*err);
+    win::fs::File& file = std::get<win::fs::File>(created);
+    if (auto err = file.write_all(content)) return CommandResult::failure(*err);
+    if (auto err = file.close()) return CommandResult::failure(*err);
     return CommandResult::success();
 }
 
@@ -271,12 +228,7 @@ CommandResult read_image_b64(const std::string& path) {
     auto r = files::read_regular_file(path, files::IMAGE_FILE_LIMIT);
     if (r.too_large) return CommandResult::failure("Image trop volumineuse (40 Mo max)");
     if (!r.ok) return CommandResult::failure(r.error);
-    const std::size_t len = sodium_base64_ENCODED_LEN(r.data.size(), sodium_base64_VARIANT_ORIGINAL);
-    std::string out(len, '\0');
-    sodium_bin2base64(out.data(), len, reinterpret_cast<const unsigned char*>(r.data.data()), r.data.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(len - 1);   // the terminating NUL
-    return CommandResult::success(std::move(out));
+    return CommandResult::success(win::base64_encode(r.data));
 }
 
 CommandResult windows_wallpaper() { return windows_wallpaper_within(files::REG_TOOL_TIME_LIMIT); }
@@ -286,7 +238,9 @@ CommandResult windows_wallpaper_within(std::chrono::milliseconds limit) {
     const auto run = win::run_program(reg, limit);
     if (run.status == win::ProgramOutput::Status::NotStarted) return CommandResult::failure(run.error);
     if (run.status == win::ProgramOutput::Status::Finished) {
-        const std::string text = win::utf8_lossy(run.output);
+        // The tool writes in the console's code page: an accented path read
+        // as UTF-8 would name no file.
+        const std::string text = win::utf8_lossy(win::console_output_text(run.output));
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);

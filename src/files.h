@@ -1,9 +1,10 @@
 // File, folder and launch commands, and the helpers other commands share:
 // the folder-listing record DirEntry, Unix times of files and the bounded
-// reading of regular files (the operating system's error text is os_error.h's).
+// reading of regular files (failures are the system's texts, from the platform layer).
 #pragma once
 
 #include "command_result.h"
+#include "platform/win/fs.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,11 +19,15 @@ namespace files {
 // One entry of a folder listing.
 struct DirEntry {
     std::string name;       // the entry's file name, as UTF-8 (invalid parts replaced by U+FFFD)
-    std::string path;       // the listed folder as given, joined with the name by "/", same conversion
+    std::string path;       // the listed folder as given, joined with the name by the platform's separator, same conversion
     bool is_dir = false;    // a folder, and not a link to one
     std::int64_t modified = 0;   // last-write time, unix seconds
     std::uint64_t size = 0;      // 0 for a folder; for a link, the link's own size
 };
+
+// The record of one entry of a folder listing: name and path (folder joined
+// with the name, no doubled separator) as UTF-8, and the listing's own data.
+DirEntry dir_entry(const std::string& folder, const std::string& name, const win::fs::FileInfo& info);
 
 // {"name", "path", "is_dir", "modified", "size"}, in that order.
 json to_json(const DirEntry& e);
@@ -35,6 +40,8 @@ std::string serialize_dir_entries(const std::vector<DirEntry>& entries);
 std::int64_t unix_seconds(std::chrono::system_clock::time_point t);
 std::int64_t unix_seconds(const struct timespec& t);
 std::int64_t unix_millis(const struct timespec& t);
+// Whole seconds of a time given in milliseconds since 1970 (0 at or before it).
+std::int64_t unix_seconds_of_millis(std::int64_t ms);
 // Last-write time of the file at path (links followed), 0 when its metadata
 // cannot be read.
 std::int64_t unix_millis(const std::string& path);

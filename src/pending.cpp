@@ -40,9 +40,6 @@ CommandResult media_info() { return command_unavailable("media_info"); }
 CommandResult media_control(const std::string&) { return command_unavailable("media_control"); }
 CommandResult sys_stats() { return command_unavailable("sys_stats"); }
 CommandResult quick_action(const std::string&) { return command_unavailable("quick_action"); }
-CommandResult search_dir(const std::string&, const std::string&, const std::vector<std::string>&, bool) {
-    return command_unavailable("search_dir");
-}
 CommandResult fetch_text(const std::string&) { return command_unavailable("fetch_text"); }
 
 CommandResult open_settings(const std::optional<std::string>&) { return command_unavailable("open_settings"); }

@@ -44,8 +44,6 @@ CommandResult media_info();
 CommandResult media_control(const std::string& action);
 CommandResult sys_stats();
 CommandResult quick_action(const std::string& action);
-CommandResult search_dir(const std::string& path, const std::string& query, const std::vector<std::string>& exts,
-                         bool dirs_only);
 CommandResult fetch_text(const std::string& url);
 
 // The settings window and its title bar.

@@ -4,7 +4,6 @@
 #include "../runtime.h"
 #include "icon_script.h"
 
-#include <sodium.h>
 #include <sys/stat.h>
 
 #include <deque>
@@ -50,14 +49,6 @@ std::string trim_white_space(const std::string& s) {
         end = start;
     }
     return s.substr(begin, end - begin);
-}
-
-std::string base64(const std::string& bytes) {
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);   // the terminating NUL
-    return out;
 }
 
 // ---------------------------------------------------------------- the queue
@@ -158,7 +149,7 @@ std::string encoded_icon_script() {
         bytes += static_cast<char>(u & 0xFF);
         bytes += static_cast<char>(u >> 8);
     }
-    return base64(bytes);
+    return win::base64_encode(bytes);
 }
 
 win::ProgramLaunch icon_launch(const std::string& target) {

@@ -117,7 +117,7 @@ int main() {
         for (const auto& f : check.failures()) print("    " + f + "\n");
         report(t.name, check.failures().empty(), since);
     }
-    for (const auto& c : layer_cases::cases()) {
+    for (const auto& c : wt::shared_cases()) {
         const std::string name = std::string("layer_cases/") + c.id;
         if (!filter.empty() && name.find(filter) == std::string::npos) continue;
         const ULONGLONG since = GetTickCount64();

@@ -10,6 +10,8 @@
 //   getenv NAME       prints the variable's value, or "(unset)"
 //   holder MS         starts "live MS" sharing its standard output, prints
 //                     "started", and ends at once
+//   window TITLE      shows a top-level window with that title and runs its
+//                     message loop until it is ended
 #include "platform/win/real/win32.h"
 
 #include <cstdint>
@@ -116,6 +118,19 @@ int wmain(int argc, wchar_t** argv) {
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
         out("started");
+        return 0;
+    }
+    if (mode == L"window" && argc == 3) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OmbreluneProbeWindow";
+        if (!RegisterClassW(&wc)) return 92;
+        const HWND w = CreateWindowExW(0, wc.lpszClassName, argv[2], WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
+                                       120, nullptr, nullptr, wc.hInstance, nullptr);
+        if (!w) return 93;
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
         return 0;
     }
     return 64;

@@ -3,6 +3,8 @@
 // in a temporary folder, and the helper programs built beside the runner.
 #include "runner.h"
 
+#include "platform/win/command_cases.h"
+
 #include "platform/win/real/registry.h"
 #include "platform/win/real/win32.h"
 
@@ -56,6 +58,14 @@ std::optional<std::string> read_whole(const std::wstring& path) {
     return data;
 }
 
+std::wstring parent_of(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
+constexpr long long EPOCH_DIFFERENCE = 116444736000000000LL;
+
 bool write_whole(const std::wstring& path, const std::string& bytes) {
     HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
@@ -76,6 +86,11 @@ public:
         make_dirs(root_);
     }
     ~WineSession() override {
+        if (window_process_) {
+            TerminateProcess(window_process_, 0);
+            WaitForSingleObject(window_process_, 5000);
+            CloseHandle(window_process_);
+        }
         // The registry back as it was; every value this case wrote is undone.
         for (auto it = registry_.rbegin(); it != registry_.rend(); ++it) {
             if (it->previous) win::real::registry_set_text(it->key, it->name, *it->previous, it->expandable);
@@ -145,6 +160,87 @@ public:
     }
     win::ProgramLaunch endless_program() override { return win::program_launch(tool(), {"endless"}); }
 
+    void write_file(const std::string& path, const std::string& bytes) override {
+        const std::wstring p = wide(path);
+        make_dirs(parent_of(p));
+        if (!write_whole(p, bytes)) std::fprintf(stderr, "    cannot write %s\n", path.c_str());
+    }
+    std::optional<std::string> read_file(const std::string& path) override { return read_whole(wide(path)); }
+    void make_sized_file(const std::string& path, std::uint64_t size) override {
+        const std::wstring p = wide(path);
+        make_dirs(parent_of(p));
+        HANDLE f = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(size);
+        if (f == INVALID_HANDLE_VALUE || !SetFilePointerEx(f, at, nullptr, FILE_BEGIN) || !SetEndOfFile(f))
+            std::fprintf(stderr, "    cannot size %s\n", path.c_str());
+        if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    }
+    void set_last_write_ms(const std::string& path, std::int64_t ms) override {
+        HANDLE f = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const unsigned long long ticks = static_cast<unsigned long long>(ms * 10000 + EPOCH_DIFFERENCE);
+        FILETIME t;
+        t.dwLowDateTime = static_cast<DWORD>(ticks);
+        t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+        if (f == INVALID_HANDLE_VALUE || !SetFileTime(f, nullptr, nullptr, &t))
+            std::fprintf(stderr, "    cannot date %s\n", path.c_str());
+        if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    }
+    bool make_folder_link(const std::string& link, const std::string& target) override {
+        const std::wstring l = wide(link);
+        // Unprivileged creation where the system allows it (developer mode).
+        constexpr DWORD UNPRIVILEGED = 0x2;
+        CreateSymbolicLinkW(l.c_str(), wide(target).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | UNPRIVILEGED);
+        // Wine 8 answers success and makes nothing: only what is there counts.
+        const DWORD a = GetFileAttributesW(l.c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+        if (a != INVALID_FILE_ATTRIBUTES) RemoveDirectoryW(l.c_str());
+        return false;
+    }
+    bool set_hidden_system(const std::string& path, bool hidden, bool system) override {
+        const std::wstring p = wide(path);
+        DWORD a = GetFileAttributesW(p.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES) return false;
+        a &= ~(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NORMAL);
+        if (hidden) a |= FILE_ATTRIBUTE_HIDDEN;
+        if (system) a |= FILE_ATTRIBUTE_SYSTEM;
+        if (!a) a = FILE_ATTRIBUTE_NORMAL;
+        if (!SetFileAttributesW(p.c_str(), a)) return false;
+        const DWORD now = GetFileAttributesW(p.c_str());
+        return now != INVALID_FILE_ATTRIBUTES && ((now & FILE_ATTRIBUTE_HIDDEN) != 0) == hidden &&
+               ((now & FILE_ATTRIBUTE_SYSTEM) != 0) == system;
+    }
+    std::string device_path() override { return "NUL"; }
+    std::string own_image() override {
+        std::wstring path(32768, L'\0');
+        path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+        return narrow(path);
+    }
+    std::optional<OtherWindow> other_process_window() override {
+        const std::wstring title = L"Fen\u00eatre de sonde " + std::to_wstring(GetCurrentProcessId());
+        std::wstring line = L"\"" + wide(tool()) + L"\" window \"" + title + L"\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            return std::nullopt;
+        CloseHandle(pi.hThread);
+        window_process_ = pi.hProcess;
+        for (int i = 0; i < 500; ++i) {
+            if (HWND w = FindWindowW(L"OmbreluneProbeWindow", title.c_str()))
+                return OtherWindow{reinterpret_cast<win::HWND>(w), pi.dwProcessId, tool()};
+            if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
+        }
+        return std::nullopt;
+    }
+    void bring_to_front(win::HWND window) override {
+        const HWND w = reinterpret_cast<HWND>(window);
+        SetForegroundWindow(w);
+        for (int i = 0; i < 100 && GetForegroundWindow() != w; ++i) Sleep(20);
+    }
+
 private:
     struct Written {
         std::string key, name;
@@ -163,14 +259,25 @@ private:
     std::wstring root_;
     std::vector<Written> registry_;
     int files_ = 0;
+    HANDLE window_process_ = nullptr;
 };
 
 }  // namespace
 
 namespace wt {
 
+const std::vector<layer_cases::Case>& shared_cases() {
+    static const std::vector<layer_cases::Case> all = [] {
+        std::vector<layer_cases::Case> v = layer_cases::cases();
+        const auto& commands = command_cases::cases();
+        v.insert(v.end(), commands.begin(), commands.end());
+        return v;
+    }();
+    return all;
+}
+
 int run_shared_case(const std::string& id) {
-    for (const auto& c : layer_cases::cases()) {
+    for (const auto& c : shared_cases()) {
         if (id != c.id) continue;
         layer_cases::Check check;
         {

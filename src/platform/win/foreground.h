@@ -17,6 +17,9 @@ constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
 constexpr DWORD PROCESS_NAME_WIN32 = 0;
 constexpr DWORD PROCESS_NAME_NATIVE = 1;
 
+// The identifier of the calling process.
+DWORD GetCurrentProcessId();
+
 // The window the user is working in, or null when there is none (for
 // instance while the foreground changes).
 HWND GetForegroundWindow();

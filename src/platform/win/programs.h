@@ -14,6 +14,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -68,5 +69,10 @@ struct ProgramOutput {
     std::string error;    // the system's text, when not started
 };
 ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit);
+
+// A console program such as reg writes to a pipe in the console's OEM code
+// page, not in UTF-8 ("é" is the byte 0x82 in the code pages of French
+// and US systems). The bytes it wrote, decoded from that code page.
+std::string console_output_text(std::string_view bytes);
 
 }  // namespace win

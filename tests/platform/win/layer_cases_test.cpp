@@ -4,9 +4,13 @@
 
 #include "sim_env.h"
 
+#include "platform/win/sim/processes.h"
 #include "platform/win/sim/registry.h"
+#include "platform/win/command_cases.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -94,6 +98,45 @@ public:
         return win::program_launch("ombrelune-endless", {});
     }
 
+    void write_file(const std::string& path, const std::string& bytes) override { testenv::write_file(path, bytes); }
+    std::optional<std::string> read_file(const std::string& path) override {
+        if (!fs::is_regular_file(path)) return std::nullopt;
+        return testenv::read_file(path);
+    }
+    void make_sized_file(const std::string& path, std::uint64_t size) override {
+        fs::create_directories(fs::path(path).parent_path());
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        ::close(fd);
+    }
+    void set_last_write_ms(const std::string& path, std::int64_t ms) override {
+        struct timespec times[2];
+        const std::int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+        times[0].tv_sec = times[1].tv_sec = secs;
+        times[0].tv_nsec = times[1].tv_nsec = (ms - secs * 1000) * 1000000;
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    bool make_folder_link(const std::string& link, const std::string& target) override {
+        fs::create_directory_symlink(target, link);
+        return true;
+    }
+    // The simulated file system keeps no Hidden or System attribute.
+    bool set_hidden_system(const std::string&, bool, bool) override { return false; }
+    std::string device_path() override { return "/dev/null"; }
+    std::string own_image() override { return win::sim::OWN_IMAGE; }
+    std::optional<OtherWindow> other_process_window() override {
+        const std::string image = "C:\\Outils\\sonde.exe";
+        const win::HWND w = win::sim::add_process_window(image, "full");
+        // The session's own record of the window's process, read through the
+        // control channel's view rather than the calls under test.
+        win::sim::set_foreground_window(w);
+        const auto pid = win::sim::foreground_state()["pid"].get<win::DWORD>();
+        win::sim::set_foreground_window(nullptr);
+        return OtherWindow{w, pid, image};
+    }
+    void bring_to_front(win::HWND window) override { win::sim::set_foreground_window(window); }
+
 private:
     testenv::TempDir tmp_;
     std::vector<std::unique_ptr<testenv::ScopedEnv>> env_;
@@ -119,9 +162,10 @@ TEST_P(LayerCases, AgreeWithWindows) {
     for (const auto& f : check.failures()) ADD_FAILURE() << f;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LayerCases, ::testing::ValuesIn(layer_cases::cases()),
-                         [](const ::testing::TestParamInfo<layer_cases::Case>& info) {
-                             return std::string(info.param.id);
-                         });
+const auto CASE_NAME = [](const ::testing::TestParamInfo<layer_cases::Case>& info) {
+    return std::string(info.param.id);
+};
+INSTANTIATE_TEST_SUITE_P(Table, LayerCases, ::testing::ValuesIn(layer_cases::cases()), CASE_NAME);
+INSTANTIATE_TEST_SUITE_P(Commands, LayerCases, ::testing::ValuesIn(command_cases::cases()), CASE_NAME);
 
 }  // namespace

@@ -98,6 +98,33 @@ TEST_F(Programs, MissingProgramsCannotBeStarted) {
     EXPECT_TRUE(win::sim::started_programs().empty());
 }
 
+// What the system cannot carry is not started at all (not run cut short).
+TEST_F(Programs, LaunchesTheSystemCannotCarryAreNotStarted) {
+    const std::string einval = "Invalid argument (os error 22)";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+    };
+    const Case cases[] = {
+        {"a NUL in an argument", {"query", std::string("HKCU\\A\0B", 8)}, {}},
+        {"a NUL in a variable's value", {"query", "HKCU\\A"}, {{"OMBRELUNE_X", std::string("a\0b", 3)}}},
+        {"an empty variable name", {"query", "HKCU\\A"}, {{"", "x"}}},
+        {"a variable name with \"=\"", {"query", "HKCU\\A"}, {{"A=B", "x"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::sim::clear_program_records();
+        auto l = win::program_launch("reg", c.args);
+        l.env = c.env;
+        EXPECT_EQ(win::start_program(l), einval);
+        const auto run = win::run_program(l, std::chrono::milliseconds(5000));
+        EXPECT_EQ(run.status, win::ProgramOutput::Status::NotStarted);
+        EXPECT_EQ(run.error, einval);
+        EXPECT_TRUE(win::sim::started_programs().empty());
+    }
+}
+
 TEST_F(Programs, ACapturedRunPastItsBoundIsNoAnswer) {
     auto release = std::make_shared<std::promise<void>>();
     std::shared_future<void> released = release->get_future().share();

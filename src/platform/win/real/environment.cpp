@@ -1,4 +1,5 @@
 #include "environment.h"
+#include "../environment.h"
 
 #include "win32.h"
 
@@ -63,3 +64,40 @@ std::optional<std::vector<wchar_t>> environment_block(const std::vector<std::pai
 }
 
 }  // namespace win::real
+
+namespace win {
+
+std::optional<EnvironmentValue> environment_variable(const std::string& name) {
+    const std::wstring n = real::wide(name);
+    // A name the system cannot hold names no variable.
+    if (n.empty() || n.find(L'\0') != std::wstring::npos) return std::nullopt;
+    std::wstring value(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD got = GetEnvironmentVariableW(n.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (got == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            value.clear();   // set, and empty
+            break;
+        }
+        if (got < value.size()) {
+            value.resize(got);
+            break;
+        }
+        value.resize(got);   // the size needed, its terminating zero included
+    }
+    EnvironmentValue out;
+    // Valid Unicode: every surrogate in a pair.
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const wchar_t u = value[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            out.valid = false;
+        }
+    }
+    out.text = real::narrow(value);
+    return out;
+}
+
+}  // namespace win

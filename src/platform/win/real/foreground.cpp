@@ -32,6 +32,8 @@ static_assert(sizeof(win::DWORD) == sizeof(::DWORD), "the system's DWORD");
 
 namespace win {
 
+DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
 HWND GetForegroundWindow() { return reinterpret_cast<HWND>(::GetForegroundWindow()); }
 
 DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id) {

@@ -233,4 +233,15 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
     return out;
 }
 
+std::string console_output_text(std::string_view bytes) {
+    if (bytes.empty()) return std::string();
+    // Every byte of a single-byte code page maps to a character; a
+    // multi-byte one (65001, UTF-8) replaces what is ill-formed by U+FFFD.
+    const int n = MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0) return std::string(bytes);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), w.data(), n);
+    return real::narrow(w);
+}
+
 }  // namespace win

@@ -108,6 +108,8 @@ std::string text_field(const json& obj, const char* key, const char* what) {
 
 // ---------------------------------------------------------------- the calls
 
+DWORD GetCurrentProcessId() { return sim::own_process_id(); }
+
 HWND GetForegroundWindow() {
     std::lock_guard lock(PROCESSES_MUTEX);
     return WINDOWS.count(FOREGROUND) ? as_hwnd(FOREGROUND) : nullptr;

@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "cmd_model.h"
 #include "internal.h"
+#include "oem_code_page.h"
 #include "powershell.h"
 #include "registry.h"
 #include "session.h"
@@ -138,7 +139,8 @@ sim::ProgramResult reg_model(const ProgramLaunch& l) {
     auto argv = sim::cmd::crt_split_command_line(l.command_line);
     argv.erase(argv.begin());
     const auto a = sim::reg_tool(argv);
-    return {a.exit_code, a.out, a.err};
+    // The tool writes to its pipes in the console's code page.
+    return {a.exit_code, sim::utf8_to_oem(a.out), sim::utf8_to_oem(a.err)};
 }
 
 std::optional<sim::ProgramModel> find_model(const std::string& program) {
@@ -158,6 +160,18 @@ std::optional<sim::ProgramModel> find_model(const std::string& program) {
     return std::nullopt;
 }
 
+// What the system refuses to start: a command line holding a NUL (the
+// process would receive the line cut there, not the line composed), or a
+// variable an environment block cannot hold.
+bool cannot_be_carried(const ProgramLaunch& l) {
+    if (l.command_line.find('\0') != std::string::npos) return true;
+    for (const auto& [name, value] : l.env)
+        if (name.empty() || name.find('=') != std::string::npos || name.find('\0') != std::string::npos ||
+            value.find('\0') != std::string::npos)
+            return true;
+    return false;
+}
+
 void record_start(const ProgramLaunch& l) {
     std::lock_guard lock(PROGRAMS_MUTEX);
     STARTED.push_back(l);
@@ -168,6 +182,7 @@ void record_start(const ProgramLaunch& l) {
 
 std::optional<std::string> start_program(const ProgramLaunch& launch) {
     sim::ensure_seeded();
+    if (cannot_be_carried(launch)) return os::error_text(EINVAL);
     const auto model = find_model(launch.program);
     if (!model) return os::error_text(ENOENT);
     record_start(launch);
@@ -181,6 +196,11 @@ std::optional<std::string> start_program(const ProgramLaunch& launch) {
 ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit) {
     sim::ensure_seeded();
     ProgramOutput out;
+    if (cannot_be_carried(launch)) {
+        out.status = ProgramOutput::Status::NotStarted;
+        out.error = os::error_text(EINVAL);
+        return out;
+    }
     const auto model = find_model(launch.program);
     if (!model) {
         out.status = ProgramOutput::Status::NotStarted;
@@ -208,6 +228,8 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
     out.exit_code = r.exit_code;
     return out;
 }
+
+std::string console_output_text(std::string_view bytes) { return sim::oem_to_utf8(bytes); }
 
 namespace sim {
 

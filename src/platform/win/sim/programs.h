@@ -3,9 +3,12 @@
 //
 // Each program is a model: "cmd" reads its line through the cmd model and
 // carries out a plain start command; "reg" answers queries from the simulated
-// registry in the tool's own output layout; "powershell" runs the program's
-// icon script (powershell.h). Any other program does not exist (it cannot be
-// started, as a missing executable).
+// registry in the tool's own output layout, written in the console's code
+// page (oem_code_page.h) as the real tool writes to a pipe; "powershell" runs
+// the program's icon script (powershell.h). Any other program does not exist (it cannot be
+// started, as a missing executable). As on Windows, a launch whose command
+// line holds a NUL, or whose variables an environment block cannot hold, is
+// not started.
 //
 // Where Linux has the real equivalent, start does the real thing (an effect):
 // - the target is an executable (a path to an executable file, or a bare name

@@ -1,0 +1,276 @@
+// The file system of the simulated session: the Linux one, seen through the
+// attributes Windows gives. A folder has FILE_ATTRIBUTE_DIRECTORY; a symbolic
+// link is a reparse point with the symbolic-link tag (a name surrogate), and
+// has FILE_ATTRIBUTE_DIRECTORY too when it leads to a folder, as a folder link
+// on Windows; a regular file has FILE_ATTRIBUTE_ARCHIVE; a pipe, socket or
+// device has FILE_ATTRIBUTE_DEVICE. Linux keeps no Hidden or System
+// attribute: a name that begins with "." is its hidden file, which the
+// commands skip by that rule already, so the model never sets either.
+#include "../fs.h"
+
+#include "../../../os_error.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace win::fs {
+
+namespace {
+
+std::string error_text(int err) { return os::error_text(err); }
+
+std::int64_t millis_of(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The Windows view of a stat record; st is the entry itself (lstat), and
+// followed says, for a link, whether it leads to a folder.
+FileInfo info_of(const struct stat& st, bool leads_to_folder) {
+    FileInfo i;
+    if (S_ISDIR(st.st_mode)) {
+        i.attributes = FILE_ATTRIBUTE_DIRECTORY;
+    } else if (S_ISLNK(st.st_mode)) {
+        i.attributes = FILE_ATTRIBUTE_REPARSE_POINT | (leads_to_folder ? FILE_ATTRIBUTE_DIRECTORY : 0);
+        i.reparse_tag = IO_REPARSE_TAG_SYMLINK;
+    } else if (S_ISREG(st.st_mode)) {
+        i.attributes = FILE_ATTRIBUTE_ARCHIVE;
+    } else {
+        i.attributes = FILE_ATTRIBUTE_DEVICE;
+    }
+    i.size = S_ISDIR(st.st_mode) || st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+    i.last_write_ms = millis_of(st.st_mtim);
+    return i;
+}
+
+// Flushes a folder's entries (a rename in it) to disk. Folders that cannot be
+// flushed (EINVAL on some file systems) count as flushed.
+int sync_folder(const std::string& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    ::close(fd);
+    return err;
+}
+
+int sync_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno;
+    int err = 0;
+    if (::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    return err;
+}
+
+}  // namespace
+
+std::string parent_path(std::string_view path) {
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;   // trailing separators
+    const auto slash = path.substr(0, end).find_last_of('/');
+    if (slash == std::string_view::npos) return "";
+    std::size_t cut = slash;
+    while (cut > 0 && path[cut - 1] == '/') --cut;
+    if (cut == 0) return end > 1 ? "/" : "";   // the root's parent is none
+    return std::string(path.substr(0, cut));
+}
+
+std::variant<FileInfo, std::string> file_info(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return error_text(errno);
+    return info_of(st, false);
+}
+
+// ---------------------------------------------------------------- listing
+
+struct FolderListing::State {
+    DIR* dir = nullptr;
+    ~State() {
+        if (dir) ::closedir(dir);
+    }
+};
+
+FolderListing::FolderListing(const std::string& path) : state_(std::make_unique<State>()) {
+    state_->dir = ::opendir(path.c_str());
+    if (!state_->dir) error_ = error_text(errno);
+}
+
+FolderListing::~FolderListing() = default;
+
+bool FolderListing::next(FolderEntry& out) {
+    if (!state_->dir) return false;
+    const int dfd = ::dirfd(state_->dir);
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(state_->dir);
+        if (!d) return false;   // the end, or a listing error
+        const char* name = d->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat st;
+        if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // an entry in error
+        bool leads_to_folder = false;
+        if (S_ISLNK(st.st_mode)) {
+            struct stat target;
+            leads_to_folder = ::fstatat(dfd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        }
+        out.name = name;
+        out.info = info_of(st, leads_to_folder);
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- files
+
+File::~File() {
+    if (handle_ != NONE) ::close(static_cast<int>(handle_));
+}
+
+File& File::operator=(File&& o) noexcept {
+    if (this != &o) {
+        if (handle_ != NONE) ::close(static_cast<int>(handle_));
+        handle_ = o.handle_;
+        o.handle_ = NONE;
+    }
+    return *this;
+}
+
+std::variant<std::uint64_t, std::string> File::size() const {
+    struct stat st;
+    if (::fstat(static_cast<int>(handle_), &st) != 0) return error_text(errno);
+    return static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
+}
+
+std::variant<std::size_t, std::string> File::read(char* buf, std::size_t n) {
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(handle_), buf, n);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return error_text(errno);
+    }
+}
+
+std::optional<std::string> File::write_all(std::string_view data) {
+    if (const int e = os::write_all(static_cast<int>(handle_), data)) return error_text(e);
+    return std::nullopt;
+}
+
+std::optional<std::string> File::flush() {
+    if (::fsync(static_cast<int>(handle_)) != 0) return error_text(errno);
+    return std::nullopt;
+}
+
+std::optional<std::string> File::close() {
+    const int fd = static_cast<int>(handle_);
+    handle_ = NONE;
+    // After EINTR the descriptor is gone all the same (Linux).
+    if (::close(fd) != 0 && errno != EINTR) return error_text(errno);
+    return std::nullopt;
+}
+
+OpenedForReading open_regular_file(const std::string& path) {
+    OpenedForReading r;
+    // Look before opening: opening a device or a pipe can block or have effects.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        r.error = error_text(errno);
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.error = error_text(EISDIR);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.not_regular = true;
+        return r;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        r.error = error_text(errno);
+        return r;
+    }
+    File f(fd);
+    // The path may have changed between the two looks.
+    if (::fstat(fd, &st) != 0) {
+        r.error = error_text(errno);
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.error = error_text(EISDIR);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.not_regular = true;
+        return r;
+    }
+    r.file = std::move(f);
+    return r;
+}
+
+std::variant<File, std::string> create_file(const std::string& path) {
+    // O_NONBLOCK: a named pipe without a reader fails at once instead of
+    // holding the caller; it changes nothing for a regular file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return error_text(errno);
+    return File(fd);
+}
+
+std::optional<std::string> create_folders(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) return error_text(ec.value());
+    return std::nullopt;
+}
+
+std::optional<std::string> remove_file(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return error_text(errno);
+    return std::nullopt;
+}
+
+std::optional<std::string> replace_file(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return error_text(errno);
+    if (const int e = sync_folder(parent_path(to))) return error_text(e);
+    return std::nullopt;
+}
+
+std::optional<std::string> move_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return error_text(errno);
+        // A file system without the flag: a hard link never replaces either.
+        if (::link(from.c_str(), to.c_str()) != 0) return error_text(errno);
+        ::unlink(from.c_str());
+    }
+    if (const int e = sync_folder(parent_path(to))) return error_text(e);
+    return std::nullopt;
+}
+
+std::optional<std::string> copy_file(const std::string& from, const std::string& to, bool replace, bool flush) {
+    std::error_code ec;
+    const auto options = replace ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none;
+    // The copy refuses what is not a regular file without opening it.
+    if (!std::filesystem::copy_file(from, to, options, ec) || ec) return error_text(ec ? ec.value() : EEXIST);
+    if (flush) {
+        if (const int e = sync_file(to)) return error_text(e);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> hard_link(const std::string& existing, const std::string& new_name) {
+    if (::link(existing.c_str(), new_name.c_str()) != 0) return error_text(errno);
+    return std::nullopt;
+}
+
+std::optional<std::string> resolved_path(const std::string& path) {
+    std::error_code ec;
+    const auto resolved = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+    if (ec || resolved.empty()) return std::nullopt;
+    return resolved.string();
+}
+
+}  // namespace win::fs

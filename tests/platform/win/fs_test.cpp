@@ -1,0 +1,104 @@
+// The simulated session's file system: what only Linux has (pipes, devices,
+// raw bytes in names) and how it shows through the Windows attributes. What
+// both implementations share is in the shared table (layer_cases.h).
+#include "platform/win/fs.h"
+
+#include "sim_env.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace wfs = win::fs;
+using testenv::TempDir;
+using testenv::write_file;
+
+TEST(SimFs, ParentPaths) {
+    struct Case {
+        const char* path;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"/a/b/c", "/a/b"}, {"/a/b/c/", "/a/b"}, {"/a//b", "/a"}, {"/a", "/"},
+        {"/", ""},          {"a/b", "a"},        {"a", ""},       {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wfs::parent_path(c.path), c.parent) << c.path;
+    EXPECT_EQ(wfs::join("/a", "b"), "/a/b");
+    EXPECT_EQ(wfs::join("/a/", "b"), "/a/b");
+    EXPECT_EQ(wfs::join("", "b"), "b");
+}
+
+// A pipe or a device: never opened for reading (no wait for a writer), never
+// waited on for writing, listed as a device.
+TEST(SimFs, PipesAndDevicesNeverHoldTheCaller) {
+    TempDir tmp;
+    const std::string pipe = tmp.str() + "/tube";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& p : {pipe, std::string("/dev/null")}) {
+        const auto r = wfs::open_regular_file(p);
+        EXPECT_TRUE(r.not_regular) << p;
+        EXPECT_FALSE(r.file.is_open()) << p;
+    }
+    const auto created = wfs::create_file(pipe);
+    ASSERT_TRUE(std::holds_alternative<std::string>(created));
+    EXPECT_EQ(std::get<std::string>(created), "No such device or address (os error 6)");
+    EXPECT_TRUE(wfs::copy_file(pipe, tmp.str() + "/copie", true, false).has_value());
+    EXPECT_FALSE(std::filesystem::exists(tmp.str() + "/copie"));
+
+    wfs::FolderListing listing(tmp.str());
+    wfs::FolderEntry e;
+    ASSERT_TRUE(listing.next(e));
+    EXPECT_EQ(e.name, "tube");
+    EXPECT_EQ(e.info.attributes, win::FILE_ATTRIBUTE_DEVICE);
+}
+
+TEST(SimFs, LinksAreSymbolicLinkReparsePoints) {
+    TempDir tmp;
+    write_file(tmp.path / "fichier", "abc");
+    std::filesystem::create_directories(tmp.path / "dossier");
+    std::filesystem::create_symlink("fichier", tmp.path / "vers-fichier");
+    std::filesystem::create_directory_symlink(tmp.path / "dossier", tmp.path / "vers-dossier");
+    std::filesystem::create_symlink(tmp.path / "absent", tmp.path / "casse");
+    struct Case {
+        const char* name;
+        win::DWORD attributes;
+        win::DWORD tag;
+        std::uint64_t size;
+    };
+    const Case cases[] = {
+        {"fichier", win::FILE_ATTRIBUTE_ARCHIVE, 0, 3},
+        {"dossier", win::FILE_ATTRIBUTE_DIRECTORY, 0, 0},
+        {"vers-fichier", win::FILE_ATTRIBUTE_REPARSE_POINT, win::IO_REPARSE_TAG_SYMLINK, 7},
+        {"vers-dossier", win::FILE_ATTRIBUTE_REPARSE_POINT | win::FILE_ATTRIBUTE_DIRECTORY, win::IO_REPARSE_TAG_SYMLINK,
+         (tmp.path / "dossier").string().size()},
+        {"casse", win::FILE_ATTRIBUTE_REPARSE_POINT, win::IO_REPARSE_TAG_SYMLINK, (tmp.path / "absent").string().size()},
+    };
+    std::map<std::string, wfs::FileInfo> listed;
+    wfs::FolderListing listing(tmp.str());
+    for (wfs::FolderEntry e; listing.next(e);) listed[e.name] = e.info;
+    ASSERT_EQ(listed.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& i = listed[c.name];
+        EXPECT_EQ(i.attributes, c.attributes);
+        EXPECT_EQ(i.reparse_tag, c.tag);
+        EXPECT_EQ(i.size, c.size);
+        EXPECT_EQ(wfs::is_real_folder(i), std::string(c.name) == "dossier");
+    }
+    // Followed: a broken link has no metadata.
+    EXPECT_EQ(std::get<std::string>(wfs::file_info((tmp.path / "casse").string())),
+              "No such file or directory (os error 2)");
+}
+
+TEST(SimFs, NamesThatAreNotUtf8ArePassedAsTheyAre) {
+    TempDir tmp;
+    const std::string name = "mauvais\xFF.txt";
+    write_file(tmp.path / name, "x");
+    wfs::FolderListing listing(tmp.str());
+    wfs::FolderEntry e;
+    ASSERT_TRUE(listing.next(e));
+    EXPECT_EQ(e.name, name);
+    EXPECT_TRUE(std::holds_alternative<wfs::FileInfo>(wfs::file_info(wfs::join(tmp.str(), e.name))));
+}
+
+}  // namespace
