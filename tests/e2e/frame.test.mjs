@@ -18,6 +18,7 @@ import {
   startApp,
   waitFor,
   waitForRoot,
+  closeWelcome,
 } from "./harness.mjs";
 
 /** Ctrl + a letter, as the keyboard sends it. */
@@ -66,6 +67,7 @@ describe("application frame", () => {
   before(async () => {
     app = await startApp();
     await openMain();
+    await closeWelcome(app.driver);
     dataFile = await dataFilePath(app);
     // The first render alone saves the document.
     await waitFor("the first save", readDoc);

@@ -344,3 +344,23 @@ export function xauthorityOf(display) {
   }
   return null;
 }
+
+/**
+ * A first start on an empty document greets with the template picker over
+ * the whole window; closes it (the program saves that it was seen) and waits
+ * until no overlay is left, so clicks reach the frame.
+ */
+export async function closeWelcome(driver) {
+  const close = await driver.wait(
+    async () =>
+      (
+        await driver.findElements(
+          By.xpath("//div[contains(@class, 'dialog')][.//h2[normalize-space(.)='Bienvenue dans Ombrelune']]//button[@aria-label='Fermer']"),
+        )
+      )[0] ?? null,
+    10000,
+    "the welcome picker",
+  );
+  await close.click();
+  await driver.wait(async () => (await driver.findElements(By.css(".overlay"))).length === 0, 5000, "the welcome picker to close");
+}

@@ -11,7 +11,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, control, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot, xauthorityOf } from "./harness.mjs";
+import { By, closeWelcome, control, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot, xauthorityOf } from "./harness.mjs";
 
 /** Sends one drag event to the page the way the shell delivers them. */
 function dragEvent(driver, payload) {
@@ -82,6 +82,7 @@ describe("tiles", () => {
     app = await startApp({ control: true, env: { OMBRELUNE_SIM: fixture } });
     await focusMainWindow(app.driver);
     await waitForRoot(app.driver);
+    await closeWelcome(app.driver);
   });
   after(async () => {
     await app?.stop();
