@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-compiles the real Windows implementation of the platform layer, the
-# host's portable core (store, file and search commands) and their tests with
+# host's portable core (every command body that needs no shell window) and their tests with
 # mingw-w64 (static, -Wall -Wextra -Werror) and runs them under Wine
 # with the null display driver, in a fresh Wine prefix that is thrown away
 # afterwards. Prints the runner's counts ("N passed, N failed") and exits

@@ -4,6 +4,7 @@
 
 #include "bridge.h"
 #include "files.h"
+#include "platform/win/environment.h"
 #include "windows/hotkeys.h"
 #include "windows/setup.h"
 
@@ -50,23 +51,13 @@ std::size_t next_scalar(std::string_view s, std::size_t pos, char32_t& out) {
     return need + 1;
 }
 
-bool valid_utf8(std::string_view s) {
-    for (std::size_t pos = 0; pos < s.size();) {
-        char32_t cp;
-        std::size_t n = next_scalar(s, pos, cp);
-        // U+FFFD written out in the text is three bytes; a replacement made here is shorter.
-        if (cp == 0xFFFD && n != 3) return false;
-        if (cp == 0xFFFD && !(s[pos] == '\xEF' && s[pos + 1] == '\xBF' && s[pos + 2] == '\xBD')) return false;
-        pos += n;
-    }
-    return true;
-}
-
-// An environment variable that is set and valid UTF-8.
+// An environment variable that is set and valid Unicode. It is read through
+// the platform layer: on Windows the C runtime's copy of the environment is
+// in the ANSI code page and misses what the process set itself since.
 std::optional<std::string> unicode_env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || !valid_utf8(v)) return std::nullopt;
-    return std::string(v);
+    auto v = win::environment_variable(name);
+    if (!v || !v->valid) return std::nullopt;
+    return std::move(v->text);
 }
 
 constexpr std::string_view COLOR_MATCH_KEY = "\"colorMatch\"";
@@ -99,7 +90,8 @@ void ensure_srgb_color_profile() {
     std::string args = unicode_env("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS").value_or("");
     if (args.find("force-color-profile") != std::string::npos) return;
     args += " --force-color-profile=srgb";
-    ::setenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", args.c_str(), 1);
+    if (auto err = win::set_environment_variable("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", args))
+        std::fprintf(stderr, "WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS : %s\n", err->c_str());
 }
 
 namespace {

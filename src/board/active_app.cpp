@@ -3,8 +3,6 @@
 #include "../platform/win/foreground.h"
 #include "../platform/win/text.h"
 
-#include <glib.h>
-
 #include <optional>
 
 namespace board {
@@ -31,11 +29,7 @@ std::optional<std::string> foreground_image() {
 
 std::string image_file_name(std::string_view path) {
     const auto cut = path.find_last_of("\\/");
-    const std::string name = win::utf8_lossy(cut == std::string_view::npos ? path : path.substr(cut + 1));
-    gchar* lower = g_utf8_strdown(name.data(), static_cast<gssize>(name.size()));
-    std::string out = lower ? lower : "";
-    g_free(lower);
-    return out;
+    return win::full_lower_case(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
 }  // namespace board

@@ -1,10 +1,10 @@
 #include "inspect.h"
 
+#include "../platform/win/fs.h"
 #include "../platform/win/text.h"
 #include "../runtime.h"
 #include "icon_script.h"
 
-#include <sys/stat.h>
 
 #include <deque>
 #include <future>
@@ -135,9 +135,10 @@ TargetKind classify_target(const std::string& target) {
     if (target.find("://") != std::string::npos) return TargetKind::Url;
     // The system would read a shorter path than the one given.
     if (target.find('\0') != std::string::npos) return TargetKind::Missing;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return TargetKind::Dir;
-    if (::stat(target.c_str(), &st) == 0) return TargetKind::File;
+    // Links are followed: a link to a folder opens as that folder.
+    const auto info = win::fs::file_info(target);
+    if (const auto* i = std::get_if<win::fs::FileInfo>(&info))
+        return (i->attributes & win::FILE_ATTRIBUTE_DIRECTORY) ? TargetKind::Dir : TargetKind::File;
     return TargetKind::Missing;
 }
 

@@ -54,7 +54,7 @@ constexpr int CASE_FAILED = 1;
 constexpr int CASE_PASSED_WITH_ROWS_LEFT_OUT = 3;
 int run_shared_case(const std::string& id);
 
-// The layer's table and the commands' table, in that order.
+// The layer's table, the commands' table and the bridge's, in that order.
 const std::vector<layer_cases::Case>& shared_cases();
 
 }  // namespace wt

@@ -3,6 +3,7 @@
 // in a temporary folder, and the helper programs built beside the runner.
 #include "runner.h"
 
+#include "platform/win/bridge_cases.h"
 #include "platform/win/command_cases.h"
 
 #include "platform/win/real/registry.h"
@@ -271,6 +272,8 @@ const std::vector<layer_cases::Case>& shared_cases() {
         std::vector<layer_cases::Case> v = layer_cases::cases();
         const auto& commands = command_cases::cases();
         v.insert(v.end(), commands.begin(), commands.end());
+        const auto& bridge = bridge_cases::cases();
+        v.insert(v.end(), bridge.begin(), bridge.end());
         return v;
     }();
     return all;

@@ -29,6 +29,11 @@ char32_t lower_case(char32_t cp);
 // Every code point of the UTF-8 text lower-cased; ill-formed input is
 // replaced by U+FFFD.
 std::string lower_case(std::string_view text);
+// The full lower-case mapping of Unicode, with no regard to locale: the
+// simple one, except that "İ" becomes "i" and a combining dot above (two code
+// points) and that "Σ" becomes "ς" where it ends a word (the Final_Sigma
+// condition), "σ" elsewhere. Ill-formed input is replaced by U+FFFD.
+std::string full_lower_case(std::string_view text);
 
 // Unicode white space (the White_Space property).
 bool is_white_space(char32_t cp);

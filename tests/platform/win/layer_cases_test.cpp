@@ -1,11 +1,13 @@
-// The shared table of platform-layer cases, run against the simulated session.
-// The same table runs against the real Win32 calls under Wine (tests/win/).
+// The shared tables of platform-layer, command and bridge cases, run against
+// the simulated session. The same tables run against the real Win32 calls
+// under Wine (tests/win/).
 #include "platform/win/layer_cases.h"
 
 #include "sim_env.h"
 
 #include "platform/win/sim/processes.h"
 #include "platform/win/sim/registry.h"
+#include "platform/win/bridge_cases.h"
 #include "platform/win/command_cases.h"
 
 #include <fcntl.h>
@@ -167,5 +169,6 @@ const auto CASE_NAME = [](const ::testing::TestParamInfo<layer_cases::Case>& inf
 };
 INSTANTIATE_TEST_SUITE_P(Table, LayerCases, ::testing::ValuesIn(layer_cases::cases()), CASE_NAME);
 INSTANTIATE_TEST_SUITE_P(Commands, LayerCases, ::testing::ValuesIn(command_cases::cases()), CASE_NAME);
+INSTANTIATE_TEST_SUITE_P(Bridge, LayerCases, ::testing::ValuesIn(bridge_cases::cases()), CASE_NAME);
 
 }  // namespace

@@ -50,6 +50,32 @@ TEST(LowerCase, RunsMapEverySecondCodePointWherePairsAlternate) {
     for (const auto& c : cases) EXPECT_EQ(win::lower_case(c.in), c.out) << std::hex << static_cast<unsigned>(c.in);
 }
 
+TEST(FullLowerCase, DottedCapitalIAndFinalSigma) {
+    struct Case {
+        const char* label;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"the simple mapping elsewhere", "\xC3\x89" "DITEUR.EXE", "\xC3\xA9" "diteur.exe"},
+        {"dotted capital I: two code points", "\xC4\xB0STANBUL.EXE", "i\xCC\x87stanbul.exe"},
+        {"sigma ending the text", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},
+        {"sigma before a blank", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\x91.EXE",
+         "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCE\xB1.exe"},
+        {"the full stop is skipped: a letter follows", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.EXE",
+         "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83.exe"},
+        {"sigma alone", "\xCE\xA3", "\xCF\x83"},
+        {"sigma starting a word", "\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},
+        {"after a digit", "1\xCE\xA3", "1\xCF\x83"},
+        {"an apostrophe after it is skipped", "\xCE\x91\xCE\xA3'", "\xCE\xB1\xCF\x82'"},
+        {"an apostrophe before it is skipped", "\xCE\x91'\xCE\xA3", "\xCE\xB1'\xCF\x82"},
+        {"a combining mark after it is skipped", "\xCE\x91\xCE\xA3\xCC\x81", "\xCE\xB1\xCF\x82\xCC\x81"},
+        {"two sigmas", "\xCE\x91\xCE\xA3\xCE\xA3", "\xCE\xB1\xCF\x83\xCF\x82"},
+        {"ill-formed input before it", "\xFF\xCE\xA3", "\xEF\xBF\xBD\xCF\x83"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(win::full_lower_case(c.upper), c.lower) << c.label;
+}
+
 TEST(WhiteSpace, WordsBetweenUnicodeBlanks) {
     struct Case {
         std::string text;

@@ -100,4 +100,13 @@ std::optional<EnvironmentValue> environment_variable(const std::string& name) {
     return out;
 }
 
+std::optional<std::string> set_environment_variable(const std::string& name, const std::string& value) {
+    if (const char* refused = environment_refusal(name, value)) return std::string(refused);
+    // The process's own block, which GetEnvironmentVariableW reads and child
+    // processes inherit (the C runtime's copy behind getenv is not updated).
+    if (!SetEnvironmentVariableW(real::wide(name).c_str(), real::wide(value).c_str()))
+        return real::os_error_text(GetLastError());
+    return std::nullopt;
+}
+
 }  // namespace win

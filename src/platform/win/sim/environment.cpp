@@ -3,7 +3,9 @@
 #include "../environment.h"
 
 #include "../text.h"
+#include "../../../os_error.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace win {
@@ -15,6 +17,12 @@ std::optional<EnvironmentValue> environment_variable(const std::string& name) {
     out.valid = is_valid_utf8(v);
     out.text = out.valid ? std::string(v) : utf8_lossy(v);
     return out;
+}
+
+std::optional<std::string> set_environment_variable(const std::string& name, const std::string& value) {
+    if (const char* refused = environment_refusal(name, value)) return std::string(refused);
+    if (::setenv(name.c_str(), value.c_str(), 1) != 0) return os::error_text(errno);
+    return std::nullopt;
 }
 
 }  // namespace win
