@@ -11,7 +11,7 @@ PACKAGES=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libkeybinder-3.0-dev libayatana-appindicator3-dev libnotify-dev
   libasio-dev nlohmann-json3-dev libsodium-dev libcurl4-openssl-dev libjpeg-dev
   libgtest-dev googletest
-  xvfb xauth dbus dbus-x11 openbox xcompmgr webkit2gtk-driver xdotool x11-utils imagemagick
+  xvfb xauth dbus dbus-x11 openbox xcompmgr webkit2gtk-driver xdotool x11-utils x11-xkb-utils imagemagick
   curl libglib2.0-bin adwaita-icon-theme
   wine64 wine g++-mingw-w64-x86-64-posix
 )

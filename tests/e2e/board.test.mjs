@@ -4,9 +4,8 @@
 // step leaves.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
 import { Key, Origin } from "selenium-webdriver";
-import { By, dataFilePath, focusMainWindow, readDataFile, sleep, startApp, waitFor, waitForRoot } from "./harness.mjs";
+import { By, focusMainWindow, readDataFile, sleep, startOnDocument, waitFor, waitForRoot } from "./harness.mjs";
 
 const panel = (id, title, x, y, w, h) => ({ id, title, kind: "notes", x, y, w, h });
 const seeded = {
@@ -38,15 +37,8 @@ describe("compartment board", () => {
   };
 
   before(async () => {
-    app = await startApp();
-    await focusMainWindow(app.driver);
-    await waitForRoot(app.driver);
-    dataFile = await dataFilePath(app);
-    await waitFor("the first save", () => readDataFile(dataFile));
-    // The program starts again on a document with a board of two compartments.
-    await app.stop({ keepDirs: true });
-    writeFileSync(dataFile, JSON.stringify(seeded));
-    app = await startApp({ reuseDirs: app.dirs });
+    // The program starts on a document with a board of two compartments.
+    ({ app, dataFile } = await startOnDocument(seeded));
     await openBoard();
   });
 

@@ -11,7 +11,7 @@ import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key, Origin } from "selenium-webdriver";
-import { By, control, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot, xauthorityOf } from "./harness.mjs";
+import { By, control, readDataFile, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
 
 const seeded = {
   v: 1,
@@ -35,17 +35,8 @@ describe("building a board by hand", () => {
   let dataFile;
 
   before(async () => {
-    app = await startApp();
-    await focusMainWindow(app.driver);
-    await waitForRoot(app.driver);
-    dataFile = await dataFilePath(app);
-    await waitFor("the first save", () => readDataFile(dataFile));
-    await app.stop({ keepDirs: true });
-    writeFileSync(dataFile, JSON.stringify(seeded));
-    app = await startApp({ reuseDirs: app.dirs, control: true });
+    ({ app, dataFile } = await startOnDocument(seeded, { control: true }));
     socket = app.env.OMBRELUNE_CONTROL;
-    await focusMainWindow(app.driver);
-    await waitForRoot(app.driver);
     await app.driver.wait(async () => (await app.driver.findElements(By.css(".board"))).length > 0, 20000);
   });
 
@@ -90,16 +81,20 @@ describe("building a board by hand", () => {
   /**
    * Types `text` on the X display's real keyboard: the driver's own key
    * actions lose the Shift of capitals and cannot type accented letters.
-   * xdotool gives a letter outside the keymap a spare key for the time of its
-   * press, and takes it back before the page has read the last one: a blank
-   * typed after it and erased keeps that last letter.
+   * The display gets a French keyboard first, so every letter typed here has
+   * a key of its own (a letter outside the keymap would get a borrowed key
+   * that xdotool may take back before the page has read it).
    */
+  let keyboardSet = false;
   const typeText = (text) => {
     const xauth = xauthorityOf(app.display);
     assert.ok(xauth, "no X authority file for " + app.display);
     const env = { ...process.env, DISPLAY: app.display, XAUTHORITY: xauth };
-    execFileSync("xdotool", ["type", "--delay", "20", text + " "], { env });
-    execFileSync("xdotool", ["key", "BackSpace"], { env });
+    if (!keyboardSet) {
+      execFileSync("setxkbmap", ["-layout", "fr"], { env });
+      keyboardSet = true;
+    }
+    execFileSync("xdotool", ["type", "--delay", "30", text], { env });
   };
 
   /** Empties the text input of the open dialog's row labelled `label`, then types `text` into it. */

@@ -302,6 +302,31 @@ export function readDataFile(file) {
   }
 }
 
+/**
+ * Starts the program once to learn where it keeps its data file, then again on
+ * `doc` written there; `options` are those of the second start. Resolves to
+ * {app, dataFile} once the main window is the current page and its root has
+ * rendered; a start that fails leaves no program running.
+ */
+export async function startOnDocument(doc, options = {}) {
+  let app = await startApp();
+  try {
+    await focusMainWindow(app.driver);
+    await waitForRoot(app.driver);
+    const dataFile = await dataFilePath(app);
+    await waitFor("the first save", () => readDataFile(dataFile));
+    await app.stop({ keepDirs: true });
+    writeFileSync(dataFile, JSON.stringify(doc));
+    app = await startApp({ ...options, reuseDirs: app.dirs });
+    await focusMainWindow(app.driver);
+    await waitForRoot(app.driver);
+    return { app, dataFile };
+  } catch (e) {
+    await app.stop();
+    throw e;
+  }
+}
+
 /** One request on the control channel; resolves to its result, rejects with its error. */
 export function control(socketPath, cmd, args = {}) {
   return new Promise((resolve, reject) => {

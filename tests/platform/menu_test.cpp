@@ -5,6 +5,7 @@
 #include "app_config.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/shell_ops.h"
+#include "recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,23 +51,7 @@ std::string decode_error(const json& items) {
     return r.index() == 1 ? std::get<1>(r) : std::string("<accepted>");
 }
 
-class Recorder : public Responder {
-public:
-    void respond(CommandResult r) override {
-        std::lock_guard<std::mutex> lk(m);
-        answers.push_back(std::move(r));
-    }
-    std::size_t count() {
-        std::lock_guard<std::mutex> lk(m);
-        return answers.size();
-    }
-    CommandResult first() {
-        std::lock_guard<std::mutex> lk(m);
-        return answers.empty() ? CommandResult::failure("<no answer>") : answers.front();
-    }
-    std::mutex m;
-    std::vector<CommandResult> answers;
-};
+using shell_tests::Recorder;
 
 }  // namespace
 

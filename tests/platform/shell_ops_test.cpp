@@ -4,6 +4,7 @@
 #include "app_config.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/shell_ops.h"
+#include "recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +20,7 @@ using namespace shell;
 
 namespace {
 
-// Records every answer given to one operation.
-class Recorder : public Responder {
-public:
-    void respond(CommandResult r) override {
-        std::lock_guard<std::mutex> lk(m);
-        answers.push_back(std::move(r));
-    }
-    std::size_t count() {
-        std::lock_guard<std::mutex> lk(m);
-        return answers.size();
-    }
-    CommandResult first() {
-        std::lock_guard<std::mutex> lk(m);
-        return answers.empty() ? CommandResult::failure("<no answer>") : answers.front();
-    }
-    std::mutex m;
-    std::vector<CommandResult> answers;
-};
+using shell_tests::Recorder;
 
 class ShellOps : public ::testing::Test {
 protected:

@@ -107,9 +107,8 @@ inline std::set<std::string> names_of(const json& list) {
 }
 
 inline void the_document_goes_through_the_bridge(Session& s, Check& c) {
-    const std::string roam = s.scratch_path("Itin\xC3\xA9rant " + AWKWARD_NAME);
-    s.make_directory(roam);
-    s.redirect_known_folder(win::FOLDERID_RoamingAppData, roam);
+    const std::string roam =
+        layer_cases::detail::redirected_folder(s, win::FOLDERID_RoamingAppData, "Itin\xC3\xA9rant " + AWKWARD_NAME);
     const std::string dir = wfs::join(roam, commands::APP_IDENTIFIER);
     const std::string data = wfs::join(dir, commands::DATA_FILE);
     const std::string text = "{\"titre\":\"\xC3\xA9t\xC3\xA9 \xF0\x9F\x8C\x99\",\"tiles\":[]}";

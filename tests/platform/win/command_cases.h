@@ -35,10 +35,7 @@ struct FixedClock {
 
 // A roaming folder of the case's own, the store's data folder in it.
 inline std::string roaming_folder(Session& s, const std::string& name) {
-    const std::string roam = s.scratch_path(name);
-    s.make_directory(roam);
-    s.redirect_known_folder(win::FOLDERID_RoamingAppData, roam);
-    return roam;
+    return layer_cases::detail::redirected_folder(s, win::FOLDERID_RoamingAppData, name);
 }
 
 inline std::set<std::string> names_in(const std::string& dir) {

@@ -238,6 +238,14 @@ namespace detail {
 // character outside the basic plane (a surrogate pair), blanks.
 inline const std::string AWKWARD_NAME = "\xC3\xA9t\xC3\xA9 \xE2\x98\x82 \xF0\x9F\x8C\x99";   // "été ☂ 🌙"
 
+// A folder of the case's own, made, and set as where the known folder `id` is.
+inline std::string redirected_folder(Session& s, win::KnownFolder id, const std::string& name) {
+    const std::string path = s.scratch_path(name);
+    s.make_directory(path);
+    s.redirect_known_folder(id, path);
+    return path;
+}
+
 inline std::u16string wallpaper_answer(std::size_t units, bool* ok) {
     std::vector<win::WCHAR> buf(units + 1, u'#');   // one guard unit past the end
     *ok = win::SystemParametersInfoW(win::SPI_GETDESKWALLPAPER, static_cast<win::UINT>(units), buf.data(), 0) != 0;
@@ -270,12 +278,8 @@ inline void desktop_is_a_folder_of_its_own(Session& s, Check& c) {
 }
 
 inline void redirected_folders_come_back_as_utf8(Session& s, Check& c) {
-    const std::string desk = s.scratch_path("Bureau " + AWKWARD_NAME);
-    const std::string roam = s.scratch_path("Itin\xC3\xA9rant " + AWKWARD_NAME);
-    s.make_directory(desk);
-    s.make_directory(roam);
-    s.redirect_known_folder(win::FOLDERID_Desktop, desk);
-    s.redirect_known_folder(win::FOLDERID_RoamingAppData, roam);
+    const std::string desk = redirected_folder(s, win::FOLDERID_Desktop, "Bureau " + AWKWARD_NAME);
+    const std::string roam = redirected_folder(s, win::FOLDERID_RoamingAppData, "Itin\xC3\xA9rant " + AWKWARD_NAME);
     LC_EQ(c, win::known_folder_path(win::FOLDERID_Desktop), desk);
     LC_EQ(c, win::known_folder_path(win::FOLDERID_RoamingAppData), roam);
 }

@@ -1,11 +1,7 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AppRoot } from "../../core/AppRoot";
-import { normalizeData } from "../../core/data";
-import { BusContext } from "../../core/events";
-import { PageContext, readPage } from "../../core/page";
-import { EventNet, installFakeShell, removeFakeShell } from "../../core/testing/fakeShell";
-import type { DataDocument, Panel, Tile } from "../../core/types";
+import { closeAppWindow, mountAppWindow } from "../../core/testing/appWindow";
+import type { Panel, Tile } from "../../core/types";
 import { ADD_HINT } from "./AddToPanelDialog";
 import { ZONE_QUESTION } from "./logic";
 import { NEW_PANEL_ENTRY, NO_TEMPLATES, PICKER_HINT, PICKER_TITLE, WELCOME_HINT, WELCOME_TITLE } from "./TemplatePicker";
@@ -20,11 +16,7 @@ beforeEach(() => {
   prompt = vi.fn<(text?: string) => string | null>(() => null);
   window.prompt = prompt;
 });
-afterEach(() => {
-  cleanup();
-  removeFakeShell();
-  document.documentElement.removeAttribute("data-veil");
-});
+afterEach(closeAppWindow);
 
 interface MountOptions {
   query?: string;
@@ -33,27 +25,12 @@ interface MountOptions {
 
 /** One window running the root on `fields`; `doc()` is the document it last sent out. */
 function mount(fields: Record<string, unknown>, { query = "", ops = {} }: MountOptions = {}) {
-  const fake = installFakeShell({
-    ops: { "autostart.is_enabled": false, ...ops },
-    commands: { desktop_front: null, open_settings: null, inspect: { kind: "file", icon: null } },
-  });
-  const page = readPage(query);
-  const net = new EventNet();
-  const bus = net.endpoint(page.windowId);
-  let current: DataDocument = normalizeData(fields);
-  const watcher = net.endpoint("watcher");
-  void watcher.listen("nusk-sync", (payload) => {
-    current = (payload as { data: DataDocument }).data;
-  });
-  const view = render(
-    <PageContext.Provider value={page}>
-      <BusContext.Provider value={bus}>
-        <AppRoot initial={current} save={(d) => void (current = d)} />
-      </BusContext.Provider>
-    </PageContext.Provider>,
-  );
-  const layoutPanels = () => current.layouts.find((l) => l.id === current.activeLayout)!.panels;
-  return { fake, net, view, doc: () => current, layoutPanels, tray: net.endpoint("tray") };
+  const { fake, net, view, doc } = mountAppWindow(fields, { query, ops, commands: { inspect: { kind: "file", icon: null } } });
+  const layoutPanels = () => {
+    const current = doc();
+    return current.layouts.find((l) => l.id === current.activeLayout)!.panels;
+  };
+  return { fake, net, view, doc, layoutPanels, tray: net.endpoint("tray") };
 }
 
 const dialog = (name: string) => screen.queryByRole("dialog", { name });

@@ -3,7 +3,7 @@
 // compartment, the template picker and the zone waiting to be arranged,
 // with the operations that open them and store what they return.
 
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
+import { createContext, useCallback, useContext, useEffect, useRef, useState } from "react";
 import { askText, confirmBox, openDialogMany } from "../../core/dialogs";
 import { useShellEvent } from "../../core/events";
 import type { FrameState } from "../../core/frame/useFrame";
@@ -32,6 +32,7 @@ import {
   type TileEditorValues,
 } from "./logic";
 import { newId } from "../../core/ids";
+import { useStableRecord } from "../../core/stableRecord";
 
 export const LINK_QUESTION = "Adresse du lien (https://…)";
 export const FILES_TITLE = "Choisir un programme, un raccourci ou un fichier";
@@ -246,64 +247,34 @@ export function useEditing({ page, data, setData, frame, tiles, makeId = newId }
   // The tray's "new-panel" reaches the main window only.
   useShellEvent("new-panel", openNewPanel, !page.secondary);
 
-  return useMemo(
-    () => ({
-      panelEditor,
-      openNewPanel,
-      editPanel,
-      closePanelEditor,
-      savePanel,
-      deletePanel,
-      tileEditor,
-      editTile,
-      closeTileEditor,
-      saveTile,
-      groupEditor,
-      editGroup,
-      closeGroupEditor,
-      saveGroup,
-      deleteEditedGroup,
-      addTarget,
-      addToPanel,
-      closeAddDialog,
-      addFiles,
-      addFolders,
-      addLink,
-      templatesOpen,
-      openTemplates,
-      closeTemplates,
-      pendingZone,
-      clearPendingZone,
-    }),
-    [
-      panelEditor,
-      openNewPanel,
-      editPanel,
-      closePanelEditor,
-      savePanel,
-      deletePanel,
-      tileEditor,
-      editTile,
-      closeTileEditor,
-      saveTile,
-      groupEditor,
-      editGroup,
-      closeGroupEditor,
-      saveGroup,
-      deleteEditedGroup,
-      addTarget,
-      addToPanel,
-      closeAddDialog,
-      addFiles,
-      addFolders,
-      addLink,
-      templatesOpen,
-      openTemplates,
-      closeTemplates,
-      pendingZone,
-      clearPendingZone,
-    ],
-  );
+  return useStableRecord({
+    panelEditor,
+    openNewPanel,
+    editPanel,
+    closePanelEditor,
+    savePanel,
+    deletePanel,
+    tileEditor,
+    editTile,
+    closeTileEditor,
+    saveTile,
+    groupEditor,
+    editGroup,
+    closeGroupEditor,
+    saveGroup,
+    deleteEditedGroup,
+    addTarget,
+    addToPanel,
+    closeAddDialog,
+    addFiles,
+    addFolders,
+    addLink,
+    templatesOpen,
+    openTemplates,
+    closeTemplates,
+    pendingZone,
+    clearPendingZone,
+  });
 }
 
 export const EditingContext = createContext<EditingApi | null>(null);

@@ -1,21 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { deferred } from "../../core/testing/fixtures";
 import { CityField, type Geocode, type WeatherPlace } from "./CityField";
 
 afterEach(cleanup);
 
 const paris: WeatherPlace = { city: "Paris, Île-de-France, France", lat: 48.85, lon: 2.35 };
 const parisTexas: WeatherPlace = { city: "Paris, Texas, États-Unis", lat: 33.66, lon: -95.55 };
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const input = () => screen.getByPlaceholderText("Taper un nom de ville") as HTMLInputElement;
 const errorLine = (container: HTMLElement) => container.querySelector(".s-hint.s-error")?.textContent ?? null;

@@ -2,9 +2,8 @@
 
 import { useState } from "react";
 import { Folder } from "lucide-react";
-import { ColorPicker } from "./ColorPicker";
 import { DialogFrame } from "./DialogFrame";
-import { IconPicker } from "./IconPicker";
+import { LookRows, optionalText } from "./fields";
 
 export interface GroupEditorInitial {
   name: string;
@@ -28,15 +27,11 @@ export interface GroupEditorProps {
   onClose: () => void;
 }
 
-function optional(value: unknown): string | undefined {
-  return typeof value === "string" && value !== "" ? value : undefined;
-}
-
 export function GroupEditor({ initial, onSave, onDelete, onClose }: GroupEditorProps) {
   const [values, setValues] = useState<GroupEditResult>(() => ({
     name: typeof initial.name === "string" ? initial.name : "",
-    emoji: optional(initial.emoji),
-    color: optional(initial.color),
+    emoji: optionalText(initial.emoji),
+    color: optionalText(initial.color),
   }));
   const set = (patch: Partial<GroupEditResult>) => setValues((v) => ({ ...v, ...patch }));
   const name = values.name.trim();
@@ -47,14 +42,7 @@ export function GroupEditor({ initial, onSave, onDelete, onClose }: GroupEditorP
         <span className="slabel">Nom</span>
         <input autoFocus value={values.name} onChange={(e) => set({ name: e.target.value })} />
       </label>
-      <div className="srow">
-        <span className="slabel">Icône</span>
-        <IconPicker value={values.emoji} onPick={(emoji) => set({ emoji })} />
-      </div>
-      <div className="srow">
-        <span className="slabel">Couleur</span>
-        <ColorPicker value={values.color} onPick={(color) => set({ color })} />
-      </div>
+      <LookRows iconLabel="Icône" emoji={values.emoji} color={values.color} onPick={set} />
       <div className="dfoot">
         <button type="button" className="danger" onClick={() => onDelete()}>
           Supprimer le groupe

@@ -4,10 +4,9 @@
 import { useState } from "react";
 import { Pencil } from "lucide-react";
 import type { Tile } from "../../core/types";
-import { ColorPicker } from "./ColorPicker";
 import { isPseudoGroup } from "./constants";
 import { DialogFrame } from "./DialogFrame";
-import { IconPicker } from "./IconPicker";
+import { LookRows, optionalText } from "./fields";
 
 /** What the editor starts from: a tile, or at least these fields of one. */
 export type TileEditorInitial = Pick<Tile, "name" | "target"> & Partial<Pick<Tile, "args" | "group" | "emoji" | "color">>;
@@ -49,10 +48,6 @@ function text(value: unknown): string {
   return typeof value === "string" ? value : "";
 }
 
-function optional(value: unknown): string | undefined {
-  return typeof value === "string" && value !== "" ? value : undefined;
-}
-
 /** The group the list starts on: the tile's own, or the first group when the tile has none. */
 function startGroup(group: string, groups: readonly string[]): string {
   if (group !== "" && !isPseudoGroup(group)) return group;
@@ -85,8 +80,8 @@ export function TileEditor({ initial, groups, onSave, onClose }: TileEditorProps
     target: text(start.target),
     args: text(start.args),
     group: startGroup(text(start.group), groups),
-    emoji: optional(start.emoji),
-    color: optional(start.color),
+    emoji: optionalText(start.emoji),
+    color: optionalText(start.color),
   }));
   const set = (patch: Partial<Values>) => setValues((v) => ({ ...v, ...patch }));
   const choices = groups.filter((g) => !isPseudoGroup(g));
@@ -118,14 +113,7 @@ export function TileEditor({ initial, groups, onSave, onClose }: TileEditorProps
           ))}
         </select>
       </label>
-      <div className="srow">
-        <span className="slabel">Icône personnalisée</span>
-        <IconPicker value={values.emoji} onPick={(emoji) => set({ emoji })} />
-      </div>
-      <div className="srow">
-        <span className="slabel">Couleur</span>
-        <ColorPicker value={values.color} onPick={(color) => set({ color })} />
-      </div>
+      <LookRows iconLabel="Icône personnalisée" emoji={values.emoji} color={values.color} onPick={set} />
       <div className="dfoot">
         <button type="button" onClick={() => onClose()}>
           Annuler

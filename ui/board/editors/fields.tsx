@@ -1,7 +1,15 @@
-// Small form pieces of the compartment editor: a labelled drop-down over a
-// table of choices, and a row of toggle chips.
+// Small form pieces of the editors: a labelled drop-down over a table of
+// choices, a row of toggle chips, and the icon and colour rows of a tile or a
+// group.
 
 import type { Choice } from "./choices";
+import { ColorPicker } from "./ColorPicker";
+import { IconPicker } from "./IconPicker";
+
+/** A stored text that counts only when it is a non-empty string; undefined otherwise. */
+export function optionalText(value: unknown): string | undefined {
+  return typeof value === "string" && value !== "" ? value : undefined;
+}
 
 export interface SelectRowProps<T> {
   label: string;
@@ -58,5 +66,30 @@ export function Chip({ label, on, title, onClick }: ChipProps) {
     <button type="button" className={on ? "on" : undefined} aria-pressed={on} title={title} onClick={onClick}>
       {label}
     </button>
+  );
+}
+
+export interface LookRowsProps {
+  /** The icon row's label. */
+  iconLabel: string;
+  emoji: string | undefined;
+  color: string | undefined;
+  /** One of the two picked; undefined when cleared. */
+  onPick: (patch: { emoji: string | undefined } | { color: string | undefined }) => void;
+}
+
+/** The icon and colour rows of an item's editor. */
+export function LookRows({ iconLabel, emoji, color, onPick }: LookRowsProps) {
+  return (
+    <>
+      <div className="srow">
+        <span className="slabel">{iconLabel}</span>
+        <IconPicker value={emoji} onPick={(emoji) => onPick({ emoji })} />
+      </div>
+      <div className="srow">
+        <span className="slabel">Couleur</span>
+        <ColorPicker value={color} onPick={(color) => onPick({ color })} />
+      </div>
+    </>
   );
 }

@@ -3,6 +3,7 @@
 
 import { vi } from "vitest";
 import type { ScreenInfo } from "../../core/commands";
+import { screenInfo } from "../../core/testing/fixtures";
 import type { DataDocument, Panel, Tile } from "../../core/types";
 import type { MenuActions, MenuDeps } from "./items";
 import { isAction, isSeparator, isSubmenu, isSwatchRow, type MenuAction, type MenuEntry } from "./model";
@@ -26,17 +27,7 @@ export const T = (id: string, fields: Partial<Tile> = {}): Tile => ({
   ...fields,
 });
 
-export const screen = (key: string, name: string, primary = false): ScreenInfo => ({
-  key,
-  device: name,
-  name,
-  width: 1920,
-  height: 1080,
-  x: 0,
-  y: 0,
-  scale: 1,
-  primary,
-});
+export const screen = (key: string, name: string, primary = false): ScreenInfo => screenInfo({ key, device: name, name, primary });
 
 export interface Fixture {
   doc?: Partial<DataDocument>;

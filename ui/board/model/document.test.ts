@@ -1,19 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { ScreenInfo } from "../../core/commands";
+import { screenInfo } from "../../core/testing/fixtures";
 import type { DataDocument, Layout, Panel, Tile } from "../../core/types";
 import { badgeFor, moveTargetsFor, panelsOf, tileCounts, withPanelsUpdated } from "./document";
 
-const screen = (key: string, primary = false): ScreenInfo => ({
-  key,
-  device: key,
-  name: `Écran ${key}`,
-  width: 1920,
-  height: 1080,
-  x: 0,
-  y: 0,
-  scale: 1,
-  primary,
-});
+const screen = (key: string, primary = false): ScreenInfo => screenInfo({ key, device: key, name: `Écran ${key}`, primary });
 const doc = (extra: Partial<DataDocument>): DataDocument =>
   ({ v: 1, iconVer: 1, groups: [], tiles: [], workspaces: [], layouts: [], activeLayout: "", ...extra }) as DataDocument;
 

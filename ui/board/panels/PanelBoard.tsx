@@ -2,6 +2,12 @@
 // 40-pixel rows. It is a pure view: every change (a move, a resize, a roll,
 // a merge into tabs, a send to another screen) goes out through the
 // callbacks at once, and the board keeps only what the pointer is doing.
+//
+// Speed on a big layout: a dragged compartment is placed by the pointer
+// handler itself (its element's box is written at once, the document change
+// follows through the callbacks), and the stacking rank `--z` is written on
+// the elements after each drawing, so that a change of stacking draws no
+// compartment again.
 
 import {
   ArrowRightLeft,
@@ -16,6 +22,7 @@ import {
 } from "lucide-react";
 import {
   memo,
+  startTransition,
   useEffect,
   useLayoutEffect,
   useMemo,
@@ -118,6 +125,30 @@ interface DragState {
   shiftTarget: string | null;
   ghostScreen: ScreenKey | null;
   cross: CrossTarget | null;
+  /** The dragged compartment's element, placed directly at every move. */
+  el: HTMLElement | null;
+}
+
+/** The board's own child element of a compartment (not its mask layer). */
+function panelElement(board: HTMLElement | null, id: string): HTMLElement | null {
+  if (!board) return null;
+  for (const child of board.children) {
+    if (child instanceof HTMLElement && child.classList.contains("panel") && child.getAttribute("data-panel") === id) return child;
+  }
+  return null;
+}
+
+/** Writes a box on an element; returns nothing, changes only what differs. */
+function placeElement(el: HTMLElement, box: { left?: number; top?: number; width?: number; height?: number }): void {
+  const set = (name: "left" | "top" | "width" | "height", v: number | undefined) => {
+    if (v === undefined) return;
+    const text = `${v}px`;
+    if (el.style[name] !== text) el.style[name] = text;
+  };
+  set("left", box.left);
+  set("top", box.top);
+  set("width", box.width);
+  set("height", box.height);
 }
 
 export function PanelBoard(props: PanelBoardProps) {
@@ -245,6 +276,7 @@ export function PanelBoard(props: PanelBoardProps) {
       shiftTarget: null,
       ghostScreen: null,
       cross: null,
+      el: panelElement(boardRef.current, p.id),
     };
     setLifted(p.id);
 
@@ -304,12 +336,22 @@ export function PanelBoard(props: PanelBoardProps) {
       }
       const { dx, dy } = cellDelta(ev.clientX - d.start.x, ev.clientY - d.start.y, cwNow.current);
       const others = now.panels.filter((q) => isDisplayed(q) && !d.group.has(q.id)).map(gridRect);
+      // The element goes to its new cells in this very frame; the board's
+      // next drawing, once the document has changed, gives the same box.
       if (d.mode === "move") {
         const cell = movedCell(d.rect, dx, dy);
+        if (d.el) {
+          const box = cellBox({ ...d.rect, ...cell }, cwNow.current);
+          placeElement(d.el, { left: box.left, top: box.top });
+        }
         now.onPatch(d.id, { x: cell.x, y: cell.y });
         setGuides(guidesFor({ ...d.rect, ...cell }, others, "move"));
       } else {
         const size = resizedSize(d.rect, dx, dy);
+        if (d.el) {
+          const box = cellBox({ ...d.rect, ...size }, cwNow.current);
+          placeElement(d.el, d.el.classList.contains("rolled") ? { width: box.width } : { width: box.width, height: box.height });
+        }
         now.onPatch(d.id, { w: size.w, h: size.h });
         setGuides(guidesFor({ ...d.rect, ...size }, others, "resize"));
       }
@@ -319,8 +361,12 @@ export function PanelBoard(props: PanelBoardProps) {
       window.removeEventListener("pointermove", onMoveEvent);
       window.removeEventListener("pointerup", onUp);
       window.removeEventListener("pointercancel", onCancel);
-      clearMarks();
-      setLifted(null);
+      // Drawn after the document change of the last move, which may still be
+      // waiting: the released compartment then takes its final box at once.
+      startTransition(() => {
+        clearMarks();
+        setLifted(null);
+      });
       endDrag.current = null;
     };
 
@@ -402,6 +448,21 @@ export function PanelBoard(props: PanelBoardProps) {
   };
   const canSend = moveTargets.length > 0 && onMove !== undefined;
 
+  // The stacking rank of every compartment and mask layer. Bringing one to
+  // the front shifts the rank of all those above it: written here, that
+  // draws none of them again.
+  useLayoutEffect(() => {
+    const board = boardRef.current;
+    if (!board) return;
+    for (const child of board.children) {
+      if (!(child instanceof HTMLElement)) continue;
+      const id = child.getAttribute("data-panel");
+      if (id === null) continue;
+      const z = String(ranks.get(id) ?? 1);
+      if (child.style.getPropertyValue("--z") !== z) child.style.setProperty("--z", z);
+    }
+  });
+
   const boardStyle = {
     "--cw": `${cw}px`,
     "--row": `${ROW_PX}px`,
@@ -418,7 +479,6 @@ export function PanelBoard(props: PanelBoardProps) {
             key={p.id}
             p={p}
             members={members}
-            z={ranks.get(p.id) ?? 1}
             cw={cw}
             editing={editing}
             lockAll={lockAll}
@@ -512,11 +572,10 @@ function ZoneMaskLayer(props: {
   p: Panel;
   rect: Rect;
   cw: number;
-  z: number;
   mask: ZoneMask & { L: number; T: number };
   onPatch: PanelBoardProps["onPatch"];
 }) {
-  const { p, rect, cw, z, mask } = props;
+  const { p, rect, cw, mask } = props;
   const left = round(mask.L + rect.x * cw + 4) - round(mask.L);
   const top = round(mask.T + rect.y * ROW_PX + 4) - round(mask.T);
   const style = {
@@ -524,7 +583,6 @@ function ZoneMaskLayer(props: {
     top: `${top}px`,
     width: `${round(rect.w * cw - 8)}px`,
     height: `${round(rect.h * ROW_PX - 8)}px`,
-    "--z": z,
     backgroundImage: `url(${JSON.stringify(mask.url)})`,
     backgroundRepeat: "no-repeat",
     backgroundSize: `${round(mask.w)}px ${round(mask.h)}px`,
@@ -560,7 +618,6 @@ interface PanelActions {
 interface PanelItemProps {
   p: Panel;
   members: Panel[];
-  z: number;
   cw: number;
   editing: boolean;
   lockAll: boolean;
@@ -592,7 +649,7 @@ const noDrag = (e: ReactPointerEvent) => e.stopPropagation();
 
 /** One displayed compartment (with its tabs); drawn again only when what it shows changes. */
 const PanelItem = memo(function PanelItem(props: PanelItemProps) {
-  const { p, members, z, cw, editing, lockAll, isPeek, flash, mark, freshId, badgeText, mask, renderBody } = props;
+  const { p, members, cw, editing, lockAll, isPeek, flash, mark, freshId, badgeText, mask, renderBody } = props;
   const act = props.actions;
   const tabbed = members.length > 1;
   const locked = lockAll || members.some((m) => m.locked === true);
@@ -618,14 +675,22 @@ const PanelItem = memo(function PanelItem(props: PanelItemProps) {
     width: `${box.width}px`,
     height: `${box.height}px`,
     "--pc": colorOf(p) ?? "transparent",
-    "--z": z,
   } as CSSProperties;
   const tiles = p.kind === "tiles";
   const body = useMemo(() => renderBody(p), [renderBody, p]);
+  // A drag places the element itself; when it ends, the element takes the
+  // box drawn here again (the document may have refused the last move).
+  const ref = useRef<HTMLDivElement>(null);
+  const wasLifted = useRef(false);
+  useLayoutEffect(() => {
+    if (wasLifted.current && !props.lifted && ref.current) placeElement(ref.current, box);
+    wasLifted.current = props.lifted;
+  });
   return (
     <>
-      {mask && rolled && <ZoneMaskLayer p={p} rect={rect} cw={cw} z={z} mask={mask} onPatch={(id, patch) => act.current.patch(id, patch)} />}
+      {mask && rolled && <ZoneMaskLayer p={p} rect={rect} cw={cw} mask={mask} onPatch={(id, patch) => act.current.patch(id, patch)} />}
       <div
+        ref={ref}
         className={cls.join(" ")}
         data-panel={p.id}
         style={style}

@@ -1,10 +1,8 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AppRoot } from "../../core/AppRoot";
-import { normalizeData } from "../../core/data";
-import { BusContext } from "../../core/events";
-import { PageContext, readPage } from "../../core/page";
-import { EventNet, installFakeShell, removeFakeShell } from "../../core/testing/fakeShell";
+import { mountAppWindow } from "../../core/testing/appWindow";
+import { removeFakeShell } from "../../core/testing/fakeShell";
+import { deferred } from "../../core/testing/fixtures";
 import type { DataDocument, Tile } from "../../core/types";
 
 beforeEach(() => {
@@ -18,29 +16,12 @@ afterEach(() => {
 });
 
 function mount(fields: Record<string, unknown>, { query = "", commands = {} as Record<string, unknown> } = {}) {
-  const fake = installFakeShell({
-    ops: { "autostart.is_enabled": false },
-    commands: { desktop_front: null, open_settings: null, launch: null, inspect: { kind: "file", icon: null }, ...commands },
-  });
-  const page = readPage(query);
-  const net = new EventNet();
-  const bus = net.endpoint(page.windowId);
   // Icon version 2: the kinds and icons of the fixture are kept at load.
-  let current: DataDocument = normalizeData({ iconVer: 2, ...fields });
-  const view = render(
-    <PageContext.Provider value={page}>
-      <BusContext.Provider value={bus}>
-        <AppRoot initial={current} save={(d) => (current = d)} />
-      </BusContext.Provider>
-    </PageContext.Provider>,
+  const { fake, net, view, q, doc } = mountAppWindow(
+    { iconVer: 2, ...fields },
+    { query, commands: { launch: null, inspect: { kind: "file", icon: null }, ...commands } },
   );
-  // The document as the window holds it, through what it sends to the others.
-  const watcher = net.endpoint("watcher");
-  void watcher.listen("nusk-sync", (payload) => {
-    current = (payload as { data: DataDocument }).data;
-  });
   const host = net.endpoint("host");
-  const q = (selector: string) => view.container.querySelector(selector);
   const tiles = () => [...view.container.querySelectorAll(".grid .tile")] as HTMLElement[];
   const other = net.endpoint("autre");
   return {
@@ -48,7 +29,7 @@ function mount(fields: Record<string, unknown>, { query = "", commands = {} as R
     view,
     q,
     tiles,
-    doc: () => current,
+    doc,
     drop: (payload: unknown) => act(() => host.emit("shell-drag-drop", payload)),
     /** Another window sends its whole document, as after an edit there. */
     sync: (data: DataDocument) => act(() => other.emit("nusk-sync", { from: "autre", data })),
@@ -57,17 +38,6 @@ function mount(fields: Record<string, unknown>, { query = "", commands = {} as R
 
 function tile(id: string, group: string, extra: Partial<Tile> = {}): Tile {
   return { id, name: id, target: `C:\\${id}.exe`, group, fav: false, kind: "file", ...extra };
-}
-
-/** A promise the test settles itself. */
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
 }
 
 describe("file drops", () => {

@@ -2,7 +2,7 @@
 // search, and the routine bar with its chips.
 
 import { Pencil, Plus, Star, Trash2 } from "lucide-react";
-import { memo, useCallback, useMemo, type KeyboardEvent, type PointerEvent } from "react";
+import { memo, useCallback, useMemo, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { useFrameState } from "../../core/frame/useFrame";
 import { useRoot } from "../../core/root";
 import type { Routine, Tile } from "../../core/types";
@@ -35,10 +35,19 @@ export interface TileViewProps {
   editTile: TilesApi["editTile"];
 }
 
-/** One tile; drawn again only when one of its props changes. */
+/**
+ * One tile; drawn again only when one of its props changes. Its action
+ * buttons are always there, but their icons are drawn from the first time
+ * the pointer or the focus comes onto the tile (the stylesheet shows the
+ * actions only then): a board of thousands of tiles makes a few elements per
+ * tile instead of a score.
+ */
 export const TileView = memo(function TileView(props: TileViewProps) {
   const { tile, activateTile, pressTile, patchTile, removeTile } = props;
+  const [armed, setArmed] = useState(false);
+  const arm = armed ? undefined : () => setArmed(true);
   const classes = ["tile"];
+  if (armed) classes.push("armed");
   if (props.selected) classes.push("sel");
   if (props.dragging) classes.push("dragging");
   if (props.over) classes.push("over");
@@ -67,6 +76,8 @@ export const TileView = memo(function TileView(props: TileViewProps) {
       onClick={() => activateTile(tile)}
       onKeyDown={onKeyDown}
       onPointerDown={onPointerDown}
+      onPointerEnter={arm}
+      onFocus={arm}
       onDragStart={(event) => event.preventDefault()}
     >
       <TileIcon tile={tile} faviconService={props.faviconService} />
@@ -79,7 +90,7 @@ export const TileView = memo(function TileView(props: TileViewProps) {
           aria-pressed={fav}
           onClick={() => patchTile(tile.id, { fav: !fav })}
         >
-          <Star size={14} fill={fav ? "currentColor" : "none"} aria-hidden="true" />
+          {armed && <Star size={14} fill={fav ? "currentColor" : "none"} aria-hidden="true" />}
         </button>
         <button
           type="button"
@@ -88,10 +99,10 @@ export const TileView = memo(function TileView(props: TileViewProps) {
           disabled={edit === undefined}
           onClick={edit ? () => edit(tile) : undefined}
         >
-          <Pencil size={14} aria-hidden="true" />
+          {armed && <Pencil size={14} aria-hidden="true" />}
         </button>
         <button type="button" aria-label="Supprimer" title="Supprimer" onClick={() => removeTile(tile.id)}>
-          <Trash2 size={14} aria-hidden="true" />
+          {armed && <Trash2 size={14} aria-hidden="true" />}
         </button>
       </div>
     </div>

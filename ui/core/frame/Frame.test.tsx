@@ -1,21 +1,14 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AppRoot } from "../AppRoot";
 import { normalizeData } from "../data";
-import { BusContext } from "../events";
-import { PageContext, readPage } from "../page";
-import { EventNet, installFakeShell, removeFakeShell } from "../testing/fakeShell";
+import { closeAppWindow, mountAppWindow } from "../testing/appWindow";
 import type { DataDocument } from "../types";
-import { FrameSlotsContext, type FrameSlots } from "./slots";
+import type { FrameSlots } from "./slots";
 
 beforeEach(() => {
   window.alert = vi.fn();
 });
-afterEach(() => {
-  cleanup();
-  removeFakeShell();
-  document.documentElement.removeAttribute("data-veil");
-});
+afterEach(closeAppWindow);
 
 interface MountOptions {
   query?: string;
@@ -26,40 +19,10 @@ interface MountOptions {
 
 /** One window running the application root on `fields`; `doc()` is the document it holds now. */
 function mount(fields: Record<string, unknown>, { query = "", slots = {}, commands = {}, autostart = false }: MountOptions = {}) {
-  const fake = installFakeShell({
-    ops: { "autostart.is_enabled": autostart },
-    commands: { desktop_front: null, open_settings: null, ...commands },
-  });
-  const page = readPage(query);
-  const net = new EventNet();
-  const bus = net.endpoint(page.windowId);
-  let current: DataDocument = normalizeData(fields);
-  const saves: DataDocument[] = [];
-  // The document as the window holds it: every sync message it sends and
-  // every save carry the latest one.
-  const watcher = net.endpoint("watcher");
-  void watcher.listen("nusk-sync", (payload) => {
-    current = (payload as { data: DataDocument }).data;
-  });
-  const view = render(
-    <PageContext.Provider value={page}>
-      <BusContext.Provider value={bus}>
-        <FrameSlotsContext.Provider value={slots}>
-          <AppRoot
-            initial={current}
-            save={(d) => {
-              current = d;
-              saves.push(d);
-            }}
-          />
-        </FrameSlotsContext.Provider>
-      </BusContext.Provider>
-    </PageContext.Provider>,
-  );
-  const q = (selector: string) => view.container.querySelector(selector);
+  const { fake, net, saves, view, q, doc } = mountAppWindow(fields, { query, slots, commands, ops: { "autostart.is_enabled": autostart } });
   // A secondary window says hello once its listeners are in place.
   const listening = () => waitFor(() => expect(net.sent("nusk-hello")).toHaveLength(1));
-  return { fake, net, saves, view, q, listening, doc: () => current, other: net.endpoint("autre") };
+  return { fake, net, saves, view, q, listening, doc, other: net.endpoint("autre") };
 }
 
 const press = (key: string, mods: Partial<Record<"ctrlKey" | "shiftKey" | "altKey", boolean>> = { ctrlKey: true }) =>

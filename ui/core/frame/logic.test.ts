@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { ScreenInfo } from "../commands";
 import { normalizeData } from "../data";
 import { defaultSettings } from "../settings";
+import { screenInfo } from "../testing/fixtures";
 import type { DataDocument } from "../types";
 import { kindIcon, panelLabel } from "./kinds";
 import {
@@ -73,17 +74,7 @@ describe("keyboard toggles", () => {
   });
 });
 
-const screen = (key: string, primary = false): ScreenInfo => ({
-  key,
-  device: "",
-  name: key,
-  width: 1920,
-  height: 1080,
-  x: 0,
-  y: 0,
-  scale: 1,
-  primary,
-});
+const screen = (key: string, primary = false): ScreenInfo => screenInfo({ key, primary });
 
 describe("transparent screens", () => {
   it.each([

@@ -70,6 +70,21 @@ int sync_file(const std::string& path) {
     return err;
 }
 
+// Sets in r why a file of this kind is not read: a folder fails as reading
+// one fails, anything else that is no regular file is not_regular. False,
+// r untouched, for a regular file.
+bool refused_kind(const struct stat& st, OpenedForReading& r) {
+    if (S_ISDIR(st.st_mode)) {
+        r.error = error_text(EISDIR);
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.not_regular = true;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string parent_path(std::string_view path) {
@@ -182,14 +197,7 @@ OpenedForReading open_regular_file(const std::string& path) {
         r.error = error_text(errno);
         return r;
     }
-    if (S_ISDIR(st.st_mode)) {
-        r.error = error_text(EISDIR);
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.not_regular = true;
-        return r;
-    }
+    if (refused_kind(st, r)) return r;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         r.error = error_text(errno);
@@ -201,14 +209,7 @@ OpenedForReading open_regular_file(const std::string& path) {
         r.error = error_text(errno);
         return r;
     }
-    if (S_ISDIR(st.st_mode)) {
-        r.error = error_text(EISDIR);
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.not_regular = true;
-        return r;
-    }
+    if (refused_kind(st, r)) return r;
     r.file = std::move(f);
     return r;
 }
