@@ -5,8 +5,10 @@
 //    start-up trace, with the board on);
 //  - one drag frame: a pointer move on a compartment's title, one column per
 //    frame across the grid, timed from the move until the compartment stands
-//    at its new place with layout done (median and 95th percentile), and the
-//    interval between animation frames during the drag (paint included);
+//    at its new place on the page (its box, transforms included) with layout
+//    done (median and 95th percentile), and the interval between animation
+//    frames during the drag (the whole frame: the document change, layout,
+//    painting and composing);
 //  - one undo (Ctrl+Z) of that drag, until the compartment is back with
 //    layout done.
 // Options: --frames N (drag frames per round, 60), --rounds N (3), --tiles N
@@ -99,17 +101,16 @@ function dragInPage(id, frames, done) {
     // Back and forth across the whole grid, one column a frame.
     if (col + dir > 18 || col + dir < 0) dir = -dir;
     col += dir;
-    const before = el.style.left;
+    const before = el.getBoundingClientRect().left;
     const t0 = performance.now();
     window.dispatchEvent(new PointerEvent("pointermove", opts(x0 + col * cw, y0 + (col % 3) * 40)));
     const settle = () => {
-      if (el.style.left === before && performance.now() - t0 < 30000) {
+      if (el.getBoundingClientRect().left === before && performance.now() - t0 < 30000) {
         const ch = new MessageChannel();
         ch.port1.onmessage = settle;
         ch.port2.postMessage(0);
         return;
       }
-      el.getBoundingClientRect();
       work.push(performance.now() - t0);
       i++;
       requestAnimationFrame(step);

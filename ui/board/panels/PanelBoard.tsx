@@ -138,8 +138,10 @@ function panelElement(board: HTMLElement | null, id: string): HTMLElement | null
   return null;
 }
 
-/** Writes a box on an element; returns nothing, changes only what differs. */
-function placeElement(el: HTMLElement, box: { left?: number; top?: number; width?: number; height?: number }): void {
+type Box = { left: number; top: number; width: number; height: number };
+
+/** Writes a box on an element, changing only what differs. */
+function placeElement(el: HTMLElement, box: Partial<Box>): void {
   const set = (name: "left" | "top" | "width" | "height", v: number | undefined) => {
     if (v === undefined) return;
     const text = `${v}px`;

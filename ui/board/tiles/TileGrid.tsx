@@ -2,7 +2,17 @@
 // search, and the routine bar with its chips.
 
 import { Pencil, Plus, Star, Trash2 } from "lucide-react";
-import { memo, useCallback, useMemo, useState, type KeyboardEvent, type PointerEvent } from "react";
+import {
+  memo,
+  useCallback,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type PointerEvent,
+  type RefObject,
+} from "react";
 import { useFrameState } from "../../core/frame/useFrame";
 import { useRoot } from "../../core/root";
 import type { Routine, Tile } from "../../core/types";
@@ -158,12 +168,54 @@ export interface TileGridProps {
   onAdd?: () => void;
 }
 
+/** How far from the view a grid starts drawing its tiles: one screen above and below. */
+export const NEAR_VIEW_MARGIN = "100% 0px";
+
+/** Whether an element is within a screen of the view; true when it has no box to tell by. */
+function nearView(el: Element): boolean {
+  const r = el.getBoundingClientRect();
+  if (r.width === 0 && r.height === 0) return true;
+  const h = window.innerHeight;
+  return r.bottom >= -h && r.top <= 2 * h && r.right >= 0 && r.left <= window.innerWidth;
+}
+
+/**
+ * Whether a grid has come near the view; once it has, it stays drawn. A
+ * board of hundreds of compartments then draws, at start, the tiles of
+ * those in sight only; the others draw theirs as they scroll near.
+ */
+function useNearView(ref: RefObject<HTMLElement | null>): boolean {
+  const [near, setNear] = useState(() => typeof IntersectionObserver === "undefined");
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (near || !el) return;
+    if (nearView(el)) {
+      setNear(true);
+      return;
+    }
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) setNear(true);
+      },
+      { rootMargin: NEAR_VIEW_MARGIN },
+    );
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [near, ref]);
+  return near;
+}
+
 /** A grid of tiles. */
 export function TileGrid({ tiles, group, onAdd }: TileGridProps) {
   const propsOf = useTileProps();
-  const items = useMemo(() => tiles.map((tile) => <TileView key={tile.id} {...propsOf(tile)} />), [tiles, propsOf]);
+  const ref = useRef<HTMLDivElement>(null);
+  const near = useNearView(ref);
+  const items = useMemo(
+    () => (near ? tiles.map((tile) => <TileView key={tile.id} {...propsOf(tile)} />) : null),
+    [near, tiles, propsOf],
+  );
   return (
-    <div className="grid" data-pgroup={group}>
+    <div ref={ref} className="grid" data-pgroup={group}>
       {items}
       {onAdd !== undefined && (
         <div

@@ -1,5 +1,7 @@
 // The icon of a tile: its custom emoji or text, a folder glyph, the icon
 // extracted from its file, the favicon of its web site, or its initials.
+// Pictures load and decode only near the view: a big board asks for the
+// favicons of the tiles in sight, not of thousands at start.
 
 import { Folder } from "lucide-react";
 import { useState } from "react";
@@ -36,13 +38,15 @@ export function TileIcon({ tile, faviconService = DEFAULT_FAVICON_SERVICE }: Til
     );
   }
   if (typeof tile.icon === "string" && tile.icon !== "") {
-    return <img className="ico img" src={"data:image/png;base64," + tile.icon} alt="" draggable={false} />;
+    return <img className="ico img" src={"data:image/png;base64," + tile.icon} alt="" draggable={false} loading="lazy" decoding="async" />;
   }
   if (tile.kind === "url" && !faviconFailed) {
     const host = hostOf(tile.target);
     const src = host === null ? null : faviconUrl(faviconService, host);
     if (src !== null) {
-      return <img className="ico img" src={src} alt="" draggable={false} onError={() => setFaviconFailed(true)} />;
+      return (
+        <img className="ico img" src={src} alt="" draggable={false} loading="lazy" decoding="async" onError={() => setFaviconFailed(true)} />
+      );
     }
   }
   const name = typeof tile.name === "string" ? tile.name : "";
