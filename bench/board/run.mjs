@@ -9,10 +9,16 @@
 //    done (median and 95th percentile), and the interval between animation
 //    frames during the drag (the whole frame: the document change, layout,
 //    painting and composing);
-//  - one undo (Ctrl+Z) of that drag, until the compartment is back with
-//    layout done.
-// Options: --frames N (drag frames per round, 60), --rounds N (3), --tiles N
-// (3000; --tiles 0 shows the board's own share), --exe PATH.
+//  - one undo (Ctrl+Z) of that drag, until the compartment has moved with
+//    layout done; it should be back where the drag started. A drag that
+//    paused for more than 500 ms (a page that stalls) is two undo steps:
+//    the bench then says where the undo left it.
+// Before the rounds, a warm-up drag (and its undo) of another compartment
+// pays the engine's one-time costs (first use of each drawing operation);
+// its longest frame is printed, not counted.
+// Options: --frames N (drag frames per round, 60), --rounds N (3), --warmup N
+// (warm-up drags, 1), --tiles N (3000; --tiles 0 shows the board's own
+// share), --exe PATH.
 import { writeFileSync, rmSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
@@ -22,6 +28,7 @@ const { values: opts } = parseArgs({
   options: {
     frames: { type: "string", default: "60" },
     rounds: { type: "string", default: "3" },
+    warmup: { type: "string", default: "1" },
     tiles: { type: "string", default: "3000" },
     exe: { type: "string" },
   },
@@ -32,6 +39,7 @@ const { By, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, wait
 );
 const FRAMES = Number(opts.frames);
 const ROUNDS = Number(opts.rounds);
+const WARMUP = Number(opts.warmup);
 const PANELS = 300;
 const TILES = Number(opts.tiles);
 const GROUPS = 30;
@@ -121,24 +129,26 @@ function dragInPage(id, frames, done) {
 }
 
 // In the page: waits for the next Ctrl+Z (pressed through WebDriver, as a
-// user would) and times it from the key until compartment `id` stands at
-// `left` again, layout done; the result lands in window.__undo.
+// user would) and times it from the key until compartment `id` has moved,
+// layout done; the result (with whether it stands at `left` again) lands in
+// window.__undo.
 function watchUndo(id, left) {
   const el = document.querySelector(`.board .panel[data-panel="${id}"]`);
   window.__undo = null;
   const onKey = (e) => {
     if (e.key !== "z" || !e.ctrlKey) return;
     window.removeEventListener("keydown", onKey, true);
+    const from = el.style.left;
     const t0 = performance.now();
     const settle = () => {
-      if (el.style.left !== left && performance.now() - t0 < 30000) {
+      if (el.style.left === from && performance.now() - t0 < 30000) {
         const ch = new MessageChannel();
         ch.port1.onmessage = settle;
         ch.port2.postMessage(0);
         return;
       }
       el.getBoundingClientRect();
-      window.__undo = { ms: performance.now() - t0, back: el.style.left === left };
+      window.__undo = { ms: performance.now() - t0, moved: el.style.left !== from, back: el.style.left === left, at: el.style.left };
     };
     settle();
   };
@@ -166,9 +176,20 @@ try {
   });
   const shown = await app.driver.executeScript("return document.querySelectorAll('.board .panel').length");
 
+  let warmLongest = NaN;
+  for (let round = 0; round < WARMUP; round++) {
+    // A compartment of the first column below the measured ones, in sight.
+    const d = await app.driver.executeAsyncScript(dragInPage, `p${12 + 4 * round}`, FRAMES);
+    warmLongest = Math.max(Number.isNaN(warmLongest) ? 0 : warmLongest, ...d.intervals);
+    await sleep(700);
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
+    await sleep(1500);
+  }
+
   const work = [];
   const intervals = [];
   const undos = [];
+  let back = 0;
   for (let round = 0; round < ROUNDS; round++) {
     const id = `p${round * 4}`;
     const left = await app.driver.executeScript(`return document.querySelector('.board .panel[data-panel="${id}"]').style.left`);
@@ -179,8 +200,10 @@ try {
     await app.driver.executeScript(watchUndo, id, left);
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
     const u = await waitFor("the undo", () => app.driver.executeScript("return window.__undo"), { timeoutMs: 60000 });
-    if (u.back) undos.push(u.ms);
-    else console.error(`l'annulation n'a pas remis ${id} en place en ${Math.round(u.ms)} ms`);
+    if (u.moved) undos.push(u.ms);
+    else console.error(`l'annulation n'a pas déplacé ${id} en ${Math.round(u.ms)} ms`);
+    if (u.moved && u.back) back++;
+    else if (u.moved) console.error(`l'annulation a mis ${id} à ${u.at} et non à ${left} : la glissade comptait deux pas d'annulation`);
     await sleep(700);
   }
 
@@ -188,8 +211,9 @@ try {
   console.log(`compartiments affichés            ${shown}`);
   console.log(`exec → first-paint (tableau)      ${ms(marks.get("first-paint"))}`);
   console.log(`image de glisser (travail)        médiane ${ms(median(work))}, 95e centile ${ms(quantile(work, 0.95))} (${work.length} images)`);
-  console.log(`intervalle entre images           médiane ${ms(median(intervals))}, 95e centile ${ms(quantile(intervals, 0.95))}`);
-  console.log(`une annulation (Ctrl+Z)           médiane ${ms(median(undos))} (${undos.length} essais)`);
+  console.log(`intervalle entre images           médiane ${ms(median(intervals))}, 95e centile ${ms(quantile(intervals, 0.95))}, plus long ${ms(Math.max(...intervals))}`);
+  if (WARMUP > 0) console.log(`échauffement (non compté)         ${WARMUP} glisser(s), plus long intervalle ${ms(warmLongest)}`);
+  console.log(`une annulation (Ctrl+Z)           médiane ${ms(median(undos))} (${undos.length} essais, ${back} remis au départ)`);
 } finally {
   await app.stop();
 }

@@ -49,7 +49,13 @@ function setup(panels: Panel[], extra: Partial<PanelBoardProps> = {}) {
     );
   const el = (id: string) => view.container.querySelector(`.panel[data-panel="${id}"]`) as HTMLElement;
   const head = (id: string) => el(id).querySelector(".phead") as HTMLElement;
-  return { ...view, calls, sent, el, head, rerender };
+  // The style keeps six decimals: boxes are compared to the micro-pixel.
+  const box = (id: string) => {
+    const s = el(id).style;
+    const r = (v: string) => Math.round(parseFloat(v) * 1e4) / 1e4;
+    return { left: r(s.left), top: r(s.top), width: r(s.width), height: r(s.height) };
+  };
+  return { ...view, calls, sent, el, head, box, rerender };
 }
 
 const pointer = (type: string, init: PointerEventInit) =>
@@ -301,5 +307,88 @@ describe("drawing again", () => {
     expect(renderBody).toHaveBeenCalledTimes(4);
     expect(renderBody).toHaveBeenLastCalledWith(expect.objectContaining({ id: "a", x: 2 }));
     expect(t.el("b")).toBe(bBefore);
+  });
+});
+
+// A panel at (2, 1), 4 x 4: its box is left 2·cw + 4, top 44, width 4·cw − 8, height 152.
+const at = (v: number) => Math.round(v * 1e4) / 1e4;
+const start = { left: at(2 * CW + 4), top: 44, width: at(4 * CW - 8), height: 152 };
+
+describe("a drag places the compartment at once", () => {
+  it.each([
+    {
+      name: "a move by 3 columns and 2 rows",
+      grab: ".phead",
+      dx: 3 * CW,
+      dy: 80,
+      patch: { x: 5, y: 3 },
+      moved: { ...start, left: at(5 * CW + 4), top: 124 },
+    },
+    {
+      name: "a resize by 2 columns and 1 row",
+      grab: ".presize",
+      dx: 2 * CW,
+      dy: 40,
+      patch: { w: 6, h: 5 },
+      moved: { ...start, width: at(6 * CW - 8), height: 192 },
+    },
+  ])("$name: the element has its new box before the board is drawn again", ({ grab, dx, dy, patch, moved }) => {
+    const t = setup([P("a", { x: 2, y: 1 })]);
+    expect(t.box("a")).toEqual(start);
+    fireEvent.pointerDown(t.el("a").querySelector(grab)!, { button: 0, clientX: 0, clientY: 0 });
+    pointer("pointermove", { clientX: dx, clientY: dy });
+    expect(t.calls.patch).toHaveBeenLastCalledWith("a", patch);
+    expect(t.box("a")).toEqual(moved);
+  });
+
+  it.each([
+    { name: "refused by the document (the panels stay as they were)", accepted: false },
+    { name: "taken by the document", accepted: true },
+  ])("on release, a move $name leaves the element where the board draws it", ({ accepted }) => {
+    const panels = [P("a", { x: 2, y: 1 }), P("b", { x: 10 })];
+    const t = setup(panels);
+    fireEvent.pointerDown(t.el("a").querySelector(".phead")!, { button: 0, clientX: 0, clientY: 0 });
+    pointer("pointermove", { clientX: 3 * CW, clientY: 80 });
+    if (accepted) t.rerender({ panels: [{ ...panels[0], x: 5, y: 3 }, panels[1]] });
+    pointer("pointerup", {});
+    expect(t.box("a")).toEqual(accepted ? { ...start, left: at(5 * CW + 4), top: 124 } : start);
+    expect(t.el("a").classList.contains("lifted")).toBe(false);
+  });
+
+  it("a compartment that is not dragged keeps its box", () => {
+    const t = setup([P("a", { x: 2, y: 1 }), P("b", { x: 10 })]);
+    const before = t.box("b");
+    fireEvent.pointerDown(t.el("a").querySelector(".phead")!, { button: 0, clientX: 0, clientY: 0 });
+    pointer("pointermove", { clientX: 3 * CW, clientY: 80 });
+    expect(t.box("b")).toEqual(before);
+    pointer("pointerup", {});
+  });
+});
+
+describe("stacking ranks", () => {
+  const mask = { url: "app://localhost/fond.jpg", w: 1920, h: 1080, ox: 0, oy: 0 };
+
+  it("are written on every compartment and on a rolled zone's mask layer, and follow the stacking", () => {
+    const zone = P("z", { kind: "zone", collapsed: true });
+    const t = setup([zone, P("a"), P("b")], { zoneMask: mask });
+    const ranks = () =>
+      [...t.container.querySelectorAll(".board > [data-panel]")].map((e) => [
+        e.getAttribute("data-panel"),
+        e.className.split(" ")[0],
+        (e as HTMLElement).style.getPropertyValue("--z"),
+      ]);
+    expect(ranks()).toEqual([
+      ["z", "zmask", "1"],
+      ["z", "panel", "1"],
+      ["a", "panel", "2"],
+      ["b", "panel", "3"],
+    ]);
+    t.rerender({ panels: [P("a"), P("b"), zone] });
+    expect(ranks()).toEqual([
+      ["z", "zmask", "3"],
+      ["z", "panel", "3"],
+      ["a", "panel", "1"],
+      ["b", "panel", "2"],
+    ]);
   });
 });

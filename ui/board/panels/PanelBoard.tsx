@@ -140,12 +140,12 @@ function panelElement(board: HTMLElement | null, id: string): HTMLElement | null
 
 type Box = { left: number; top: number; width: number; height: number };
 
-/** Writes a box on an element, changing only what differs. */
+/** Writes a box on an element, changing only what differs (the style keeps six decimals). */
 function placeElement(el: HTMLElement, box: Partial<Box>): void {
   const set = (name: "left" | "top" | "width" | "height", v: number | undefined) => {
     if (v === undefined) return;
-    const text = `${v}px`;
-    if (el.style[name] !== text) el.style[name] = text;
+    const now = parseFloat(el.style[name]);
+    if (!(Math.abs(now - v) < 1e-4)) el.style[name] = `${v}px`;
   };
   set("left", box.left);
   set("top", box.top);
