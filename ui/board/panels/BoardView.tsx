@@ -5,9 +5,9 @@ import { useCallback, useMemo, useRef, type ReactNode } from "react";
 import type { FrameSlots } from "../../core/frame/slots";
 import { useFrameState } from "../../core/frame/useFrame";
 import { useRoot } from "../../core/root";
-import type { DataDocument, Panel, PanelKind } from "../../core/types";
+import type { DataDocument, Panel, PanelKind, Tile } from "../../core/types";
 import { TileGrid } from "../tiles/TileGrid";
-import { panelSource, tilesOf, tilesOfSource } from "../tiles/logic";
+import { panelSource, tilesBySource, tilesOf } from "../tiles/logic";
 import { canAddToPanel } from "../create/logic";
 import { badgeFor, moveTargetsFor, tileCounts } from "../model/document";
 import { PanelBoard } from "./PanelBoard";
@@ -20,6 +20,8 @@ export const EMPTY_PAGE = "Cette page est vide — clique sur « Organiser » pu
 export interface BodyContext {
   data: DataDocument;
   board: BoardApi;
+  /** The tiles a source shows (see `tilesBySource`). */
+  tilesFor: (source: string) => readonly Tile[];
   /** Opens the add dialog of a tiles compartment; absent until there is one. */
   addToPanel?: (panel: Panel) => void;
 }
@@ -39,7 +41,7 @@ export function renderPanelBody(panel: Panel, ctx: BodyContext): ReactNode {
     const add = ctx.addToPanel;
     // While organising, a compartment that owns its group or shows a real one ends with an "Ajouter" tile.
     const onAdd = add !== undefined && ctx.board.editing && canAddToPanel(panel) ? () => add(panel) : undefined;
-    return <TileGrid tiles={tilesOfSource(tilesOf(ctx.data), source)} group={source} onAdd={onAdd} />;
+    return <TileGrid tiles={ctx.tilesFor(source)} group={source} onAdd={onAdd} />;
   }
   return <p className="empty placeholder">Ce compartiment n'est pas encore disponible dans cette version.</p>;
 }
@@ -73,11 +75,14 @@ export function BoardView({ openTemplates, onEdit, onRemove, addToPanel }: Board
   dataNow.current = data;
   const boardNow = useRef(board);
   boardNow.current = board;
+  const tilesFor = useMemo(() => tilesBySource(tilesOf(data)), [data.tiles]);
   const renderBody = useCallback(
     (p: Panel) => (
-      <PanelErrorBoundary>{renderPanelBody(p, { data: dataNow.current, board: boardNow.current, addToPanel })}</PanelErrorBoundary>
+      <PanelErrorBoundary>
+        {renderPanelBody(p, { data: dataNow.current, board: boardNow.current, tilesFor, addToPanel })}
+      </PanelErrorBoundary>
     ),
-    [data.tiles, data.calendars, data.notes, data.todos, board.editing, addToPanel],
+    [tilesFor, data.calendars, data.notes, data.todos, board.editing, addToPanel],
   );
   const counts = useMemo(() => tileCounts(tilesOf(data)), [data.tiles]);
   const badge = useCallback(

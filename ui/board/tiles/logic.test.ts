@@ -16,6 +16,7 @@ import {
   withPathsAdded,
   withRoutineSaved,
   panelSource,
+  tilesBySource,
   tilesOfSource,
   withTileDropped,
   withTilePatched,
@@ -313,6 +314,15 @@ describe("search and sources", () => {
     const odd = [...tiles, tile("Vide", "")];
     expect(tilesOfSource(odd, "__nouveau_groupe__")).toEqual(tilesOfSource(odd, ""));
     expect(tilesOfSource(odd, "__nouveau_groupe__").map((t) => t.id)).toEqual(["Vide"]);
+  });
+
+  it("answers every source from one pass as the filter does, the same list each time", () => {
+    const odd = [...tiles, tile("Vide", ""), { ...tile("Bizarre", ""), group: 7 as unknown as string }];
+    const lookup = tilesBySource(odd);
+    for (const source of ["Tout", "★ Favoris", "Outils", "", "__nouveau_groupe__", "Absent", "7"]) {
+      expect(lookup(source), source).toEqual(tilesOfSource(odd, source));
+      expect(lookup(source), source).toBe(lookup(source));
+    }
   });
 });
 

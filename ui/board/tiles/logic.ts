@@ -116,6 +116,32 @@ export function tilesOfSource(tiles: readonly Tile[], raw: string): Tile[] {
   return tiles.filter((t) => t.group === source);
 }
 
+/**
+ * Every source's tiles from one pass over the tiles, as `tilesOfSource`
+ * answers them: a board of many tile compartments then reads its lists
+ * without filtering all the tiles once per compartment, and each source keeps
+ * the same list (so a grid drawn again with it sees no change) until the
+ * tiles change. The lists are shared: never change them.
+ */
+export function tilesBySource(tiles: readonly Tile[]): (raw: string) => readonly Tile[] {
+  const all = [...tiles];
+  const favourites: Tile[] = [];
+  const groups = new Map<unknown, Tile[]>();
+  for (const t of tiles) {
+    if (t.fav === true) favourites.push(t);
+    const list = groups.get(t.group);
+    if (list) list.push(t);
+    else groups.set(t.group, [t]);
+  }
+  const none: readonly Tile[] = [];
+  return (raw) => {
+    const source = raw === NEW_GROUP_ENTRY ? "" : raw;
+    if (source === ALL_GROUP) return all;
+    if (source === FAVORITES_GROUP) return favourites;
+    return groups.get(source) ?? none;
+  };
+}
+
 /** The simple grid's list: the search over every tile, else the current group's tiles. */
 export function filterTiles(tiles: readonly Tile[], group: string, search: string): Tile[] {
   const query = search.trim().toLowerCase();
