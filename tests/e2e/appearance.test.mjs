@@ -12,7 +12,7 @@ import { join } from "node:path";
 import { inflateSync } from "node:zlib";
 import { build } from "vite";
 import react from "@vitejs/plugin-react";
-import { ROOT, By, focusMainWindow, startApp, waitForRoot } from "./harness.mjs";
+import { ROOT, By, focusMainWindow, screenshot, startApp, waitForRoot } from "./harness.mjs";
 
 // A module of the build only (no file), named so that Vite's entry lookup finds it.
 const ENTRY_NAME = "appearance-under-test.js";
@@ -476,7 +476,7 @@ describe("appearance engine in the real web engine", () => {
           // The driver's element screenshots come out black here: the icon is
           // read from a screenshot of the window, at its place.
           const rect = await (await driver.findElement(By.css("#h8-tint img"))).getRect();
-          const png = decodePng(Buffer.from(await driver.takeScreenshot(), "base64"));
+          const png = decodePng(Buffer.from(await screenshot(driver), "base64"));
           const centre = png.pixel(Math.floor(rect.x + rect.width / 2), Math.floor(rect.y + rect.height / 2));
           assertNear(centre, expected, 4, "tinted pixel");
           // Beside the icon, the grey holder keeps its colour.

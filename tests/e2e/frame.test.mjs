@@ -19,6 +19,7 @@ import {
   waitFor,
   waitForRoot,
   closeWelcome,
+  screenshot,
 } from "./harness.mjs";
 
 /** Ctrl + a letter, as the keyboard sends it. */
@@ -155,7 +156,7 @@ describe("application frame", () => {
       await app.driver.findElement(By.css(".chrome-btn")).click();
       await app.driver.wait(async () => (await app.driver.findElements(By.css(".chrome-menu"))).length > 0, 5000);
       await sleep(300);
-      writeFileSync(join(outDir, `frame-${id}.png`), Buffer.from(await app.driver.takeScreenshot(), "base64"));
+      writeFileSync(join(outDir, `frame-${id}.png`), Buffer.from(await screenshot(app.driver), "base64"));
       await app.driver.findElement(By.css(".chrome-btn")).click();
     }
 
@@ -179,6 +180,6 @@ describe("application frame", () => {
         };`),
     );
     assert.deepEqual(aside, { width: 64, brand: "N", groups: ["T", "F", "B", "🎮", "O", "+"] });
-    writeFileSync(join(outDir, "frame-compacte.png"), Buffer.from(await app.driver.takeScreenshot(), "base64"));
+    writeFileSync(join(outDir, "frame-compacte.png"), Buffer.from(await screenshot(app.driver), "base64"));
   });
 });

@@ -389,3 +389,32 @@ export async function closeWelcome(driver) {
   await close.click();
   await driver.wait(async () => (await driver.findElements(By.css(".overlay"))).length === 0, 5000, "the welcome picker to close");
 }
+
+/**
+ * A picture of the window (PNG, base64). Without a graphics device the
+ * program paints its pages without composited layers, and the driver's
+ * screenshot then waits for the next painted update, which a page that shows
+ * no change never sends: while the picture is taken, a one-pixel mark in the
+ * window's bottom right corner changes at every frame (at 1 % opacity, so
+ * that no pixel a test reads moves).
+ */
+export async function screenshot(driver) {
+  await driver.executeScript(`
+    const mark = document.createElement("div");
+    mark.id = "e2e-repaint";
+    mark.style.cssText = "position: fixed; right: 0; bottom: 0; width: 1px; height: 1px; z-index: 2147483647; pointer-events: none";
+    document.documentElement.append(mark);
+    let odd = false;
+    const tick = () => {
+      if (!mark.isConnected) return;
+      odd = !odd;
+      mark.style.background = odd ? "rgba(0, 0, 0, 0.01)" : "rgba(255, 255, 255, 0.01)";
+      requestAnimationFrame(tick);
+    };
+    tick();`);
+  try {
+    return await driver.takeScreenshot();
+  } finally {
+    await driver.executeScript(`document.getElementById("e2e-repaint")?.remove();`);
+  }
+}

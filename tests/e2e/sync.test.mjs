@@ -26,7 +26,15 @@ function storageHolds(dataHome, value) {
   const dir = join(dataHome, "ombrelune", "webdata", "localstorage");
   if (!existsSync(dir)) return false;
   const needle = Buffer.from(value, "utf16le");
-  return readdirSync(dir).some((name) => readFileSync(join(dir, name)).includes(needle));
+  return readdirSync(dir).some((name) => {
+    try {
+      return readFileSync(join(dir, name)).includes(needle);
+    } catch (e) {
+      // The engine's journal comes and goes between the listing and the read.
+      if (e.code === "ENOENT") return false;
+      throw e;
+    }
+  });
 }
 
 /** Sends an event from the page and gathers the "nusk-sync" messages seen for `watchMs`. */

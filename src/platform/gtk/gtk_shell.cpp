@@ -7,6 +7,7 @@
 #include "../shell_ops.h"
 #include "../../os_error.h"
 #include "page_shim.h"
+#include "software_gl.h"
 
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
@@ -479,6 +480,11 @@ public:
             "enable-back-forward-navigation-gestures", FALSE, "allow-file-access-from-file-urls", FALSE,
             "allow-universal-access-from-file-urls", FALSE, "javascript-can-open-windows-automatically", FALSE,
             nullptr);
+        // Composing in software OpenGL costs each frame of a busy board about
+        // twice what painting it directly does; with no graphics device the
+        // pages are painted without composited layers.
+        if (software_gl_)
+            webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx_, "user-content-manager", w->ucm,
                                                "settings", settings, "is-controlled-by-automation", automation_,
                                                nullptr));
@@ -2006,6 +2012,8 @@ private:
     // ---------------------------------------------------------------- state
     std::vector<std::string> args_;
     bool automation_ = false;
+    // Read once: the graphics devices do not change while the program runs.
+    const bool software_gl_ = software_gl("/dev", [](const char* name) { return std::getenv(name); });
     bool display_ok_ = false;
     bool keybinder_ok_ = false;
     std::thread::id main_thread_;

@@ -500,13 +500,15 @@ export function PanelBoard(props: PanelBoardProps) {
           />
         );
       })}
-      {guides.map((g) => (
-        <div
-          key={`${g.dir}${g.at}`}
-          className={`pguide ${g.dir}`}
-          style={g.dir === "v" ? { left: `${g.at * cw}px` } : { top: `${g.at * ROW_PX}px` }}
-        />
-      ))}
+      <div className="pguides">
+        {guides.map((g) => (
+          <div
+            key={`${g.dir}${g.at}`}
+            className={`pguide ${g.dir}`}
+            style={g.dir === "v" ? { left: `${g.at * cw}px` } : { top: `${g.at * ROW_PX}px` }}
+          />
+        ))}
+      </div>
       {ghost && <div className="pghost" style={boxStyle(cellBox(ghost, cw))} />}
       {menu && (
         <>
