@@ -70,7 +70,10 @@ function generated() {
       h: 4,
     };
   });
-  return { v: 1, groups, tiles, workspaces: [], boardOn: true, welcomed: true, activeLayout: "L", layouts: [{ id: "L", name: "Grand", panels }] };
+  // The current icon version: an older one makes the program drop every
+  // tile's kind at load and inspect all 3000 again, which is a first start
+  // after an upgrade, not the board in use that is measured here.
+  return { v: 1, iconVer: 2, groups, tiles, workspaces: [], boardOn: true, welcomed: true, activeLayout: "L", layouts: [{ id: "L", name: "Grand", panels }] };
 }
 
 const quantile = (xs, q) => {
