@@ -13,6 +13,7 @@ import {
   withGroupDeleted,
   withGroupRenamed,
   withInspection,
+  withInspections,
   withPathsAdded,
   withRoutineSaved,
   panelSource,
@@ -343,6 +344,23 @@ describe("inspection answers", () => {
     const retargeted = { ...base, tiles: [{ ...base.tiles[0], target: "D:\\autre" }, base.tiles[1]] };
     expect(withInspection(retargeted, "a", "C:\\a.exe", { kind: "file", icon: "X" })).toBe(retargeted);
     expect(withInspection(base, "zz", "C:\\a.exe", { kind: "file", icon: "X" })).toBe(base);
+  });
+
+  it("stores many answers in one pass, each on its own tile", () => {
+    const three = { ...base, tiles: [...base.tiles, tile("c", "A")] };
+    const next = withInspections(three, [
+      { id: "c", target: "C:\\c.exe", kind: "dir", icon: null },
+      { id: "a", target: "D:\\autre", kind: "missing", icon: null },
+      { id: "b", target: "C:\\b.exe", kind: "file", icon: "PNG" },
+      { id: "zz", target: "C:\\zz.exe", kind: "file", icon: null },
+    ]);
+    expect(next.tiles.map((t) => [t.id, t.kind, t.icon])).toEqual([
+      ["a", undefined, "OLD"],
+      ["b", "file", "PNG"],
+      ["c", "dir", undefined],
+    ]);
+    expect(withInspections(three, [{ id: "a", target: "D:\\autre", kind: "file", icon: null }])).toBe(three);
+    expect(withInspections(three, [])).toBe(three);
   });
 
   it("sends each tile without a kind once", () => {

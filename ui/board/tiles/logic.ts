@@ -189,23 +189,45 @@ export function withTilePatched(doc: DataDocument, id: string, patch: Partial<Ti
   return { ...doc, tiles: doc.tiles.map((t) => (t === tile ? next : t)) };
 }
 
+/** One inspection answer for the tile `id`, asked for `target`. */
+export interface InspectionAnswer {
+  id: string;
+  target: string;
+  kind: string;
+  icon: string | null;
+}
+
 /**
- * Stores an inspection answer on the tile, only when the tile still has the
- * target that was inspected: an answer for a target since changed (or a tile
- * since removed) changes nothing.
+ * Stores inspection answers on their tiles, each only when its tile still has
+ * the target that was inspected: an answer for a target since changed (or a
+ * tile since removed) changes nothing. The tiles are read once for all the
+ * answers; the same document comes back when none applies.
  */
+export function withInspections(doc: DataDocument, answers: readonly InspectionAnswer[]): DataDocument {
+  if (answers.length === 0 || !Array.isArray(doc.tiles)) return doc;
+  const byId = new Map(answers.map((a) => [a.id, a]));
+  let changed = false;
+  const tiles = doc.tiles.map((t) => {
+    if (!isPlainObject(t) || typeof t.id !== "string") return t;
+    const answer = byId.get(t.id);
+    if (answer === undefined || t.target !== answer.target) return t;
+    const { icon: _old, ...rest } = t as Tile;
+    const next: Tile = { ...rest, kind: answer.kind };
+    if (answer.icon !== null && answer.icon !== "") next.icon = answer.icon;
+    changed = true;
+    return next;
+  });
+  return changed ? { ...doc, tiles } : doc;
+}
+
+/** Stores one inspection answer on its tile (see `withInspections`). */
 export function withInspection(
   doc: DataDocument,
   id: string,
   target: string,
   answer: { kind: string; icon: string | null },
 ): DataDocument {
-  const tile = tilesOf(doc).find((t) => t.id === id);
-  if (tile === undefined || tile.target !== target) return doc;
-  const { icon: _old, ...rest } = tile;
-  const next: Tile = { ...rest, kind: answer.kind };
-  if (answer.icon !== null && answer.icon !== "") next.icon = answer.icon;
-  return { ...doc, tiles: doc.tiles.map((t) => (isPlainObject(t) && t.id === id ? next : t)) };
+  return withInspections(doc, [{ id, target, ...answer }]);
 }
 
 /** The tile leaves the tiles, and its id leaves every routine. */

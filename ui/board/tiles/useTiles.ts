@@ -18,7 +18,8 @@ import {
   withGroupAdded,
   withGroupDeleted,
   withGroupRenamed,
-  withInspection,
+  withInspections,
+  type InspectionAnswer,
   withPathsAdded,
   withRoutineRemoved,
   withRoutineSaved,
@@ -32,6 +33,8 @@ export const LAUNCH_FAILED = "Impossible d'ouvrir : ";
 export const GROUP_EXISTS = "Ce groupe existe déjà.";
 export const NEW_LINK_QUESTION = "Lien ou chemin à ajouter (https://… ou C:\\…)";
 export const NEW_GROUP_QUESTION = "Nom du nouveau groupe";
+/** How long inspection answers are gathered before they are stored together. */
+export const INSPECTION_BATCH_MS = 50;
 
 export interface TilesApi {
   addPaths: (paths: readonly string[], group?: string | null) => void;
@@ -297,7 +300,30 @@ export function useTiles({ page, data, setData, frame }: TilesOptions): TilesApi
   // Inspection of tiles without a kind (main window only). An answer is
   // applied to the document as it is then, and only to a tile that still has
   // the inspected target, so answers arriving together never undo each other.
+  // Answers are gathered for a moment and stored as one change: a document
+  // whose thousands of tiles are all inspected at start-up changes a few
+  // times, not once per tile.
   const inspected = useRef(new Set<string>());
+  const answers = useRef<InspectionAnswer[]>([]);
+  const answersTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const storeAnswer = useCallback(
+    (answer: InspectionAnswer) => {
+      answers.current.push(answer);
+      answersTimer.current ??= setTimeout(() => {
+        answersTimer.current = null;
+        const batch = answers.current;
+        answers.current = [];
+        setData((doc) => withInspections(doc, batch));
+      }, INSPECTION_BATCH_MS);
+    },
+    [setData],
+  );
+  useEffect(
+    () => () => {
+      if (answersTimer.current !== null) clearTimeout(answersTimer.current);
+    },
+    [],
+  );
   const tiles = data.tiles;
   useEffect(() => {
     if (page.secondary || page.view !== null) return;
@@ -308,12 +334,12 @@ export function useTiles({ page, data, setData, frame }: TilesOptions): TilesApi
         (answer) => {
           if (!isPlainObject(answer) || typeof answer.kind !== "string") return;
           const icon = typeof answer.icon === "string" ? answer.icon : null;
-          setData((doc) => withInspection(doc, id, target, { kind: answer.kind, icon }));
+          storeAnswer({ id, target, kind: answer.kind, icon });
         },
         () => inspected.current.delete(id),
       );
     }
-  }, [tiles, page.secondary, page.view, setData]);
+  }, [tiles, page.secondary, page.view, storeAnswer]);
 
   return useMemo(
     () => ({
