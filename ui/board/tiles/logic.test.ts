@@ -12,7 +12,6 @@ import {
   withGroupAdded,
   withGroupDeleted,
   withGroupRenamed,
-  withInspection,
   withInspections,
   withPathsAdded,
   withRoutineSaved,
@@ -331,9 +330,9 @@ describe("inspection answers", () => {
   const base = doc({ groups: ["A"], tiles: [tile("a", "A", { icon: "OLD" }), tile("b", "A")] });
 
   it("applies to the tile that still has the inspected target, and drops a null icon", () => {
-    const next = withInspection(base, "a", "C:\\a.exe", { kind: "file", icon: null });
+    const next = withInspections(base, [{ id: "a", target: "C:\\a.exe", kind: "file", icon: null }]);
     expect(next.tiles[0]).toEqual({ id: "a", name: "a", target: "C:\\a.exe", group: "A", fav: false, kind: "file" });
-    const withIcon = withInspection(next, "b", "C:\\b.exe", { kind: "file", icon: "PNG" });
+    const withIcon = withInspections(next, [{ id: "b", target: "C:\\b.exe", kind: "file", icon: "PNG" }]);
     expect(withIcon.tiles.map((t) => [t.kind, t.icon])).toEqual([
       ["file", undefined],
       ["file", "PNG"],
@@ -342,8 +341,8 @@ describe("inspection answers", () => {
 
   it("ignores an answer for a changed target or a removed tile", () => {
     const retargeted = { ...base, tiles: [{ ...base.tiles[0], target: "D:\\autre" }, base.tiles[1]] };
-    expect(withInspection(retargeted, "a", "C:\\a.exe", { kind: "file", icon: "X" })).toBe(retargeted);
-    expect(withInspection(base, "zz", "C:\\a.exe", { kind: "file", icon: "X" })).toBe(base);
+    expect(withInspections(retargeted, [{ id: "a", target: "C:\\a.exe", kind: "file", icon: "X" }])).toBe(retargeted);
+    expect(withInspections(base, [{ id: "zz", target: "C:\\a.exe", kind: "file", icon: "X" }])).toBe(base);
   });
 
   it("stores many answers in one pass, each on its own tile", () => {

@@ -110,10 +110,7 @@ export function panelSource(panel: { source?: unknown }): string {
 
 /** The tiles a source shows: every tile, the favourites or one group's, in document order. */
 export function tilesOfSource(tiles: readonly Tile[], raw: string): Tile[] {
-  const source = raw === NEW_GROUP_ENTRY ? "" : raw;
-  if (source === ALL_GROUP) return [...tiles];
-  if (source === FAVORITES_GROUP) return tiles.filter((t) => t.fav === true);
-  return tiles.filter((t) => t.group === source);
+  return [...tilesBySource(tiles)(raw)];
 }
 
 /**
@@ -218,16 +215,6 @@ export function withInspections(doc: DataDocument, answers: readonly InspectionA
     return next;
   });
   return changed ? { ...doc, tiles } : doc;
-}
-
-/** Stores one inspection answer on its tile (see `withInspections`). */
-export function withInspection(
-  doc: DataDocument,
-  id: string,
-  target: string,
-  answer: { kind: string; icon: string | null },
-): DataDocument {
-  return withInspections(doc, [{ id, target, ...answer }]);
 }
 
 /** The tile leaves the tiles, and its id leaves every routine. */
