@@ -98,7 +98,11 @@ describe("tiles", () => {
       driver.executeScript(`return document.querySelector(".app").classList.contains("dragover")`),
     );
     await dragEvent(driver, { type: "drop", paths, position: at });
-    assert.equal(await driver.executeScript(`return document.querySelector(".app").classList.contains("dragover")`), false);
+    // React draws the drop's state on its next render, which may come after the
+    // emit has resolved.
+    await waitFor("the drag-over mark gone", async () =>
+      (await driver.executeScript(`return document.querySelector(".app").classList.contains("dragover")`)) === false,
+    );
 
     const tiles = await waitFor("two inspected tiles", async () => {
       const state = await tileState(driver);
@@ -182,7 +186,11 @@ describe("tiles", () => {
         return got.length === 2 && got.every((t) => t.icon === "ico img") ? got.map((t) => t.name) : null;
       });
       assert.deepEqual(names, ["liste.csv", "lisez-moi.md"]);
-      assert.equal(await driver.executeScript(`return document.querySelector(".app").classList.contains("dragover")`), false);
+      // React draws the drop's state on its next render, which may come after the
+    // emit has resolved.
+    await waitFor("the drag-over mark gone", async () =>
+      (await driver.executeScript(`return document.querySelector(".app").classList.contains("dragover")`)) === false,
+    );
     } finally {
       source.kill("SIGTERM");
     }
