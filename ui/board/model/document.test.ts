@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { ScreenInfo } from "../../core/commands";
 import { screenInfo } from "../../core/testing/fixtures";
 import type { DataDocument, Layout, Panel, Tile } from "../../core/types";
-import { badgeFor, moveTargetsFor, panelsOf, tileCounts, withPanelsUpdated } from "./document";
+import { tilesBySource } from "../tiles/logic";
+import { badgeFor, moveTargetsFor, panelsOf, withPanelsUpdated } from "./document";
 
 const screen = (key: string, primary = false): ScreenInfo => screenInfo({ key, device: key, name: `Écran ${key}`, primary });
 const doc = (extra: Partial<DataDocument>): DataDocument =>
@@ -34,7 +35,7 @@ describe("badgeFor", () => {
     { p: P({ kind: "zone", zmem: ["x", "y"] }), want: 2 },
     { p: P({ kind: "zone" }), want: "vide" },
     { p: P({ kind: "clock" }), want: undefined },
-  ])("$p.kind $p.source", ({ p, want }) => expect(badgeFor(p, tileCounts(tiles))).toBe(want));
+  ])("$p.kind $p.source", ({ p, want }) => expect(badgeFor(p, tilesBySource(tiles))).toBe(want));
 });
 
 describe("stored layouts that are not well formed", () => {

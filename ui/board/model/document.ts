@@ -100,31 +100,13 @@ export function moveTargetsFor(
     .map((s) => ({ key: s.key, name: s.name }));
 }
 
-/** Tile counts by source, for the headers of tiles compartments. */
-export interface TileCounts {
-  all: number;
-  favorites: number;
-  byGroup: Map<string, number>;
-}
-
-export function tileCounts(tiles: readonly Tile[]): TileCounts {
-  const byGroup = new Map<string, number>();
-  let favorites = 0;
-  for (const t of tiles) {
-    if (t.fav === true) favorites++;
-    byGroup.set(t.group, (byGroup.get(t.group) ?? 0) + 1);
-  }
-  return { all: tiles.length, favorites, byGroup };
-}
-
-/** What a compartment's header shows after its title. */
-export function badgeFor(panel: Panel, counts: TileCounts): string | number | undefined {
-  if (panel.kind === "tiles") {
-    const source = typeof panel.source === "string" ? panel.source : "";
-    if (source === "Tout") return counts.all;
-    if (source === "★ Favoris") return counts.favorites;
-    return counts.byGroup.get(source) ?? 0;
-  }
+/**
+ * What a compartment's header shows after its title: for a tiles compartment,
+ * how many tiles its body shows (`tilesFor` reads a source's tiles, see
+ * `tilesBySource`).
+ */
+export function badgeFor(panel: Panel, tilesFor: (source: string) => readonly Tile[]): string | number | undefined {
+  if (panel.kind === "tiles") return tilesFor(typeof panel.source === "string" ? panel.source : "").length;
   if (panel.kind === "zone") {
     const names = Array.isArray(panel.zmem) ? panel.zmem.length : 0;
     return names > 0 ? names : "vide";

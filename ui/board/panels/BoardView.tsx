@@ -9,7 +9,7 @@ import type { DataDocument, Panel, PanelKind, Tile } from "../../core/types";
 import { TileGrid } from "../tiles/TileGrid";
 import { panelSource, tilesBySource, tilesOf } from "../tiles/logic";
 import { canAddToPanel } from "../create/logic";
-import { badgeFor, moveTargetsFor, tileCounts } from "../model/document";
+import { badgeFor, moveTargetsFor } from "../model/document";
 import { PanelBoard } from "./PanelBoard";
 import { PanelErrorBoundary } from "./PanelErrorBoundary";
 import { useBoardApi, type BoardApi } from "./useBoard";
@@ -84,10 +84,9 @@ export function BoardView({ openTemplates, onEdit, onRemove, addToPanel }: Board
     ),
     [tilesFor, data.calendars, data.notes, data.todos, board.editing, addToPanel],
   );
-  const counts = useMemo(() => tileCounts(tilesOf(data)), [data.tiles]);
   const badge = useCallback(
-    (p: Panel) => badgeFor(p.kind === "tiles" ? { ...p, source: panelSource(p) } : p, counts),
-    [counts],
+    (p: Panel) => badgeFor(p.kind === "tiles" ? { ...p, source: panelSource(p) } : p, tilesFor),
+    [tilesFor],
   );
   const screenRects = board.screens.map((s) => ({ key: s.key, x: s.x, y: s.y, w: s.width, h: s.height, scale: s.scale }));
   return (
