@@ -26,6 +26,14 @@ function dragEvent(driver, payload) {
   );
 }
 
+/** Waits for the drag-over mark to leave: React draws a drop's state on its
+ * next render, which may come after the event has been delivered. */
+function dragOverGone(driver) {
+  return waitFor("the drag-over mark gone", async () =>
+    (await driver.executeScript(`return document.querySelector(".app").classList.contains("dragover")`)) === false,
+  );
+}
+
 // A window whose whole area is a drag source of the files named on its
 // command line: the other end of a real X drag-and-drop.
 const DRAG_SOURCE_C = `
@@ -98,11 +106,7 @@ describe("tiles", () => {
       driver.executeScript(`return document.querySelector(".app").classList.contains("dragover")`),
     );
     await dragEvent(driver, { type: "drop", paths, position: at });
-    // React draws the drop's state on its next render, which may come after the
-    // emit has resolved.
-    await waitFor("the drag-over mark gone", async () =>
-      (await driver.executeScript(`return document.querySelector(".app").classList.contains("dragover")`)) === false,
-    );
+    await dragOverGone(driver);
 
     const tiles = await waitFor("two inspected tiles", async () => {
       const state = await tileState(driver);
@@ -186,11 +190,7 @@ describe("tiles", () => {
         return got.length === 2 && got.every((t) => t.icon === "ico img") ? got.map((t) => t.name) : null;
       });
       assert.deepEqual(names, ["liste.csv", "lisez-moi.md"]);
-      // React draws the drop's state on its next render, which may come after the
-    // emit has resolved.
-    await waitFor("the drag-over mark gone", async () =>
-      (await driver.executeScript(`return document.querySelector(".app").classList.contains("dragover")`)) === false,
-    );
+      await dragOverGone(driver);
     } finally {
       source.kill("SIGTERM");
     }
