@@ -5,6 +5,7 @@
 #include "bridge.h"
 #include "files.h"
 #include "platform/win/environment.h"
+#include "platform/win/sim/processes.h"
 #include "windows/hotkeys.h"
 #include "windows/setup.h"
 
@@ -114,6 +115,19 @@ void* context_thread(void* arg) {
     return nullptr;
 }
 
+// The program's own windows are part of the Windows session: the shell's
+// reports keep the session's own-window registry in step, so the foreground
+// application reads as this program while one of its windows has the focus.
+void track_own_window(const std::string& label, shell::WindowEvent ev) {
+    switch (ev) {
+        case shell::WindowEvent::Created: win::sim::register_own_window(label); break;
+        case shell::WindowEvent::Focused: win::sim::own_window_focus(label, true); break;
+        case shell::WindowEvent::Unfocused: win::sim::own_window_focus(label, false); break;
+        case shell::WindowEvent::Destroyed: win::sim::unregister_own_window(label); break;
+        default: break;
+    }
+}
+
 std::string one_line(std::string s) {
     for (char& c : s) if (c == '\n' || c == '\r') c = ' ';
     return s;
@@ -143,7 +157,10 @@ int run(const RunOptions& options) {
 
     std::string hotkey = SHOW_HIDE_HOTKEY;
     sh.set_setup_hook([hotkey](shell::Shell& s) { return windows::setup_app(s, hotkey); });
-    sh.set_window_event_handler(windows::on_window_close);
+    sh.set_window_event_handler([](shell::Shell& s, const std::string& label, shell::WindowEvent ev, bool& prevent) {
+        track_own_window(label, ev);
+        windows::on_window_close(s, label, ev, prevent);
+    });
     sh.set_command_handler(dispatch_command);
 
     // The configuration is built on a thread with an 8 MiB stack, not on the main stack.

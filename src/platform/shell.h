@@ -62,7 +62,11 @@ struct RegionRect {
     int x = 0, y = 0, w = 0, h = 0, r = 0;
 };
 
-enum class WindowEvent { CloseRequested, Focused, Unfocused, Moved, Resized, Destroyed };
+// What happens to a window, reported through the window event handler on the
+// main thread. Created comes once a window exists (before it shows) and
+// Destroyed once it is gone, so the handler can keep a registry of the
+// program's windows; only CloseRequested heeds `prevent`.
+enum class WindowEvent { CloseRequested, Focused, Unfocused, Moved, Resized, Destroyed, Created };
 
 // ---------------------------------------------------------------- bridge
 

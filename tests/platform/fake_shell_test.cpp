@@ -73,6 +73,38 @@ TEST(FakeShell, CloseAsksTheHandlerWhichMayPreventIt) {
     EXPECT_EQ(destroyed, 1);
 }
 
+// The reports a registry of the program's windows relies on: every window is
+// announced when made and when gone, and focus moves are reported as they
+// happen (from the loop, like a window manager's).
+TEST(FakeShell, WindowsAreReportedFromCreationToDestruction) {
+    FakeShell sh;
+    std::vector<std::pair<std::string, WindowEvent>> seen;
+    sh.set_window_event_handler([&](shell::Shell& s, const std::string& l, WindowEvent ev, bool&) {
+        if (ev == WindowEvent::Created) EXPECT_TRUE(s.has_window(l));
+        seen.push_back({l, ev});
+    });
+    shell::WindowConfig a;
+    a.label = "a";
+    shell::WindowConfig b;
+    b.label = "b";
+    shell::WindowConfig hidden;
+    hidden.label = "hidden";
+    hidden.visible = false;
+    ASSERT_FALSE(sh.create_window(a));
+    ASSERT_FALSE(sh.create_window(b));
+    ASSERT_FALSE(sh.create_window(hidden));
+    sh.pump();
+    sh.destroy_window("b");
+    using E = std::vector<std::pair<std::string, WindowEvent>>;
+    EXPECT_EQ(seen, (E{{"a", WindowEvent::Created},
+                       {"b", WindowEvent::Created},
+                       {"hidden", WindowEvent::Created},
+                       {"a", WindowEvent::Focused},
+                       {"a", WindowEvent::Unfocused},
+                       {"b", WindowEvent::Focused},
+                       {"b", WindowEvent::Destroyed}}));
+}
+
 TEST(FakeShell, GeometryFollowsTheMonitorScaleAndFrame) {
     FakeShell sh;
     shell::Monitor left{"L", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true};

@@ -1,5 +1,5 @@
 // The shell's own operations asked by pages (permission set, dispatch, answers
-// exactly once), and the GTK-free pieces of the shell: accelerator notation,
+// exactly once), the routing of page messages, and the GTK-free pieces of the shell: accelerator notation,
 // the file-serving scope, MIME types and the session start entry.
 #include "app_config.h"
 #include "platform/fake/fake_shell.h"
@@ -123,6 +123,67 @@ TEST_F(ShellOps, OperationsWithoutMeaningHereSayItInsteadOfPretending) {
         ASSERT_EQ(r->count(), 1u);
         EXPECT_EQ(r->first().error, std::string("opération non disponible ici : ") + area + "." + name);
     }
+}
+
+// ---------------------------------------------------------------- page messages
+
+// Every message a page's shim can send, routed as the real shell routes it:
+// refused from anything but an app page, "message invalide" when malformed,
+// otherwise to the command handler, the shell operations or the marks.
+TEST_F(ShellOps, PageMessagesAreRoutedOrRefusedLikeTheRealShell) {
+    ASSERT_FALSE(sh.build(cfg));
+    std::vector<std::pair<std::string, json>> commands;
+    sh.set_command_handler([&](Shell&, CommandRequest&& r) {
+        if (r.name != "echo") return false;
+        commands.push_back({r.window, r.args});
+        r.responder->respond(CommandResult::success(r.args));
+        return true;
+    });
+    const std::string invoke_echo = R"({"kind":"invoke","name":"echo","args":{"b":1,"a":2}})";
+    struct Case {
+        const char* what;
+        bool from_app_page;
+        std::optional<std::string> text;
+        std::optional<std::string> error;   // none: answered with `value`
+        json value = nullptr;
+    } cases[] = {
+        {"another origin or frame", false, invoke_echo, "accès refusé"},
+        {"no text", true, std::nullopt, "message invalide"},
+        {"not JSON", true, "{kind: invoke", "message invalide"},
+        {"not an object", true, R"(["invoke"])", "message invalide"},
+        {"no kind", true, R"({"name":"echo"})", "message invalide"},
+        {"kind not a text", true, R"({"kind":1})", "message invalide"},
+        {"unknown kind", true, R"({"kind":"teleport"})", "message invalide"},
+        {"invoke without a name", true, R"({"kind":"invoke","args":{}})", "message invalide"},
+        {"invoke with a numeric name", true, R"({"kind":"invoke","name":7})", "message invalide"},
+        {"op without its op", true, R"({"kind":"op","area":"window"})", "message invalide"},
+        {"op with a numeric area", true, R"({"kind":"op","area":1,"op":"title"})", "message invalide"},
+        {"unknown command", true, R"({"kind":"invoke","name":"Load_Data"})", "Command Load_Data not found"},
+        {"operation outside the set", true, R"({"kind":"op","area":"window","op":"show"})",
+         "opération non autorisée : window.show"},
+        {"command, args in their order", true, invoke_echo, std::nullopt, json::parse(R"({"b":1,"a":2})")},
+        {"command, null args", true, R"({"kind":"invoke","name":"echo","args":null})", std::nullopt, json::object()},
+        {"operation", true, R"({"kind":"op","area":"window","op":"title"})", std::nullopt, "Titre main"},
+        {"mark", true, R"({"kind":"mark","what":"first-paint"})", std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto call = sh.page_message("main", c.text, c.from_app_page);
+        sh.pump();
+        ASSERT_EQ(call->deliveries.load(), 1);
+        if (c.error) {
+            EXPECT_FALSE(call->ok());
+            EXPECT_EQ(call->error(), *c.error);
+        } else {
+            EXPECT_TRUE(call->ok()) << call->error();
+            EXPECT_EQ(call->value().dump(), c.value.dump());   // dump: key order counts
+        }
+    }
+    // Only the two well-formed echo calls from an app page reached the handler.
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].first, "main");
+    EXPECT_EQ(commands[1].second, json::object());
+    EXPECT_EQ(sh.marks(), std::vector<std::string>{"first-paint"});
 }
 
 // ---------------------------------------------------------------- window

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 namespace shell {
 
@@ -163,6 +165,11 @@ public:
     // responder and hands it to the command handler, as the real shell does.
     // An unknown name is answered "Command NAME not found".
     FakeCallPtr call(const std::string& window, const std::string& name, json args = json::object());
+    // A message as a page's shim sends it (`text`, none when it sent no text),
+    // routed exactly as the real shell routes it; `from_app_page` false is a
+    // message from a frame or page the host does not talk to. Start-up marks
+    // are kept (marks()).
+    FakeCallPtr page_message(const std::string& window, std::optional<std::string> text, bool from_app_page = true);
 
     // Monitors (physical pixels). The default is one 1920x1080 primary at scale 1.
     void set_monitors(std::vector<Monitor> m);
@@ -210,6 +217,7 @@ public:
     std::optional<FakeWindow> window(const std::string& label) const;
     std::vector<std::string> destroyed_windows() const;
     std::optional<int> exit_code() const;
+    std::vector<std::string> marks() const;
     bool restarted() const { return restarted_.load(); }
     bool built() const { return built_.load(); }
     const std::optional<AppConfig>& config() const { return config_; }
@@ -224,6 +232,34 @@ private:
     void remove_window(const std::string& label);
     Monitor monitor_for(const Rect& r) const;   // lock held by the caller
     Rect outer_of(const FakeWindow& w) const;   // lock held by the caller
+
+    // Runs fn on the window of that label under the lock; answers whether the
+    // window exists.
+    template <typename Fn>
+    bool with_window(const std::string& label, Fn&& fn) {
+        std::lock_guard<std::mutex> g(lock_);
+        auto it = windows_.find(label);
+        if (it == windows_.end()) return false;
+        fn(it->second);
+        return true;
+    }
+    template <typename Fn>
+    bool with_window(const std::string& label, Fn&& fn) const {
+        std::lock_guard<std::mutex> g(lock_);
+        auto it = windows_.find(label);
+        if (it == windows_.end()) return false;
+        fn(static_cast<const FakeWindow&>(it->second));
+        return true;
+    }
+    // What fn reads of the window of that label, under the lock; none when
+    // there is no such window.
+    template <typename Fn>
+    auto read_window(const std::string& label, Fn&& fn) const
+        -> std::optional<std::decay_t<decltype(fn(std::declval<const FakeWindow&>()))>> {
+        std::optional<std::decay_t<decltype(fn(std::declval<const FakeWindow&>()))>> out;
+        with_window(label, [&](const FakeWindow& w) { out = fn(w); });
+        return out;
+    }
 
     // The main-thread queue is shared with the responders of call(), so a task
     // that answers after the shell is gone queues into a queue nobody runs.
@@ -276,6 +312,7 @@ private:
     std::vector<FakeMenu> menus_shown_;
     std::vector<OpenDialogOptions> open_shown_;
     std::vector<SaveDialogOptions> save_shown_;
+    std::vector<std::string> marks_;
 };
 
 }  // namespace shell

@@ -1,0 +1,162 @@
+// The control channel's view of the shell: the menu shown and the dialogs on
+// screen, listed and answered as the user would.
+//   menu.current   {}       -> null | {window, items}: the menu shown now
+//   menu.choose    {id}     -> null: that item is chosen as a click would (the menu closes, then the item activates)
+//   menu.dismiss   {}       -> null: the menu is cancelled as with Escape
+//   dialogs.list   {}       -> [{id, kind, window, title, text, options}] of the boxes on screen
+//   dialogs.answer {id, ok, paths?} -> null: answers that box as the user would
+#include "gtk_shell_impl.h"
+
+#include "../../control.h"
+
+#include <chrono>
+#include <future>
+#include <sys/stat.h>
+
+namespace shell::gtk {
+
+// Checks paths the control channel gives for a file chooser the way the
+// chooser itself would let a user pick them.
+void GtkShell::check_chosen_paths(const Box& box, const std::vector<std::string>& paths) {
+    if (paths.empty()) throw control::Error("an accepted file dialog needs paths");
+    if (box.kind == "save" && paths.size() != 1) throw control::Error("a save dialog takes exactly one path");
+    if (box.kind == "open" && !box.multiple && paths.size() != 1)
+        throw control::Error("this open dialog takes exactly one path (multiple is off)");
+    for (const auto& p : paths) {
+        if (p.empty() || p[0] != '/') throw control::Error("not an absolute path: " + p);
+        struct stat st{};
+        const bool exists = ::stat(p.c_str(), &st) == 0;
+        if (box.kind == "save") {
+            if (exists && S_ISDIR(st.st_mode)) throw control::Error("a folder cannot be saved over: " + p);
+            auto slash = p.rfind('/');
+            const std::string dir = slash == 0 ? "/" : p.substr(0, slash);
+            if (!g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) throw control::Error("no such folder: " + dir);
+        } else if (box.directory) {
+            if (!exists || !S_ISDIR(st.st_mode)) throw control::Error("not a folder: " + p);
+        } else if (!exists || S_ISDIR(st.st_mode)) {
+            throw control::Error("not a file: " + p);
+        }
+    }
+}
+
+json GtkShell::answer_box(int id, const json& args) {
+    auto it = boxes_.find(id);
+    if (it == boxes_.end()) throw control::Error("no open dialog with id " + std::to_string(id));
+    const Box& box = it->second;
+    GtkDialog* dlg = GTK_DIALOG(box.dialog);
+    if (box.kind == "message") {
+        gtk_dialog_response(dlg, GTK_RESPONSE_OK);
+        return nullptr;
+    }
+    if (!args.contains("ok") || !args["ok"].is_boolean()) throw control::Error("missing boolean argument ok");
+    const bool ok = args["ok"].get<bool>();
+    if (box.kind == "confirm") {
+        gtk_dialog_response(dlg, ok ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+        return nullptr;
+    }
+    if (!ok) {
+        gtk_dialog_response(dlg, GTK_RESPONSE_CANCEL);
+        return nullptr;
+    }
+    std::vector<std::string> paths;
+    if (args.contains("paths")) {
+        if (!args["paths"].is_array()) throw control::Error("paths is a list of texts");
+        for (const auto& p : args["paths"]) {
+            if (!p.is_string()) throw control::Error("paths is a list of texts");
+            paths.push_back(p.get<std::string>());
+        }
+    }
+    check_chosen_paths(box, paths);
+    auto* job = static_cast<ChooserJob*>(g_object_get_data(G_OBJECT(box.dialog), "ombrelune-job"));
+    if (!job) throw control::Error("that dialog cannot take paths");
+    job->control_paths = std::move(paths);
+    gtk_dialog_response(dlg, RESPONSE_FROM_CONTROL);
+    return nullptr;
+}
+
+// Runs fn on the main thread and waits for its value (or its exception).
+// A loop that does not run (before start, after the end) answers an error.
+json GtkShell::on_main_sync(std::function<json()> fn) {
+    if (on_main()) return fn();
+    auto promise = std::make_shared<std::promise<json>>();
+    auto result = promise->get_future();
+    run_on_main([promise, fn = std::move(fn)] {
+        try {
+            promise->set_value(fn());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        throw control::Error("the shell's main loop did not answer");
+    return result.get();
+}
+
+std::int64_t GtkShell::id_arg(const json& args) {
+    if (!args.is_object() || !args.contains("id") || !args["id"].is_number_integer())
+        throw control::Error("missing integer argument id");
+    return args["id"].get<std::int64_t>();
+}
+
+//   menu.current   {}       -> null | {window, items}: the menu shown now
+//   menu.choose    {id}     -> null: that item is chosen as a click would (the menu closes, then the item activates)
+//   menu.dismiss   {}       -> null: the menu is cancelled as with Escape
+//   dialogs.list   {}       -> [{id, kind, window, title, text, options}] of the boxes on screen
+//   dialogs.answer {id, ok, paths?} -> null: answers that box as the user would
+void GtkShell::register_control_handlers() {
+    control::register_handler("menu.current", [this](const json&) {
+        return on_main_sync([this]() -> json {
+            if (!menu_) return nullptr;
+            return json{{"window", menu_->window}, {"items", menu_items_json(menu_->items)}};
+        });
+    });
+    control::register_handler("menu.choose", [this](const json& args) {
+        const std::int64_t id = id_arg(args);
+        return on_main_sync([this, id]() -> json {
+            if (!menu_) throw control::Error("no menu is shown");
+            auto it = menu_->by_id.find(id);
+            if (it == menu_->by_id.end()) throw control::Error("the menu has no item with id " + std::to_string(id));
+            GtkWidget* item = it->second;
+            if (!gtk_widget_is_sensitive(item)) throw control::Error("item " + std::to_string(id) + " is disabled");
+            g_object_ref(item);
+            gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu_->menu));
+            gtk_widget_activate(item);
+            g_object_unref(item);
+            return nullptr;
+        });
+    });
+    control::register_handler("menu.dismiss", [this](const json&) {
+        return on_main_sync([this]() -> json {
+            if (!menu_) throw control::Error("no menu is shown");
+            gtk_menu_shell_cancel(GTK_MENU_SHELL(menu_->menu));
+            return nullptr;
+        });
+    });
+    control::register_handler("dialogs.list", [this](const json&) {
+        return on_main_sync([this]() -> json {
+            json list = json::array();
+            for (const auto& [id, b] : boxes_) {
+                json j = json::object();
+                j["id"] = id;
+                j["kind"] = b.kind;
+                j["window"] = b.window;
+                j["title"] = b.title;
+                j["text"] = b.text;
+                j["options"] = b.options;
+                list.push_back(std::move(j));
+            }
+            return list;
+        });
+    });
+    control::register_handler("dialogs.answer", [this](const json& args) {
+        const int id = static_cast<int>(id_arg(args));
+        return on_main_sync([this, id, args]() -> json { return answer_box(id, args); });
+    });
+}
+
+void GtkShell::unregister_control_handlers() {
+    for (const char* name : {"menu.current", "menu.choose", "menu.dismiss", "dialogs.list", "dialogs.answer"})
+        control::register_handler(name, [](const json&) -> json { throw control::Error("the shell has ended"); });
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,196 @@
+// Where windows are and how large, in physical pixels, their stacking and
+// input region, and the monitors.
+#include "gtk_shell_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shell::gtk {
+
+std::optional<Rect> GtkShell::outer_rect(const std::string& label) const {
+    Win* w = find(label);
+    if (!w) return std::nullopt;
+    const double s = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w->window));
+    GdkRectangle r{};
+    if (gw && gtk_widget_get_mapped(GTK_WIDGET(w->window)) && w->have_geometry) {
+        gdk_window_get_frame_extents(gw, &r);
+    } else {
+        unplaced_position(w, r);
+        gtk_window_get_size(w->window, &r.width, &r.height);
+    }
+    return scaled(r, s);
+}
+
+std::optional<Rect> GtkShell::inner_rect(const std::string& label) const {
+    Win* w = find(label);
+    if (!w) return std::nullopt;
+    const double s = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w->window));
+    GdkRectangle r{};
+    gtk_window_get_size(w->window, &r.width, &r.height);
+    // Until the window manager has placed the window, the position asked
+    // for is the best answer.
+    if (gw && gtk_widget_get_mapped(GTK_WIDGET(w->window)) && w->have_geometry) gdk_window_get_origin(gw, &r.x, &r.y);
+    else unplaced_position(w, r);
+    return scaled(r, s);
+}
+
+void GtkShell::set_position(const std::string& label, int x, int y) {
+    Win* w = find(label);
+    if (!w) return;
+    const double s = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
+    w->asked = {static_cast<int>(std::lround(x / s)), static_cast<int>(std::lround(y / s))};
+    gtk_window_move(w->window, w->asked->first, w->asked->second);
+}
+
+// The size of the client area, in physical pixels.
+void GtkShell::set_size(const std::string& label, int width, int height) {
+    Win* w = find(label);
+    if (!w) return;
+    const double s = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
+    gtk_window_resize(w->window, std::max(1, static_cast<int>(std::lround(width / s))),
+                      std::max(1, static_cast<int>(std::lround(height / s))));
+}
+
+void GtkShell::set_always_on_top(const std::string& label, bool on) {
+    if (Win* w = find(label)) gtk_window_set_keep_above(w->window, on);
+}
+
+void GtkShell::set_always_on_bottom(const std::string& label, bool on) {
+    if (Win* w = find(label)) gtk_window_set_keep_below(w->window, on);
+}
+
+void GtkShell::set_ignore_cursor(const std::string& label, bool ignore) {
+    Win* w = find(label);
+    if (!w) return;
+    w->ignore_cursor = ignore;
+    apply_input_shape(w);
+}
+
+void GtkShell::set_input_region(const std::string& label, const std::vector<RegionRect>& rects) {
+    Win* w = find(label);
+    if (!w) return;
+    w->region = rects;
+    apply_input_shape(w);
+}
+
+double GtkShell::scale_factor(const std::string& label) const {
+    Win* w = find(label);
+    return w ? gtk_widget_get_scale_factor(GTK_WIDGET(w->window)) : global_scale();
+}
+
+std::vector<Monitor> GtkShell::monitors() const {
+    std::vector<Monitor> out;
+    GdkDisplay* d = gdk_display_get_default();
+    if (!d) return out;
+    const int n = gdk_display_get_n_monitors(d);
+    bool any_primary = false;
+    for (int i = 0; i < n; ++i) {
+        GdkMonitor* m = gdk_display_get_monitor(d, i);
+        out.push_back(to_monitor(m, i));
+        any_primary = any_primary || out.back().primary;
+    }
+    // X servers without RandR primary output (Xvfb) flag none: the first
+    // monitor then counts as the primary one.
+    if (!any_primary && !out.empty()) out.front().primary = true;
+    return out;
+}
+
+std::optional<Monitor> GtkShell::current_monitor(const std::string& label) const {
+    Win* w = find(label);
+    if (!w) return std::nullopt;
+    GdkDisplay* d = gdk_display_get_default();
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w->window));
+    GdkMonitor* m = gw ? gdk_display_get_monitor_at_window(d, gw) : nullptr;
+    if (!m) {
+        int x = 0, y = 0;
+        gtk_window_get_position(w->window, &x, &y);
+        m = gdk_display_get_monitor_at_point(d, x, y);
+    }
+    if (!m) return std::nullopt;
+    auto all = monitors();
+    for (int i = 0; i < gdk_display_get_n_monitors(d); ++i)
+        if (gdk_display_get_monitor(d, i) == m && i < static_cast<int>(all.size())) return all[i];
+    return std::nullopt;
+}
+
+void GtkShell::unplaced_position(const Win* w, GdkRectangle& r) {
+    if (w->asked) {
+        r.x = w->asked->first;
+        r.y = w->asked->second;
+    } else {
+        gtk_window_get_position(w->window, &r.x, &r.y);
+    }
+}
+
+Rect GtkShell::scaled(const GdkRectangle& r, double s) {
+    return Rect{static_cast<int>(std::lround(r.x * s)), static_cast<int>(std::lround(r.y * s)),
+                static_cast<int>(std::lround(r.width * s)), static_cast<int>(std::lround(r.height * s))};
+}
+
+// X11 GDK has one scale for the whole screen.
+double GtkShell::global_scale() {
+    GdkDisplay* d = gdk_display_get_default();
+    if (!d || gdk_display_get_n_monitors(d) == 0) return 1.0;
+    return gdk_monitor_get_scale_factor(gdk_display_get_monitor(d, 0));
+}
+
+Monitor GtkShell::to_monitor(GdkMonitor* m, int index) {
+    Monitor out;
+    const char* model = gdk_monitor_get_model(m);
+    out.name = (model && *model) ? model : "moniteur-" + std::to_string(index + 1);
+    out.scale = gdk_monitor_get_scale_factor(m);
+    GdkRectangle g{}, wa{};
+    gdk_monitor_get_geometry(m, &g);
+    gdk_monitor_get_workarea(m, &wa);
+    out.rect = scaled(g, out.scale);
+    out.work_area = scaled(wa, out.scale);
+    out.primary = gdk_monitor_is_primary(m);
+    return out;
+}
+
+// The input region: every rectangle (rounded corners approximated by one
+// strip per pixel row), or nothing at all while the cursor is ignored.
+void GtkShell::apply_input_shape(Win* w) {
+    GtkWidget* widget = GTK_WIDGET(w->window);
+    if (w->ignore_cursor) {
+        cairo_region_t* empty = cairo_region_create();
+        gtk_widget_input_shape_combine_region(widget, empty);
+        cairo_region_destroy(empty);
+        return;
+    }
+    if (w->region.empty()) {
+        gtk_widget_input_shape_combine_region(widget, nullptr);
+        return;
+    }
+    const double s = gtk_widget_get_scale_factor(widget);
+    cairo_region_t* region = cairo_region_create();
+    for (const auto& r : w->region) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        const double x = r.x / s, y = r.y / s, wd = r.w / s, ht = r.h / s;
+        const double rad = std::min({std::max(0, r.r) / s, wd / 2, ht / 2});
+        const int radius_rows = static_cast<int>(std::ceil(rad));
+        auto add = [&](double x0, double y0, double x1, double y1) {
+            cairo_rectangle_int_t rc{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                                     static_cast<int>(std::ceil(x1) - std::floor(x0)),
+                                     static_cast<int>(std::ceil(y1) - std::floor(y0))};
+            if (rc.width > 0 && rc.height > 0) cairo_region_union_rectangle(region, &rc);
+        };
+        if (radius_rows == 0) {
+            add(x, y, x + wd, y + ht);
+            continue;
+        }
+        add(x, y + radius_rows, x + wd, y + ht - radius_rows);
+        for (int row = 0; row < radius_rows; ++row) {
+            const double dy = rad - (row + 0.5);
+            const double inset = rad - std::sqrt(std::max(0.0, rad * rad - dy * dy));
+            add(x + inset, y + row, x + wd - inset, y + row + 1);
+            add(x + inset, y + ht - row - 1, x + wd - inset, y + ht - row);
+        }
+    }
+    gtk_widget_input_shape_combine_region(widget, region);
+    cairo_region_destroy(region);
+}
+
+}  // namespace shell::gtk

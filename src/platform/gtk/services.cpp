@@ -1,0 +1,148 @@
+// System services: desktop notifications (libnotify), the URL opener, the
+// session start entry (XDG autostart) and global shortcuts (keybinder, X11).
+#include "gtk_shell_impl.h"
+
+#include "../../os_error.h"
+
+#include <keybinder.h>
+#include <libnotify/notify.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace shell::gtk {
+
+void GtkShell::notify(const std::string& title, const std::string& body) {
+    auto show = [this, title, body] {
+        NotifyNotification* n = notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
+        if (icon_) notify_notification_set_image_from_pixbuf(n, icon_);
+        GError* err = nullptr;
+        if (!notify_notification_show(n, &err)) {
+            std::fprintf(stderr, "notification non affichée : %s\n", err ? err->message : "?");
+            g_clear_error(&err);
+        }
+        g_object_unref(n);
+    };
+    if (on_main()) show(); else run_on_main(show);
+}
+
+std::optional<std::string> GtkShell::open_url(const std::string& url) {
+    std::string uri = url;
+    if (!url.empty() && url[0] == '/') {
+        GError* err = nullptr;
+        char* u = g_filename_to_uri(url.c_str(), nullptr, &err);
+        if (!u) {
+            std::string e = err ? err->message : "adresse invalide";
+            g_clear_error(&err);
+            return e;
+        }
+        uri = u;
+        g_free(u);
+    }
+    GError* err = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err)) {
+        std::string e = err ? err->message : "aucun programme pour ouvrir cette adresse";
+        g_clear_error(&err);
+        return e;
+    }
+    return std::nullopt;
+}
+
+bool GtkShell::autostart_enabled() const {
+    struct stat st{};
+    return ::stat(autostart_entry_path().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> GtkShell::set_autostart(bool on) {
+    const std::string path = autostart_entry_path();
+    if (!on) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os::error_text(errno);
+        return std::nullopt;
+    }
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return os::error_text(errno);
+    exe[n] = 0;
+    std::string exe_path(exe);
+    if (exe_path.find_first_of("\n\r") != std::string::npos)
+        return std::string("le chemin du programme contient un saut de ligne");
+    const std::string name = config_ ? config_->identity.product_name : "Ombrelune";
+    return write_file_atomically(path, autostart_entry_text(exe_path, name));
+}
+
+std::optional<std::string> GtkShell::write_file_atomically(const std::string& path, const std::string& text) {
+    auto slash = path.rfind('/');
+    std::string dir = path.substr(0, slash);
+    // Create the missing folders one by one.
+    for (std::size_t i = 1; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') {
+            std::string part = dir.substr(0, i);
+            if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return os::error_text(errno);
+        }
+    }
+    std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return os::error_text(errno);
+    if (int e = os::write_all(fd, text)) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return os::error_text(e);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        return os::error_text(e);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        return os::error_text(e);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> GtkShell::register_hotkey(const std::string& accelerator) {
+    auto parsed = parse_accelerator(accelerator);
+    if (parsed.index() == 1) return std::get<1>(parsed);
+    const Accelerator acc = std::get<0>(parsed);
+    if (!keybinder_ok_) return std::string("raccourcis globaux indisponibles : il faut une session X11");
+    const std::string key = acc.canonical();
+    std::lock_guard<std::mutex> lk(hotkeys_m_);
+    if (hotkeys_.count(key)) return "raccourci déjà enregistré : " + key;
+    auto* h = new HotkeyData{this, key, acc.gtk()};
+    if (!keybinder_bind(h->gtk.c_str(), &GtkShell::on_hotkey, h)) {
+        delete h;
+        return "combinaison refusée par le système : " + key;
+    }
+    hotkeys_[key] = h;
+    return std::nullopt;
+}
+
+std::optional<std::string> GtkShell::unregister_hotkey(const std::string& accelerator) {
+    auto parsed = parse_accelerator(accelerator);
+    if (parsed.index() == 1) return std::get<1>(parsed);
+    const std::string key = std::get<0>(parsed).canonical();
+    std::lock_guard<std::mutex> lk(hotkeys_m_);
+    auto it = hotkeys_.find(key);
+    if (it == hotkeys_.end()) return "raccourci non enregistré : " + key;
+    keybinder_unbind(it->second->gtk.c_str(), &GtkShell::on_hotkey);
+    delete it->second;
+    hotkeys_.erase(it);
+    return std::nullopt;
+}
+
+std::vector<std::string> GtkShell::registered_hotkeys() const {
+    std::lock_guard<std::mutex> lk(hotkeys_m_);
+    std::vector<std::string> out;
+    for (const auto& [k, _] : hotkeys_) out.push_back(k);
+    return out;
+}
+
+void GtkShell::on_hotkey(const char*, void* data) {
+    auto* h = static_cast<HotkeyData*>(data);
+    if (h->shell->hotkey_handler_) h->shell->hotkey_handler_(*h->shell, h->canonical, true);
+}
+
+}  // namespace shell::gtk
