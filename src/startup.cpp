@@ -5,7 +5,9 @@
 #include "bridge.h"
 #include "files.h"
 #include "platform/win/environment.h"
+#ifndef _WIN32
 #include "platform/win/sim/processes.h"
+#endif
 #include "windows/hotkeys.h"
 #include "windows/setup.h"
 
@@ -116,9 +118,11 @@ void* context_thread(void* arg) {
 }
 
 // The program's own windows are part of the Windows session: the shell's
-// reports keep the session's own-window registry in step, so the foreground
-// application reads as this program while one of its windows has the focus.
-void track_own_window(const std::string& label, shell::WindowEvent ev) {
+// reports keep the simulated session's own-window registry in step, so the
+// foreground application reads as this program while one of its windows has
+// the focus. On Windows the layer sees the real windows themselves.
+void track_own_window([[maybe_unused]] const std::string& label, [[maybe_unused]] shell::WindowEvent ev) {
+#ifndef _WIN32
     switch (ev) {
         case shell::WindowEvent::Created: win::sim::register_own_window(label); break;
         case shell::WindowEvent::Focused: win::sim::own_window_focus(label, true); break;
@@ -126,6 +130,7 @@ void track_own_window(const std::string& label, shell::WindowEvent ev) {
         case shell::WindowEvent::Destroyed: win::sim::unregister_own_window(label); break;
         default: break;
     }
+#endif
 }
 
 std::string one_line(std::string s) {

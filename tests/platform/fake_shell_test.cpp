@@ -80,7 +80,9 @@ TEST(FakeShell, WindowsAreReportedFromCreationToDestruction) {
     FakeShell sh;
     std::vector<std::pair<std::string, WindowEvent>> seen;
     sh.set_window_event_handler([&](shell::Shell& s, const std::string& l, WindowEvent ev, bool&) {
-        if (ev == WindowEvent::Created) EXPECT_TRUE(s.has_window(l));
+        if (ev == WindowEvent::Created) {
+            EXPECT_TRUE(s.has_window(l));
+        }
         seen.push_back({l, ev});
     });
     shell::WindowConfig a;

@@ -9,7 +9,7 @@
 
 #include "gtk_shell.h"
 
-#include "../../app_config.h"
+#include "../shell_config.h"
 #include "../shell_ops.h"
 #include "software_gl.h"
 

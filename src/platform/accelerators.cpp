@@ -1,0 +1,198 @@
+// The notation of global shortcuts ("Control+Shift+Space"): parsed into one
+// canonical form and the GTK notation.
+#include "shell_ops.h"
+
+#include "ascii.h"
+
+#include <map>
+
+namespace shell {
+
+namespace {
+
+struct KeyName {
+    const char* canonical;
+    const char* keysym;
+};
+
+// Named keys, looked up by their lower-cased spellings.
+const std::map<std::string, KeyName>& key_table() {
+    static const std::map<std::string, KeyName> table = [] {
+        std::map<std::string, KeyName> t;
+        auto add = [&](std::initializer_list<const char*> names, const char* canonical, const char* keysym) {
+            for (const char* n : names) t[ascii_lower(n)] = KeyName{canonical, keysym};
+        };
+        add({"Space", " "}, "Space", "space");
+        add({"Enter", "Return"}, "Enter", "Return");
+        add({"Tab"}, "Tab", "Tab");
+        add({"Escape", "Esc"}, "Escape", "Escape");
+        add({"Backspace"}, "Backspace", "BackSpace");
+        add({"Delete", "Del"}, "Delete", "Delete");
+        add({"Insert"}, "Insert", "Insert");
+        add({"Home"}, "Home", "Home");
+        add({"End"}, "End", "End");
+        add({"PageUp"}, "PageUp", "Page_Up");
+        add({"PageDown"}, "PageDown", "Page_Down");
+        add({"ArrowUp", "Up"}, "ArrowUp", "Up");
+        add({"ArrowDown", "Down"}, "ArrowDown", "Down");
+        add({"ArrowLeft", "Left"}, "ArrowLeft", "Left");
+        add({"ArrowRight", "Right"}, "ArrowRight", "Right");
+        add({"PrintScreen"}, "PrintScreen", "Print");
+        add({"ScrollLock"}, "ScrollLock", "Scroll_Lock");
+        add({"Pause"}, "Pause", "Pause");
+        add({"CapsLock"}, "CapsLock", "Caps_Lock");
+        add({"NumLock"}, "NumLock", "Num_Lock");
+        add({"Backquote", "`"}, "Backquote", "grave");
+        add({"Backslash", "\\"}, "Backslash", "backslash");
+        add({"BracketLeft", "["}, "BracketLeft", "bracketleft");
+        add({"BracketRight", "]"}, "BracketRight", "bracketright");
+        add({"Comma", ","}, "Comma", "comma");
+        add({"Equal", "="}, "Equal", "equal");
+        add({"Minus", "-"}, "Minus", "minus");
+        add({"Period", "."}, "Period", "period");
+        add({"Quote", "'"}, "Quote", "apostrophe");
+        add({"Semicolon", ";"}, "Semicolon", "semicolon");
+        add({"Slash", "/"}, "Slash", "slash");
+        add({"NumpadAdd", "NumAdd", "NumPlus"}, "NumpadAdd", "KP_Add");
+        add({"NumpadSubtract", "NumSubtract"}, "NumpadSubtract", "KP_Subtract");
+        add({"NumpadMultiply", "NumMultiply"}, "NumpadMultiply", "KP_Multiply");
+        add({"NumpadDivide", "NumDivide"}, "NumpadDivide", "KP_Divide");
+        add({"NumpadDecimal", "NumDecimal"}, "NumpadDecimal", "KP_Decimal");
+        add({"NumpadEnter", "NumEnter"}, "NumpadEnter", "KP_Enter");
+        add({"NumpadEqual", "NumEqual"}, "NumpadEqual", "KP_Equal");
+        add({"MediaPlayPause", "MediaPlay", "MediaPause"}, "MediaPlayPause", "XF86AudioPlay");
+        add({"MediaStop"}, "MediaStop", "XF86AudioStop");
+        add({"MediaTrackNext", "MediaNextTrack"}, "MediaTrackNext", "XF86AudioNext");
+        add({"MediaTrackPrevious", "MediaPrevTrack"}, "MediaTrackPrevious", "XF86AudioPrev");
+        add({"AudioVolumeUp", "VolumeUp"}, "AudioVolumeUp", "XF86AudioRaiseVolume");
+        add({"AudioVolumeDown", "VolumeDown"}, "AudioVolumeDown", "XF86AudioLowerVolume");
+        add({"AudioVolumeMute", "VolumeMute"}, "AudioVolumeMute", "XF86AudioMute");
+        return t;
+    }();
+    return table;
+}
+
+std::optional<KeyName> lookup_key(const std::string& token, std::string& canonical_out, std::string& keysym_out) {
+    std::string l = ascii_lower(token);
+    // Letters and digits, also in their code names "KeyA" and "Digit7".
+    std::string bare = l;
+    if (bare.size() == 4 && bare.compare(0, 3, "key") == 0) bare = bare.substr(3);
+    if (bare.size() == 6 && bare.compare(0, 5, "digit") == 0) bare = bare.substr(5);
+    if (bare.size() == 1 && std::isalpha(static_cast<unsigned char>(bare[0]))) {
+        canonical_out = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(bare[0]))));
+        keysym_out = bare;
+        return KeyName{};
+    }
+    if (bare.size() == 1 && std::isdigit(static_cast<unsigned char>(bare[0]))) {
+        canonical_out = keysym_out = bare;
+        return KeyName{};
+    }
+    // F1 to F24.
+    if (l.size() >= 2 && l.size() <= 3 && l[0] == 'f' &&
+        std::all_of(l.begin() + 1, l.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        int n = std::atoi(l.c_str() + 1);
+        if (n >= 1 && n <= 24 && l[1] != '0') {
+            canonical_out = keysym_out = "F" + std::to_string(n);
+            return KeyName{};
+        }
+    }
+    // Numeric pad digits.
+    for (const char* prefix : {"numpad", "num"}) {
+        std::string p = prefix;
+        if (l.size() == p.size() + 1 && l.compare(0, p.size(), p) == 0 && std::isdigit(static_cast<unsigned char>(l.back()))) {
+            canonical_out = std::string("Numpad") + l.back();
+            keysym_out = std::string("KP_") + l.back();
+            return KeyName{};
+        }
+    }
+    auto it = key_table().find(l);
+    if (it == key_table().end()) return std::nullopt;
+    canonical_out = it->second.canonical;
+    keysym_out = it->second.keysym;
+    return it->second;
+}
+
+std::optional<unsigned> lookup_modifier(const std::string& token) {
+    static const std::map<std::string, unsigned> mods = {
+        {"ctrl", ModControl}, {"control", ModControl},
+        {"commandorcontrol", ModControl}, {"cmdorctrl", ModControl},
+        {"cmdorcontrol", ModControl}, {"commandorctrl", ModControl},
+        {"alt", ModAlt}, {"option", ModAlt},
+        {"shift", ModShift},
+        {"super", ModSuper}, {"cmd", ModSuper}, {"command", ModSuper}, {"meta", ModSuper}, {"win", ModSuper},
+    };
+    auto it = mods.find(ascii_lower(token));
+    if (it == mods.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string trim(const std::string& s) {
+    std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    if (a == std::string::npos) return "";
+    return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+std::string Accelerator::canonical() const {
+    std::string s;
+    if (modifiers & ModControl) s += "Control+";
+    if (modifiers & ModAlt) s += "Alt+";
+    if (modifiers & ModShift) s += "Shift+";
+    if (modifiers & ModSuper) s += "Super+";
+    return s + key;
+}
+
+std::string Accelerator::gtk() const {
+    std::string s;
+    if (modifiers & ModControl) s += "<Control>";
+    if (modifiers & ModAlt) s += "<Alt>";
+    if (modifiers & ModShift) s += "<Shift>";
+    if (modifiers & ModSuper) s += "<Super>";
+    return s + keysym;
+}
+
+std::variant<Accelerator, std::string> parse_accelerator(const std::string& text) {
+    if (trim(text).empty()) return std::string("raccourci vide");
+    // Split on "+", keeping a "+" that stands for itself as the last key ("Ctrl++").
+    std::vector<std::string> tokens;
+    std::string cur;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+' && !trim(cur).empty()) {
+            tokens.push_back(trim(cur));
+            cur.clear();
+        } else if (c == '+' && i + 1 == text.size()) {
+            cur += c;
+        } else if (c == '+') {
+            return "touche manquante dans « " + text + " »";
+        } else {
+            cur += c;
+        }
+    }
+    tokens.push_back(trim(cur));
+    Accelerator acc;
+    bool have_key = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& t = tokens[i];
+        if (t.empty()) return "touche manquante dans « " + text + " »";
+        if (auto m = lookup_modifier(t)) {
+            if (have_key) return "la touche doit venir en dernier dans « " + text + " »";
+            acc.modifiers |= *m;
+            continue;
+        }
+        if (have_key) return "un raccourci n'a qu'une touche : « " + text + " »";
+        if (t == "+") {
+            acc.key = "Plus";
+            acc.keysym = "plus";
+        } else if (!lookup_key(t, acc.key, acc.keysym)) {
+            if (ascii_lower(t) == "plus") { acc.key = "Plus"; acc.keysym = "plus"; }
+            else return "touche inconnue « " + t + " »";
+        }
+        have_key = true;
+    }
+    if (!have_key) return "touche manquante dans « " + text + " »";
+    return acc;
+}
+
+}  // namespace shell

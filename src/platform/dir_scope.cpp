@@ -1,0 +1,85 @@
+// The folders the file-serving scheme may serve, matched on whole path
+// components of canonical paths.
+#include "shell_ops.h"
+
+#include "../os_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <limits.h>
+
+namespace shell {
+
+std::variant<std::string, std::string> canonical_path(const std::string& path) {
+    if (path.empty()) return std::variant<std::string, std::string>(std::in_place_index<1>, os::error_text(ENOENT));
+    if (path.find('\0') != std::string::npos)
+        return std::variant<std::string, std::string>(std::in_place_index<1>, os::error_text(EINVAL));
+    char buf[PATH_MAX];
+    if (!::realpath(path.c_str(), buf))
+        return std::variant<std::string, std::string>(std::in_place_index<1>, os::error_text(errno));
+    return std::variant<std::string, std::string>(std::in_place_index<0>, std::string(buf));
+}
+
+bool DirScope::inside(const std::string& folder, const std::string& path) {
+    if (folder.empty() || path.empty()) return false;
+    if (folder == "/") return path[0] == '/';
+    if (path.size() < folder.size()) return false;
+    if (path.compare(0, folder.size(), folder) != 0) return false;
+    return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+std::string lexically_normal_path(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        std::string part = path.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (const auto& p : parts) out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+std::optional<std::string> DirScope::allow(const std::string& path) {
+    if (path.empty()) return std::string("chemin vide");
+    if (path.find('\0') != std::string::npos) return std::string("chemin invalide");
+    if (path[0] != '/') return "chemin relatif refusé : " + path;
+    // The folder as given (its characters literal, "." and ".." resolved by
+    // name) and, when it exists, its canonical form with links followed.
+    std::vector<std::string> forms{lexically_normal_path(path)};
+    auto canon = canonical_path(path);
+    if (canon.index() == 0) forms.push_back(std::get<0>(canon));
+    std::lock_guard<std::mutex> lk(m_);
+    for (const auto& f : forms)
+        if (std::find(folders_.begin(), folders_.end(), f) == folders_.end()) folders_.push_back(f);
+    return std::nullopt;
+}
+
+std::optional<std::string> DirScope::resolve_inside(const std::string& path) const {
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return std::nullopt;
+    // A file is judged by where it really is: links are followed first, so a
+    // link inside an allowed folder never opens a file outside it.
+    auto canon = canonical_path(path);
+    const std::string c = canon.index() == 0 ? std::get<0>(canon) : lexically_normal_path(path);
+    std::lock_guard<std::mutex> lk(m_);
+    for (const auto& f : folders_)
+        if (inside(f, c)) return c;
+    return std::nullopt;
+}
+
+bool DirScope::allows(const std::string& path) const { return resolve_inside(path).has_value(); }
+
+std::vector<std::string> DirScope::folders() const {
+    std::lock_guard<std::mutex> lk(m_);
+    return folders_;
+}
+
+}  // namespace shell
