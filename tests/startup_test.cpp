@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include "platform/fake/fake_shell.h"
+#include "platform/win/sim/processes.h"
 #include "platform/win/sim_env.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,24 @@ TEST_F(RunFixture, AThreadThatCannotBeCreatedEndsTheStart) {
     EXPECT_NE(code, 0);
     EXPECT_EQ(err, "unable to create thread with 8MiB stack\n");
     EXPECT_FALSE(sh.built());
+}
+
+TEST_F(RunFixture, TheShellsWindowReportsKeepTheSessionsOwnWindows) {
+    bool known = false, gone = false;
+    json foreground;
+    sh.on_run([&](shell::FakeShell& s) {
+        known = win::sim::own_window("main") != nullptr;
+        s.pump();   // the focus reports arrive from the loop
+        foreground = win::sim::foreground_state()["own"];
+        s.destroy_window("main");
+        gone = win::sim::own_window("main") == nullptr;
+        s.exit(0);
+    });
+    ASSERT_EQ(run(options), 0);
+    EXPECT_TRUE(known);
+    EXPECT_EQ(foreground, "main");
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(win::sim::foreground_state()["own"], nullptr);
 }
 
 TEST_F(RunFixture, AFailingConfigurationEndsWith101AndOneLine) {

@@ -154,30 +154,16 @@ const char* service_name(Service s);
 struct AppConfig;
 
 // ---------------------------------------------------------------- the shell
+//
+// The shell is one object playing four roles, each an interface of its own
+// so that a piece of the program can say which part it needs: the windows,
+// the page bridge, dialogs and menus, and the system services. Shell adds the
+// preparation and the loop.
 
-class Shell {
+// The windows, each holding one page, and the monitors.
+class ShellWindows {
 public:
-    virtual ~Shell() = default;
-
-    // Preparation (before run()).
-    virtual void register_service(Service s) = 0;
-    virtual void set_setup_hook(SetupHook hook) = 0;
-    virtual void set_window_event_handler(WindowEventHandler h) = 0;
-    virtual void set_command_handler(CommandHandler h) = 0;
-    virtual void set_hotkey_handler(HotkeyHandler h) = 0;
-    virtual std::vector<Service> services() const = 0;
-
-    // Builds the shell from the configuration; an error text means failure.
-    virtual std::optional<std::string> build(const AppConfig& config) = 0;
-    // Runs the event loop until exit() is called; returns the exit code.
-    virtual int run() = 0;
-    virtual void exit(int code) = 0;          // [any thread]
-    virtual void restart() = 0;               // [any thread] start a new process, then exit(0)
-
-    // Run fn on the main thread, soon. [any thread]
-    virtual void run_on_main(std::function<void()> fn) = 0;
-
-    // Windows.
+    virtual ~ShellWindows() = default;
     virtual std::optional<std::string> create_window(const WindowConfig& cfg) = 0;
     virtual bool has_window(const std::string& label) const = 0;
     virtual std::vector<std::string> window_labels() const = 0;
@@ -206,12 +192,28 @@ public:
     virtual double scale_factor(const std::string& label) const = 0;
     virtual std::vector<Monitor> monitors() const = 0;
     virtual std::optional<Monitor> current_monitor(const std::string& label) const = 0;
+};
 
+// What reaches the pages besides their calls' answers: events, and the
+// folders the file-serving scheme opens to them.
+class PageBridge {
+public:
+    virtual ~PageBridge() = default;
     // Events to every page (payload is any JSON value). [any thread]
     virtual void emit(const std::string& event, const json& payload) = 0;
     // The same, to the page of one window only. [any thread]
     virtual void emit_to(const std::string& label, const std::string& event, const json& payload) = 0;
 
+    // Folders whose files pages may load through the file-serving scheme.
+    // Matches canonical paths on whole path components. [any thread]
+    virtual std::optional<std::string> allow_dir(const std::string& path) = 0;
+    virtual bool is_path_allowed(const std::string& path) const = 0;
+};
+
+// Message boxes, file dialogs and pop-up menus.
+class DialogsAndMenus {
+public:
+    virtual ~DialogsAndMenus() = default;
     // Message boxes and file dialogs. Callbacks run on the main thread.
     virtual void message(const std::string& window, const std::string& title, const std::string& text) = 0;
     virtual void confirm(const std::string& window, const std::string& title, const std::string& text,
@@ -226,7 +228,12 @@ public:
     // shown). A menu still shown when another pops up is dismissed first.
     virtual void popup_menu(const std::string& window, const std::vector<MenuItem>& items,
                             std::function<void(MenuOutcome)> done) = 0;
+};
 
+// The services of the desktop session.
+class SystemServices {
+public:
+    virtual ~SystemServices() = default;
     // Desktop notification. [any thread]
     virtual void notify(const std::string& title, const std::string& body) = 0;
 
@@ -241,11 +248,29 @@ public:
     virtual std::optional<std::string> register_hotkey(const std::string& accelerator) = 0;
     virtual std::optional<std::string> unregister_hotkey(const std::string& accelerator) = 0;
     virtual std::vector<std::string> registered_hotkeys() const = 0;
+};
 
-    // Folders whose files pages may load through the file-serving scheme.
-    // Matches canonical paths on whole path components. [any thread]
-    virtual std::optional<std::string> allow_dir(const std::string& path) = 0;
-    virtual bool is_path_allowed(const std::string& path) const = 0;
+class Shell : public ShellWindows, public PageBridge, public DialogsAndMenus, public SystemServices {
+public:
+    ~Shell() override = default;
+
+    // Preparation (before run()).
+    virtual void register_service(Service s) = 0;
+    virtual void set_setup_hook(SetupHook hook) = 0;
+    virtual void set_window_event_handler(WindowEventHandler h) = 0;
+    virtual void set_command_handler(CommandHandler h) = 0;
+    virtual void set_hotkey_handler(HotkeyHandler h) = 0;
+    virtual std::vector<Service> services() const = 0;
+
+    // Builds the shell from the configuration; an error text means failure.
+    virtual std::optional<std::string> build(const AppConfig& config) = 0;
+    // Runs the event loop until exit() is called; returns the exit code.
+    virtual int run() = 0;
+    virtual void exit(int code) = 0;          // [any thread]
+    virtual void restart() = 0;               // [any thread] start a new process, then exit(0)
+
+    // Run fn on the main thread, soon. [any thread]
+    virtual void run_on_main(std::function<void()> fn) = 0;
 };
 
 // The process-wide shell, set once by start-up before any command runs.

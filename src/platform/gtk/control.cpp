@@ -98,11 +98,6 @@ std::int64_t GtkShell::id_arg(const json& args) {
     return args["id"].get<std::int64_t>();
 }
 
-//   menu.current   {}       -> null | {window, items}: the menu shown now
-//   menu.choose    {id}     -> null: that item is chosen as a click would (the menu closes, then the item activates)
-//   menu.dismiss   {}       -> null: the menu is cancelled as with Escape
-//   dialogs.list   {}       -> [{id, kind, window, title, text, options}] of the boxes on screen
-//   dialogs.answer {id, ok, paths?} -> null: answers that box as the user would
 void GtkShell::register_control_handlers() {
     control::register_handler("menu.current", [this](const json&) {
         return on_main_sync([this]() -> json {

@@ -190,30 +190,41 @@ private:
     };
 
     bool on_main() const { return std::this_thread::get_id() == main_thread_; }
+
+    // ---- the loop (gtk_shell.cpp)
+    static gboolean on_loop_started(gpointer data);
+    static gboolean on_quit(gpointer data);
+
+    // ---- windows (windows.cpp)
     Win* find(const std::string& label) const;
+    bool send_window_event(const std::string& label, WindowEvent ev);
+    void request_close(Win* w);
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
+    static void on_destroy(GtkWidget*, gpointer data);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent ev, gpointer data);
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
+
+    // ---- geometry (geometry.cpp)
     static void unplaced_position(const Win* w, GdkRectangle& r);
     static Rect scaled(const GdkRectangle& r, double s);
     // X11 GDK has one scale for the whole screen.
     static double global_scale();
     static Monitor to_monitor(GdkMonitor* m, int index);
-    bool send_window_event(const std::string& label, WindowEvent ev);
-    void request_close(Win* w);
     // The input region: every rectangle (rounded corners approximated by one
     // strip per pixel row), or nothing at all while the cursor is ignored.
     void apply_input_shape(Win* w);
-    GtkWindow* parent_of(const std::string& label) const;
-    GtkWidget* message_box(const std::string& window, const std::string& title, const std::string& text,
-                           GtkMessageType type, GtkButtonsType buttons);
-    static void add_filters(GtkFileChooser* ch, const std::vector<FileFilter>& filters);
-    static std::optional<std::string> write_file_atomically(const std::string& path, const std::string& text);
+
+    // ---- the page bridge (bridge.cpp)
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data);
     // Hands an event to the shim's dispatcher of one page; the payload travels
     // as an argument (JSON text), never pasted into the script.
     void send_event(Win* w, const std::string& event, const std::string& payload_text);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer data);
     void open_externally_if_allowed(const char* uri);
-    static gboolean on_loop_started(gpointer data);
-    static gboolean on_quit(gpointer data);
-    static void on_hotkey(const char*, void* data);
-    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data);
+
+    // ---- the URI schemes (schemes.cpp)
     static void finish_with(WebKitURISchemeRequest* req, int status, const char* reason, GBytes* body,
                             const std::string& mime, bool cors);
     static void finish_text(WebKitURISchemeRequest* req, int status, const char* reason, const char* text, bool cors);
@@ -224,24 +235,12 @@ private:
     // ombrefile://localhost/<percent-encoded absolute path>: files inside the
     // folders opened by allow_dir, nothing else.
     static void on_file_request(WebKitURISchemeRequest* req, gpointer data);
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     gpointer data);
-    static void on_load_changed(WebKitWebView*, WebKitLoadEvent ev, gpointer data);
-    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
-    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
-    static void on_destroy(GtkWidget*, gpointer data);
-    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
-    static bool is_external_file_drag(GdkDragContext* ctx);
-    void send_drop_event(Win* w, const char* type, const std::vector<std::string>& paths, int x, int y);
-    static gboolean on_drag_motion(GtkWidget*, GdkDragContext* ctx, gint x, gint y, guint time, gpointer data);
-    static void on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data);
-    static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* ctx, gint x, gint y, guint time, gpointer data);
-    static void on_drag_data_received(GtkWidget* widget, GdkDragContext* ctx, gint, gint, GtkSelectionData* sel, guint,
-                                      guint time, gpointer data);
-    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
-    // The session's first browsing context is the main window the program
-    // opened itself; further ones are blank windows of their own.
-    static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data);
+
+    // ---- dialogs (dialogs.cpp)
+    GtkWindow* parent_of(const std::string& label) const;
+    GtkWidget* message_box(const std::string& window, const std::string& title, const std::string& text,
+                           GtkMessageType type, GtkButtonsType buttons);
+    static void add_filters(GtkFileChooser* ch, const std::vector<FileFilter>& filters);
     void register_box(GtkWidget* dlg, Box box);
     static json filters_json(const std::vector<FileFilter>& filters);
     // The job's answer, once: the paths the control channel gave, the
@@ -250,10 +249,8 @@ private:
     void run_chooser(const std::string& window, const std::string& title, GtkFileChooserAction action,
                      const char* accept, Box box, std::function<void(std::optional<std::vector<std::string>>)> done,
                      const std::function<void(GtkFileChooser*)>& prepare);
-    // Checks paths the control channel gives for a file chooser the way the
-    // chooser itself would let a user pick them.
-    static void check_chosen_paths(const Box& box, const std::vector<std::string>& paths);
-    json answer_box(int id, const json& args);
+
+    // ---- menus (menus.cpp)
     static void set_accel(GtkWidget* item, const std::string& text);
     GtkWidget* build_menu(const std::vector<MenuItem>& items, ShownMenu& st);
     static void on_menu_item_activate(GtkMenuItem* mi, gpointer data);
@@ -263,15 +260,36 @@ private:
     // The widget is destroyed from the loop: this may run inside one of its
     // own signal emissions.
     static void release_menu_widget(GtkWidget* menu);
+
+    // ---- file drops (drops.cpp)
+    static bool is_external_file_drag(GdkDragContext* ctx);
+    void send_drop_event(Win* w, const char* type, const std::vector<std::string>& paths, int x, int y);
+    static gboolean on_drag_motion(GtkWidget*, GdkDragContext* ctx, gint x, gint y, guint time, gpointer data);
+    static void on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data);
+    static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* ctx, gint x, gint y, guint time, gpointer data);
+    static void on_drag_data_received(GtkWidget* widget, GdkDragContext* ctx, gint, gint, GtkSelectionData* sel, guint,
+                                      guint time, gpointer data);
+
+    // ---- system services (services.cpp)
+    static std::optional<std::string> write_file_atomically(const std::string& path, const std::string& text);
+    static void on_hotkey(const char*, void* data);
+
+    // ---- automation (automation.cpp)
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+    // The session's first browsing context is the main window the program
+    // opened itself; further ones are blank windows of their own.
+    static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data);
+
+    // ---- the control channel (control.cpp)
+    // Checks paths the control channel gives for a file chooser the way the
+    // chooser itself would let a user pick them.
+    static void check_chosen_paths(const Box& box, const std::vector<std::string>& paths);
+    json answer_box(int id, const json& args);
     // Runs fn on the main thread and waits for its value (or its exception).
     // A loop that does not run (before start, after the end) answers an error.
     json on_main_sync(std::function<json()> fn);
     static std::int64_t id_arg(const json& args);
-    //   menu.current   {}       -> null | {window, items}: the menu shown now
-    //   menu.choose    {id}     -> null: that item is chosen as a click would (the menu closes, then the item activates)
-    //   menu.dismiss   {}       -> null: the menu is cancelled as with Escape
-    //   dialogs.list   {}       -> [{id, kind, window, title, text, options}] of the boxes on screen
-    //   dialogs.answer {id, ok, paths?} -> null: answers that box as the user would
+    // The menu and dialog handlers of the control channel, listed in control.cpp.
     void register_control_handlers();
     static void unregister_control_handlers();
 
