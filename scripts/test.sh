@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test level: host tests (CTest), interface unit tests (Vitest, also
-# under a far-off time zone), the type check, and the end-to-end suite in the
-# real engine. Every level runs even when an earlier one failed; each prints
-# its counts, the last line sums them, and the exit status is non-zero when
-# anything failed.
+# under a far-off time zone), the interface's layers (dependency-cruiser), the
+# type check, and the end-to-end suite in the real engine. Every level runs
+# even when an earlier one failed; each prints its counts, the last line sums
+# them, and the exit status is non-zero when anything failed.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${OMBRELUNE_BUILD_DIR:-$ROOT/build}"
@@ -52,6 +52,9 @@ level "interface (vitest)" "$RESULTS/vitest.xml" \
 
 level "interface (vitest, TZ=Pacific/Honolulu)" "$RESULTS/vitest-honolulu.xml" \
   env TZ=Pacific/Honolulu npx vitest run --reporter=dot --reporter=junit --outputFile.junit="$RESULTS/vitest-honolulu.xml"
+
+level "couches de l'interface (dependency-cruiser)" "$RESULTS/layers.xml" \
+  node scripts/layers.mjs "$RESULTS/layers.xml"
 
 echo
 echo "=== types (tsc --noEmit)"

@@ -1,14 +1,8 @@
 // The identify overlay: a large card with the monitor's number, drawn straight
 // into the page from the query value (as text) without the component library.
 
-/** Makes the page itself borderless and transparent. */
-export function clearPageBackground(doc: Document): void {
-  doc.documentElement.style.background = "transparent";
-  const body = doc.body;
-  body.style.margin = "0";
-  body.style.background = "transparent";
-  body.style.overflow = "hidden";
-}
+import type { PageView } from "../core/routing";
+import { clearPageBackground } from "../core/transparentPage";
 
 export function drawIdentifyPage(root: HTMLElement, text: string): void {
   clearPageBackground(root.ownerDocument);
@@ -29,3 +23,9 @@ export function drawIdentifyPage(root: HTMLElement, text: string): void {
   s.border = "4px solid #4dabf7";
   root.textContent = text;
 }
+
+/** The identify window's page ("?identify=<number>"). */
+export const identifyView: PageView = (element, page, done) => {
+  drawIdentifyPage(element, page.params.get("identify") ?? "");
+  done();
+};

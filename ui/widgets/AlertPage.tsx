@@ -3,9 +3,12 @@
 
 import { Bell, X } from "lucide-react";
 import { useCallback, useEffect, useId } from "react";
-import { sendEvent, useBus } from "./events";
-import { clearPageBackground } from "./identify";
-import { shellOp } from "./shell";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
+import { sendEvent, useBus } from "../core/events";
+import type { PageView } from "../core/routing";
+import { shellOp } from "../core/shell";
+import { clearPageBackground } from "../core/transparentPage";
 
 export const snoozeChoicesMin = [5, 15] as const;
 
@@ -80,3 +83,10 @@ export function AlertPage({ params }: AlertPageProps) {
     </div>
   );
 }
+
+/** The alert window's page ("?view=alert"), drawn at once. */
+export const alertView: PageView = (element, page, done) => {
+  const root = createRoot(element);
+  flushSync(() => root.render(<AlertPage params={page.params} />));
+  done();
+};

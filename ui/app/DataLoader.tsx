@@ -2,8 +2,8 @@
 // it. Nothing is drawn until the load is done.
 
 import { useEffect, useRef, useState } from "react";
+import { loadDataWithSource, type LoadResult } from "../core/data";
 import { AppRoot } from "./AppRoot";
-import { loadDataWithSource, type LoadResult } from "./data";
 
 export interface DataLoaderProps {
   /** Called once, after the application root's first render. */

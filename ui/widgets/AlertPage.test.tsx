@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { AlertPage } from "./AlertPage";
-import { installFakeShell, removeFakeShell } from "./testing/fakeShell";
+import { installFakeShell, removeFakeShell } from "../core/testing/fakeShell";
 
 afterEach(() => {
   cleanup();

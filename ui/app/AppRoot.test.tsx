@@ -1,13 +1,13 @@
 import { act, cleanup, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { AUTOSTART_FAILURE, useAutostart } from "../core/autostart";
+import { normalizeData } from "../core/data";
+import { BusContext } from "../core/events";
+import { PageContext, readPage } from "../core/page";
+import { defaultSettings } from "../core/settings";
+import { EventNet, installFakeShell, removeFakeShell, type FakeShellScript } from "../core/testing/fakeShell";
 import { AppRoot, useAppRoot, type AppRootProps } from "./AppRoot";
-import { AUTOSTART_FAILURE, useAutostart } from "./autostart";
-import { normalizeData } from "./data";
-import { BusContext } from "./events";
-import { PageContext, readPage } from "./page";
-import { defaultSettings } from "./settings";
-import { EventNet, installFakeShell, removeFakeShell, type FakeShellScript } from "./testing/fakeShell";
 
 let alert: ReturnType<typeof vi.fn<(message?: unknown) => void>>;
 beforeEach(() => {
@@ -230,5 +230,43 @@ describe("the frame stand-in", () => {
     await waitFor(() => expect(autostart.getAttribute("aria-pressed")).toBe("true"));
     fireEvent.click(screen.getByText("Exporter"));
     await waitFor(() => expect(fake.ops.map((o) => o.name)).toContain("dialog.save"));
+  });
+});
+
+describe("the application root keeps the theme in step with the stored settings", () => {
+  afterEach(() => {
+    cleanup();
+    removeFakeShell();
+  });
+
+  it("applies the theme after the first render and after each settings change, not on other changes", async () => {
+    const fake = installFakeShell({ commands: { set_titlebar: null }, ops: { "autostart.is_enabled": false } });
+    const root = document.documentElement;
+    root.removeAttribute("data-titlebar");
+    root.style.removeProperty("--bg");
+    const page = readPage("");
+    const bus = new EventNet().endpoint("main");
+    const wrapper = ({ children }: { children: ReactNode }) => (
+      <PageContext.Provider value={page}>
+        <BusContext.Provider value={bus}>{children}</BusContext.Provider>
+      </PageContext.Provider>
+    );
+    const initial = normalizeData({ settings: { palette: "ocean" } });
+    const hook = renderHook(() => useAppRoot({ initial, save: () => {} }), { wrapper });
+    expect(root.style.getPropertyValue("--bg")).toBe("#0b1c2c");
+    expect(root.getAttribute("data-scheme")).toBe("dark");
+
+    act(() => hook.result.current.patchSettings({ palette: "sable", tileStyle: "verre" }));
+    expect(root.style.getPropertyValue("--bg")).toBe("#f3efe6");
+    expect(root.getAttribute("data-tilestyle")).toBe("verre");
+
+    // A change elsewhere in the document leaves the root as the last theme wrote it.
+    root.style.setProperty("--bg", "marque");
+    act(() => hook.result.current.setData((doc) => ({ ...doc, groups: [...doc.groups, "Autre"] })));
+    expect(root.style.getPropertyValue("--bg")).toBe("marque");
+
+    await waitFor(() =>
+      expect(fake.calls("set_titlebar").map((c) => c.args.caption)).toEqual(["#0b1c2c", "#f3efe6"]),
+    );
   });
 });

@@ -1,13 +1,7 @@
-import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
-import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useAppRoot } from "./AppRoot";
-import { normalizeData } from "./data";
-import { BusContext } from "./events";
-import { PageContext, readPage } from "./page";
-import { defaultSettings, effectiveSettings, type Settings } from "./settings";
+import { defaultSettings, effectiveSettings, type Settings } from "../core/settings";
+import { installFakeShell, removeFakeShell } from "../core/testing/fakeShell";
 import { applyTheme, themeFor } from "./theme";
-import { EventNet, installFakeShell, removeFakeShell } from "./testing/fakeShell";
 
 const withStored = (stored: Record<string, unknown>): Settings => effectiveSettings(stored);
 
@@ -246,43 +240,5 @@ describe("applyTheme on the root element", () => {
     applyTheme(withStored({ palette: "aubergine" }));
     expect(document.documentElement.style.getPropertyValue("--bg")).toBe("#1c1424");
     expect(document.documentElement.getAttribute("data-scheme")).toBe("dark");
-  });
-});
-
-describe("the application root keeps the theme in step with the stored settings", () => {
-  afterEach(() => {
-    cleanup();
-    removeFakeShell();
-  });
-
-  it("applies the theme after the first render and after each settings change, not on other changes", async () => {
-    const fake = installFakeShell({ commands: { set_titlebar: null }, ops: { "autostart.is_enabled": false } });
-    const root = document.documentElement;
-    root.removeAttribute("data-titlebar");
-    root.style.removeProperty("--bg");
-    const page = readPage("");
-    const bus = new EventNet().endpoint("main");
-    const wrapper = ({ children }: { children: ReactNode }) => (
-      <PageContext.Provider value={page}>
-        <BusContext.Provider value={bus}>{children}</BusContext.Provider>
-      </PageContext.Provider>
-    );
-    const initial = normalizeData({ settings: { palette: "ocean" } });
-    const hook = renderHook(() => useAppRoot({ initial, save: () => {} }), { wrapper });
-    expect(root.style.getPropertyValue("--bg")).toBe("#0b1c2c");
-    expect(root.getAttribute("data-scheme")).toBe("dark");
-
-    act(() => hook.result.current.patchSettings({ palette: "sable", tileStyle: "verre" }));
-    expect(root.style.getPropertyValue("--bg")).toBe("#f3efe6");
-    expect(root.getAttribute("data-tilestyle")).toBe("verre");
-
-    // A change elsewhere in the document leaves the root as the last theme wrote it.
-    root.style.setProperty("--bg", "marque");
-    act(() => hook.result.current.setData((doc) => ({ ...doc, groups: [...doc.groups, "Autre"] })));
-    expect(root.style.getPropertyValue("--bg")).toBe("marque");
-
-    await waitFor(() =>
-      expect(fake.calls("set_titlebar").map((c) => c.args.caption)).toEqual(["#0b1c2c", "#f3efe6"]),
-    );
   });
 });

@@ -3,13 +3,13 @@
 // where a watcher endpoint follows what the window sends to the others.
 
 import { cleanup, render } from "@testing-library/react";
+import { normalizeData } from "../../core/data";
+import { BusContext } from "../../core/events";
+import { FrameSlotsContext, type FrameSlots } from "../../core/frame/slots";
+import { PageContext, readPage } from "../../core/page";
+import { EventNet, installFakeShell, removeFakeShell } from "../../core/testing/fakeShell";
+import type { DataDocument } from "../../core/types";
 import { AppRoot } from "../AppRoot";
-import { normalizeData } from "../data";
-import { BusContext } from "../events";
-import { FrameSlotsContext, type FrameSlots } from "../frame/slots";
-import { PageContext, readPage } from "../page";
-import type { DataDocument } from "../types";
-import { EventNet, installFakeShell, removeFakeShell } from "./fakeShell";
 
 export interface AppWindowOptions {
   /** The page's query string, which says which window this is. */

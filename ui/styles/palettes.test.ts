@@ -1,5 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { accentSwatches, fontChoices, fontOf, paletteIdOf, paletteOf, paletteTable, swatchFor } from "./palettes";
+import { defaultSettings } from "../core/settings";
+import { accentSwatches, DEFAULT_FONT, DEFAULT_PALETTE, fontChoices, fontOf, paletteIdOf, paletteOf, paletteTable, swatchFor } from "./palettes";
+
+describe("the default settings", () => {
+  it("names choices the settings offer", () => {
+    expect(defaultSettings.palette).toBe(DEFAULT_PALETTE);
+    expect(Object.hasOwn(paletteTable, defaultSettings.palette)).toBe(true);
+    expect(defaultSettings.font).toBe(DEFAULT_FONT);
+    expect(Object.hasOwn(fontChoices, defaultSettings.font)).toBe(true);
+    expect(accentSwatches).toContain(defaultSettings.accent);
+  });
+});
 
 describe("paletteTable", () => {
   it("lists the seven palettes in order, with their colours and scheme", () => {

@@ -1,7 +1,7 @@
 import { act, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell, removeFakeShell, type FakeShell } from "../core/testing/fakeShell";
 import { startPage } from "./entry";
-import { installFakeShell, removeFakeShell, type FakeShell } from "./testing/fakeShell";
 
 let element: HTMLElement;
 

@@ -4,9 +4,9 @@
 
 import { Check, Menu, Monitor, Palette, PanelLeft, PanelTop, Plus, type LucideIcon } from "lucide-react";
 import type { ReactNode } from "react";
-import { useRoot } from "../root";
-import { useFrameSlots } from "./slots";
-import { useFrameState } from "./useFrame";
+import { useFrameSlots } from "../../core/frame/slots";
+import { useFrameState } from "../../core/frame/useFrame";
+import { useRoot } from "../../core/root";
 
 interface ItemProps {
   icon: LucideIcon;

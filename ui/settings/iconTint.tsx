@@ -1,20 +1,22 @@
 // The icon tint: an SVG filter that recolours application icons in one
-// colour (the accent or a colour of the user's), keeping their shading.
+// colour (the accent or a colour of the user's), keeping their shading. Not
+// to be confused with the zone tint, the coloured veil a desktop zone lays
+// over its area (ui/zones/).
 
 import type { Settings } from "../core/settings";
-import { hexToRgb } from "./color";
+import { hexToRgb } from "../styles/color";
 
-export const TINT_FILTER_ID = "nusk-tint";
+export const ICON_TINT_FILTER_ID = "nusk-tint";
 
-type TintSettings = Pick<Settings, "iconTint" | "iconTintColor" | "iconTintAmount" | "accent">;
+type IconTintSettings = Pick<Settings, "iconTint" | "iconTintColor" | "iconTintAmount" | "accent">;
 
 /** The colour icons are tinted with: the accent, or the chosen tint colour. */
-export function tintColor(s: Pick<Settings, "iconTint" | "iconTintColor" | "accent">): string {
+export function iconTintColorOf(s: Pick<Settings, "iconTint" | "iconTintColor" | "accent">): string {
   return s.iconTint === "accent" ? s.accent : s.iconTintColor;
 }
 
 /** The share of the tinted picture in the result, 0.1 to 1. */
-export function tintAmount(amount: unknown): number {
+export function iconTintShare(amount: unknown): number {
   const a = typeof amount === "number" && Number.isFinite(amount) ? amount / 100 : 0.7;
   return Math.min(1, Math.max(0.1, a));
 }
@@ -23,7 +25,7 @@ export function tintAmount(amount: unknown): number {
  * The colour matrix: each output channel is the icon's luminance scaled by
  * 0.9 x the tint value, plus 0.3 x the tint value; alpha is kept.
  */
-export function tintMatrix(color: unknown): string {
+export function iconTintMatrix(color: unknown): string {
   const row = (t: number) =>
     [t * 0.9 * 0.2126, t * 0.9 * 0.7152, t * 0.9 * 0.0722, 0, t * 0.3].map((v) => v.toFixed(4)).join(" ");
   const [r, g, b] = hexToRgb(color);
@@ -39,13 +41,13 @@ const coefficient = (v: number) => String(Math.round(v * 10000) / 10000);
  * nothing while icons keep their own colours. Rendered once per page, so the
  * filter id exists once in the document.
  */
-export function IconTintFilter({ s }: { s: TintSettings }) {
+export function IconTintFilter({ s }: { s: IconTintSettings }) {
   if (s.iconTint === "off") return null;
-  const a = tintAmount(s.iconTintAmount);
+  const a = iconTintShare(s.iconTintAmount);
   return (
     <svg width="0" height="0" style={hidden} aria-hidden="true" focusable="false">
-      <filter id={TINT_FILTER_ID} colorInterpolationFilters="sRGB" x="0" y="0" width="100%" height="100%">
-        <feColorMatrix in="SourceGraphic" type="matrix" values={tintMatrix(tintColor(s))} result="tinted" />
+      <filter id={ICON_TINT_FILTER_ID} colorInterpolationFilters="sRGB" x="0" y="0" width="100%" height="100%">
+        <feColorMatrix in="SourceGraphic" type="matrix" values={iconTintMatrix(iconTintColorOf(s))} result="tinted" />
         <feComposite in="tinted" in2="SourceGraphic" operator="arithmetic" k1="0" k2={coefficient(a)} k3={coefficient(1 - a)} k4="0" />
       </filter>
     </svg>

@@ -3,12 +3,12 @@
 // reads to draw palettes, surfaces, tile styles, sizes, fonts and motion.
 
 import "../styles/base.css";
-import { contrastText } from "../settings/color";
-import { hexColorOr } from "../settings/background";
-import { fontOf, paletteIdOf, paletteOf } from "../settings/palettes";
-import { shadowVars, surfaceVars } from "../settings/surfaces";
-import { sendTitlebar } from "../settings/titlebar";
-import { defaultSettings, type Settings } from "./settings";
+import { defaultSettings, type Settings } from "../core/settings";
+import { contrastText } from "../styles/color";
+import { fontOf, paletteIdOf, paletteOf } from "../styles/palettes";
+import { shadowVars, surfaceVars } from "../styles/surfaces";
+import { hexColorOr } from "./background";
+import { sendTitlebar } from "./titlebar";
 
 export interface Theme {
   /** Custom properties, "--name" → value. */

@@ -3,16 +3,17 @@
 // top bar, the corner, then whatever the features draw over everything.
 
 import type { MouseEvent } from "react";
-import { command, quietly } from "../commands";
-import { BoardPlaceholder, SettingsOverlayPlaceholder, TilePagePlaceholder } from "../placeholders";
-import { useRoot } from "../root";
+import { command, quietly } from "../../core/commands";
+import { useFrameSlots } from "../../core/frame/slots";
+import { useFrameState } from "../../core/frame/useFrame";
+import { useRoot } from "../../core/root";
 import { backgroundLayers } from "../../settings/background";
-import { IconTintFilter } from "../../settings/tint";
+import { IconTintFilter } from "../../settings/iconTint";
+import { SettingsOverlayPlaceholder } from "../../settings/placeholders";
 import { Corner } from "./Corner";
+import { BoardPlaceholder, TilePagePlaceholder } from "./placeholders";
 import { Sidebar } from "./Sidebar";
-import { useFrameSlots } from "./slots";
 import { TopBar } from "./TopBar";
-import { useFrameState } from "./useFrame";
 import "./frame.css";
 
 /**

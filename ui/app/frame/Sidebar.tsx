@@ -4,13 +4,13 @@
 
 import { Download, Palette, Plus, Power, Upload } from "lucide-react";
 import { memo, type CSSProperties, type ReactNode } from "react";
-import { useRoot } from "../root";
-import type { GroupMeta, Panel } from "../types";
-import { isPlainObject } from "../types";
-import { kindIcon, panelLabel } from "./kinds";
-import { ALL_GROUP, FAVORITES_GROUP, compactGroupLabel, sidebarPanels } from "./logic";
-import { useFrameSlots } from "./slots";
-import { useFrameState } from "./useFrame";
+import { kindIcon, panelLabel } from "../../board/model/kinds";
+import { ALL_GROUP, FAVORITES_GROUP, compactGroupLabel, sidebarPanels } from "../../core/frame/logic";
+import { useFrameSlots } from "../../core/frame/slots";
+import { useFrameState } from "../../core/frame/useFrame";
+import { isPlainObject } from "../../core/json";
+import { useRoot } from "../../core/root";
+import type { GroupMeta, Panel } from "../../core/types";
 
 const ICON = 18;
 

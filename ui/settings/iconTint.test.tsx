@@ -1,21 +1,21 @@
 import { cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { effectiveSettings } from "../core/settings";
-import { IconTintFilter, tintAmount, tintColor, tintMatrix } from "./tint";
+import { IconTintFilter, iconTintColorOf, iconTintMatrix, iconTintShare } from "./iconTint";
 
 afterEach(cleanup);
 
-describe("tintColor", () => {
+describe("iconTintColorOf", () => {
   it.each([
     [{ iconTint: "accent", accent: "#d6336c", iconTintColor: "#4dabf7" }, "#d6336c"],
     [{ iconTint: "custom", accent: "#d6336c", iconTintColor: "#12b886" }, "#12b886"],
     [{ iconTint: "off", accent: "#d6336c", iconTintColor: "#12b886" }, "#12b886"],
   ])("%j → %s", (s, colour) => {
-    expect(tintColor(s)).toBe(colour);
+    expect(iconTintColorOf(s)).toBe(colour);
   });
 });
 
-describe("tintAmount", () => {
+describe("iconTintShare", () => {
   it.each([
     [70, 0.7],
     [100, 1],
@@ -26,13 +26,13 @@ describe("tintAmount", () => {
     [Number.NaN, 0.7],
     ["80", 0.7],
   ])("%j → %d", (amount, a) => {
-    expect(tintAmount(amount)).toBeCloseTo(a, 10);
+    expect(iconTintShare(amount)).toBeCloseTo(a, 10);
   });
 });
 
-describe("tintMatrix", () => {
+describe("iconTintMatrix", () => {
   it("scales the luminance weights and the offset by each channel, four decimals each", () => {
-    expect(tintMatrix("#ff8000").split(" ")).toEqual([
+    expect(iconTintMatrix("#ff8000").split(" ")).toEqual([
       "0.1913", "0.6437", "0.0650", "0.0000", "0.3000",
       "0.0960", "0.3231", "0.0326", "0.0000", "0.1506",
       "0.0000", "0.0000", "0.0000", "0.0000", "0.0000",
@@ -41,7 +41,7 @@ describe("tintMatrix", () => {
   });
 
   it("uses the light blue fallback for an unreadable colour", () => {
-    expect(tintMatrix("bleu")).toBe(
+    expect(iconTintMatrix("bleu")).toBe(
       "0.0574 0.1931 0.0195 0.0000 0.0900 0.1148 0.3862 0.0390 0.0000 0.1800 0.1913 0.6437 0.0650 0.0000 0.3000 0 0 0 1 0",
     );
   });
@@ -74,7 +74,7 @@ describe("IconTintFilter", () => {
     const matrix = filter.querySelector("feColorMatrix")!;
     expect(matrix.getAttribute("in")).toBe("SourceGraphic");
     expect(matrix.getAttribute("result")).toBe("tinted");
-    expect(matrix.getAttribute("values")).toBe(tintMatrix("#ff8000"));
+    expect(matrix.getAttribute("values")).toBe(iconTintMatrix("#ff8000"));
 
     const composite = filter.querySelector("feComposite")!;
     expect(
@@ -89,9 +89,9 @@ describe("IconTintFilter", () => {
 
   it("follows later accent changes when tinting with the accent", () => {
     const { container, rerender } = render(<IconTintFilter s={effectiveSettings({ iconTint: "accent", accent: "#ff8000" })} />);
-    expect(container.querySelector("feColorMatrix")!.getAttribute("values")).toBe(tintMatrix("#ff8000"));
+    expect(container.querySelector("feColorMatrix")!.getAttribute("values")).toBe(iconTintMatrix("#ff8000"));
     rerender(<IconTintFilter s={effectiveSettings({ iconTint: "accent", accent: "#0000ff" })} />);
-    expect(container.querySelector("feColorMatrix")!.getAttribute("values")).toBe(tintMatrix("#0000ff"));
+    expect(container.querySelector("feColorMatrix")!.getAttribute("values")).toBe(iconTintMatrix("#0000ff"));
     rerender(<IconTintFilter s={effectiveSettings({ iconTint: "off", accent: "#0000ff" })} />);
     expect(container.querySelector("filter")).toBeNull();
   });

@@ -3,28 +3,27 @@
 // it; every feature reaches it through `useRoot`.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { useAutostart } from "./autostart";
-import { chooseImportFile, exportDocument, importDocument, type ImportSource } from "./backup";
-import { command } from "./commands";
-import type { LoadSource } from "./data";
-import { useBus } from "./events";
-import { usePage } from "./page";
+import { useAutostart } from "../core/autostart";
+import { chooseImportFile, exportDocument, importDocument, type ImportSource } from "../core/backup";
+import { command } from "../core/commands";
+import type { LoadSource } from "../core/data";
+import { useBus } from "../core/events";
+import { usePage } from "../core/page";
+import { FrameContext, useFrame, type FrameState } from "../core/frame/useFrame";
+import { FrameSlotsContext, useFrameSlots, type FrameSlots } from "../core/frame/slots";
+import { RootContext, type RootApi } from "../core/root";
+import { defaultSettings, effectiveSettings, storedSettings, type Settings } from "../core/settings";
+import { useDocumentStore, type StoreOptions } from "../core/store";
+import type { DataDocument } from "../core/types";
+// The frame before the features: their stylesheets follow the frame's in the page.
 import { Frame } from "./frame/Frame";
-import { FrameContext, useFrame, type FrameState } from "./frame/useFrame";
-import { FrameSlotsContext, useFrameSlots, type FrameSlots } from "./frame/slots";
 import { TilesContext, useTiles, type TilesApi } from "../board/tiles/useTiles";
 import { tileSlots } from "../board/tiles/slots";
 import { BoardContext, useBoard, type BoardApi } from "../board/panels/useBoard";
 import { boardSlots } from "../board/panels/BoardView";
 import { EditingContext, EditingOverlays, useEditing, type EditingApi } from "../board/create";
 import { useContextMenu, type MenuActions } from "../board/menus";
-import { SettingsPagePlaceholder } from "./placeholders";
-import { IconTintFilter } from "../settings/tint";
-import { RootContext, type RootApi } from "./root";
-import { defaultSettings, effectiveSettings, storedSettings, type Settings } from "./settings";
-import { useDocumentStore, type StoreOptions } from "./store";
-import { applyTheme } from "./theme";
-import type { DataDocument } from "./types";
+import { applyTheme, IconTintFilter, SettingsPagePlaceholder } from "../settings";
 
 export interface AppRootProps {
   /** The loaded document: the first state, not read again. */

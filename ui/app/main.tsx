@@ -1,8 +1,8 @@
 window.shell?.mark?.("first-script");
 
 import "@fontsource-variable/dm-sans/wght.css";
-import { startPage } from "./core/entry";
-import { mark } from "./core/shell";
+import { mark } from "../core/shell";
+import { startPage } from "./entry";
 
 const element = document.getElementById("root");
 if (element) {

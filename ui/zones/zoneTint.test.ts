@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { readTint, tintBackground } from "./tint";
+import { readZoneTint, zoneTintBackground } from "./zoneTint";
 
-describe("readTint", () => {
+describe("readZoneTint", () => {
   it.each([
     // c, a, r -> rgb, opacity, radius
     ["#12ab34", "0.18", "12", [18, 171, 52], 0.18, 12],
@@ -17,13 +17,13 @@ describe("readTint", () => {
     ["#3b5bdb", "Infinity", "16", [59, 91, 219], 0.2, 16],
     ["#3b5bdb", "1e-1", "16", [59, 91, 219], 0.1, 16],
   ])("reads c=%j a=%j r=%j", (c, a, r, rgb, opacity, radius) => {
-    expect(readTint(c, a, r)).toEqual({ rgb, opacity, radius });
+    expect(readZoneTint(c, a, r)).toEqual({ rgb, opacity, radius });
   });
 });
 
-describe("tintBackground", () => {
+describe("zoneTintBackground", () => {
   it("is a little stronger at the top than at the bottom", () => {
-    expect(tintBackground({ rgb: [18, 171, 52], opacity: 0.2, radius: 12 })).toBe(
+    expect(zoneTintBackground({ rgb: [18, 171, 52], opacity: 0.2, radius: 12 })).toBe(
       "linear-gradient(180deg, rgba(18, 171, 52, 0.23), rgba(18, 171, 52, 0.14))",
     );
   });

@@ -1,9 +1,9 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { normalizeData } from "../data";
+import { normalizeData } from "../../core/data";
+import type { FrameSlots } from "../../core/frame/slots";
+import type { DataDocument } from "../../core/types";
 import { closeAppWindow, mountAppWindow } from "../testing/appWindow";
-import type { DataDocument } from "../types";
-import type { FrameSlots } from "./slots";
 
 beforeEach(() => {
   window.alert = vi.fn();
@@ -392,7 +392,7 @@ describe("the background layers", () => {
 });
 
 describe("what the features plug in", () => {
-  it("shows honest stand-ins until the board and the tile page exist", () => {
+  it("shows stand-ins where no feature fills the board or the tile page", () => {
     const first = mount({ boardOn: true }, { slots: { board: undefined, simpleGrid: undefined } });
     expect(first.q("[data-placeholder]")?.getAttribute("data-placeholder")).toBe("board");
     fireEvent.change(screen.getByLabelText("Rechercher"), { target: { value: "x" } });

@@ -18,10 +18,10 @@ import {
   X,
 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { useRoot } from "../root";
-import { SIDEBAR_HIDDEN } from "./logic";
-import { useFrameSlots } from "./slots";
-import { useFrameState } from "./useFrame";
+import { SIDEBAR_HIDDEN } from "../../core/frame/logic";
+import { useFrameSlots } from "../../core/frame/slots";
+import { useFrameState } from "../../core/frame/useFrame";
+import { useRoot } from "../../core/root";
 
 export type TopBarVisibility = "shown" | "hidden" | "peek";
 

@@ -1,9 +1,12 @@
 // The zone tint: a soft vertical gradient in the zone's colour over the zone's
-// area, drawn straight into the page from the query values c, a and r.
+// area, drawn straight into the page from the query values c, a and r. Not to
+// be confused with the icon tint, the settings' filter that recolours the
+// application icons (ui/settings/iconTint.tsx).
 
-import { clearPageBackground } from "./identify";
+import type { PageView } from "../core/routing";
+import { clearPageBackground } from "../core/transparentPage";
 
-export interface TintLook {
+export interface ZoneTintLook {
   rgb: [number, number, number];
   opacity: number;
   radius: number;
@@ -15,7 +18,7 @@ const DECIMAL = /^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\s*$/;
 const INTEGER = /^\s*[+-]?\d+\s*$/;
 
 /** Reads the tint's colour, opacity (0 to 0.6) and bottom corner radius. */
-export function readTint(c: string | null, a: string | null, r: string | null): TintLook {
+export function readZoneTint(c: string | null, a: string | null, r: string | null): ZoneTintLook {
   const color = (c ?? FALLBACK_COLOR).replace(/[^#0-9a-fA-F]/g, "");
   const hex = /^#?([0-9a-fA-F]{2})([0-9a-fA-F]{2})([0-9a-fA-F]{2})$/.exec(color);
   const rgb: [number, number, number] = hex
@@ -37,19 +40,25 @@ function alpha(value: number): string {
 }
 
 /** The CSS background of the tint: a little stronger at the top than at the bottom. */
-export function tintBackground(look: TintLook): string {
+export function zoneTintBackground(look: ZoneTintLook): string {
   const [red, green, blue] = look.rgb;
   const top = `rgba(${red}, ${green}, ${blue}, ${alpha(look.opacity * 1.15)})`;
   const bottom = `rgba(${red}, ${green}, ${blue}, ${alpha(look.opacity * 0.7)})`;
   return `linear-gradient(180deg, ${top}, ${bottom})`;
 }
 
-export function drawTintPage(root: HTMLElement, params: URLSearchParams): void {
+export function drawZoneTintPage(root: HTMLElement, params: URLSearchParams): void {
   clearPageBackground(root.ownerDocument);
-  const look = readTint(params.get("c"), params.get("a"), params.get("r"));
+  const look = readZoneTint(params.get("c"), params.get("a"), params.get("r"));
   const s = root.style;
   s.width = "100vw";
   s.height = "100vh";
   s.borderRadius = `0 0 ${look.radius}px ${look.radius}px`;
-  s.background = tintBackground(look);
+  s.background = zoneTintBackground(look);
 }
+
+/** The zone tint window's page ("?view=tint"). */
+export const zoneTintView: PageView = (element, page, done) => {
+  drawZoneTintPage(element, page.params);
+  done();
+};
