@@ -50,7 +50,7 @@ describe("pages drawn from their query", () => {
     expectNoRoot(fake);
   });
 
-  it("draws the tint from its query values", async () => {
+  it("draws the zone tint from its query values", async () => {
     const fake = host();
     expect(startPage("?view=tint&c=%2312ab34&a=0.2&r=10", element)).toBe("tint");
     expect(element.style.borderRadius).toBe("0px 0px 10px 10px");

@@ -60,6 +60,7 @@ export function themeFor(s: Settings): Theme {
     "data-tilestyle": String(s.tileStyle),
     "data-surface": String(s.surface),
     "data-motion": s.animations ? "on" : "off",
+    // The icon tint: the stylesheet filters image icons while it is on.
     "data-tint": s.iconTint === "off" ? "off" : "on",
   };
   return { properties, attributes, colorScheme: p.scheme };
