@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test level: host tests (CTest), interface unit tests (Vitest, also
-# under a far-off time zone), the type check, and the end-to-end suite in the
-# real engine. Every level runs even when an earlier one failed; each prints
+# Runs every test level: the host's layer check, host tests (CTest), interface
+# unit tests (Vitest, also under a far-off time zone), the type check, and the
+# end-to-end suite in the real engine. Every level runs even when an earlier one failed; each prints
 # its counts, the last line sums them, and the exit status is non-zero when
 # anything failed.
 set -uo pipefail
@@ -43,6 +43,12 @@ level() {
   TOTAL_FAILED=$((TOTAL_FAILED + failed))
   TOTAL_SKIPPED=$((TOTAL_SKIPPED + skipped))
 }
+
+# The host's layers: every #include of src/ against the layer table (and the
+# check's own cases). An upward include fails here even where it would build.
+level "couches de l'hôte (inclusions)" "$RESULTS/layers.xml" \
+  node --test --test-reporter=spec --test-reporter-destination=stdout \
+    --test-reporter=junit --test-reporter-destination="$RESULTS/layers.xml" scripts/check_layers.test.mjs
 
 level "hôte (ctest)" "$RESULTS/ctest.xml" \
   ctest --test-dir "$BUILD" --output-on-failure --no-tests=ignore --output-junit "$RESULTS/ctest.xml"

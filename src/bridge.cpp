@@ -6,7 +6,7 @@
 #include "pending.h"
 #include "records.h"
 #include "runtime.h"
-#include "search.h"
+#include "services/search.h"
 #include "store.h"
 
 #include <exception>

@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include "base/base64.h"
 #include "platform/shell.h"
 #include "platform/win/environment.h"
 #include "platform/win/fs.h"
@@ -228,7 +229,7 @@ CommandResult read_image_b64(const std::string& path) {
     auto r = files::read_regular_file(path, files::IMAGE_FILE_LIMIT);
     if (r.too_large) return CommandResult::failure("Image trop volumineuse (40 Mo max)");
     if (!r.ok) return CommandResult::failure(r.error);
-    return CommandResult::success(win::base64_encode(r.data));
+    return CommandResult::success(base64::encode(r.data));
 }
 
 CommandResult windows_wallpaper() { return windows_wallpaper_within(files::REG_TOOL_TIME_LIMIT); }

@@ -3,7 +3,7 @@
 // reading of regular files (failures are the system's texts, from the platform layer).
 #pragma once
 
-#include "command_result.h"
+#include "base/command_result.h"
 #include "platform/win/fs.h"
 
 #include <chrono>

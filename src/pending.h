@@ -3,7 +3,7 @@
 // replaces its entry here when it lands.
 #pragma once
 
-#include "command_result.h"
+#include "base/command_result.h"
 #include "records.h"
 
 #include <optional>

@@ -14,7 +14,7 @@
 // a tuple of size N, struct NAME.
 #pragma once
 
-#include "command_result.h"
+#include "base/command_result.h"
 #include "platform/shell.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 //   foreground.read, foreground.set   the foreground window (processes.h)
 #include "../platform.h"
 
-#include "../../../control.h"
+#include "../../../base/control_registry.h"
 #include "../known_folders.h"
 #include "../text.h"
 #include "processes.h"

@@ -1,6 +1,6 @@
 #include "programs.h"
 
-#include "../../../os_error.h"
+#include "../../../base/os_error.h"
 #include "child_process.h"
 #include "cmd_model.h"
 #include "internal.h"

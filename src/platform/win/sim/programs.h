@@ -20,7 +20,7 @@
 #pragma once
 
 #include "../programs.h"
-#include "../../../command_result.h"
+#include "../../../base/json.h"
 
 #include <functional>
 #include <string>

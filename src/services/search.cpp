@@ -5,9 +5,9 @@
 // nor entered.
 #include "search.h"
 
-#include "files.h"
-#include "platform/win/fs.h"
-#include "platform/win/text.h"
+#include "../files.h"
+#include "../platform/win/fs.h"
+#include "../platform/win/text.h"
 
 #include <algorithm>
 #include <utility>
