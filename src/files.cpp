@@ -15,16 +15,6 @@ namespace files {
 
 const char* const NOT_A_REGULAR_FILE = "ce chemin ne désigne pas un fichier ordinaire";
 
-json to_json(const DirEntry& e) {
-    json o = json::object();
-    o["name"] = e.name;
-    o["path"] = e.path;
-    o["is_dir"] = e.is_dir;
-    o["modified"] = e.modified;
-    o["size"] = e.size;
-    return o;
-}
-
 DirEntry dir_entry(const std::string& folder, const std::string& name, const win::fs::FileInfo& info) {
     DirEntry e;
     e.name = win::utf8_lossy(name);
@@ -35,13 +25,7 @@ DirEntry dir_entry(const std::string& folder, const std::string& name, const win
     return e;
 }
 
-json to_json(const std::vector<DirEntry>& entries) {
-    json a = json::array();
-    for (const auto& e : entries) a.push_back(to_json(e));
-    return a;
-}
-
-std::string serialize_dir_entries(const std::vector<DirEntry>& entries) { return to_compact_json(to_json(entries)); }
+std::string serialize_dir_entries(const std::vector<DirEntry>& entries) { return to_compact_json(json(entries)); }
 
 std::int64_t unix_seconds(std::chrono::system_clock::time_point t) {
     const auto s = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
@@ -184,7 +168,7 @@ CommandResult list_dir(const std::string& path) {
         if (!e.name.empty() && e.name[0] == '.') continue;
         out.push_back(files::dir_entry(path, e.name, e.info));
     }
-    return CommandResult::success(files::to_json(out));
+    return CommandResult::success(json(out));
 }
 
 CommandResult allow_dir(const std::string& path) {

@@ -172,16 +172,6 @@ TintSpec decode_tint_spec(const json& v) {
     return s;
 }
 
-json to_json(const WinGeo& g) {
-    json j = json::object();
-    j["x"] = g.x;
-    j["y"] = g.y;
-    j["w"] = g.w;
-    j["h"] = g.h;
-    j["max"] = g.max;
-    return j;
-}
-
 bool operator==(const TrayLayoutItem& a, const TrayLayoutItem& b) { return a.id == b.id && a.name == b.name; }
 bool operator==(const WinGeo& a, const WinGeo& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.max == b.max;

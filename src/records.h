@@ -96,7 +96,7 @@ RegionRect decode_region_rect(const json& v);            // [x, y, w, h, r], fiv
 IconMove decode_icon_move(const json& v);                // [name, x, y]
 TintSpec decode_tint_spec(const json& v);                // object, or array of the 8 values in order
 
-json to_json(const WinGeo& g);   // {"x", "y", "w", "h", "max"}
+JSON_RECORD_TO_JSON(WinGeo, x, y, w, h, max)   // {"x", "y", "w", "h", "max"}
 
 bool operator==(const TrayLayoutItem& a, const TrayLayoutItem& b);
 bool operator==(const WinGeo& a, const WinGeo& b);

@@ -16,7 +16,7 @@ TEST(Records, WellFormedInputDecodesToItsFields) {
     EXPECT_EQ(decode_win_geo(json::parse(R"([-1920,-8,960,640,true])")), geo);
     EXPECT_EQ(decode_win_geo(json::parse(R"({"x":-2147483648,"y":2147483647,"w":4294967295,"h":0,"max":false})")),
               (WinGeo{INT32_MIN, INT32_MAX, UINT32_MAX, 0, false}));
-    EXPECT_EQ(to_json(geo).dump(), R"({"x":-1920,"y":-8,"w":960,"h":640,"max":true})");
+    EXPECT_EQ(json(geo).dump(), R"({"x":-1920,"y":-8,"w":960,"h":640,"max":true})");
 
     auto r = decode_region_rect(json::parse("[-5,10,200,40,8]"));
     EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h, r.r}), (std::vector<int>{-5, 10, 200, 40, 8}));

@@ -69,7 +69,7 @@ void register_control_handlers() {
     });
     control::register_handler("programs.effects", [](const json&) -> json {
         json list = json::array();
-        for (const auto& e : sim::effects()) list.push_back(sim::to_json(e));
+        for (const auto& e : sim::effects()) list.push_back(json(e));
         return list;
     });
     control::register_handler("programs.clear", [](const json&) -> json {

@@ -282,8 +282,6 @@ json to_json(const ProgramLaunch& l) {
     return j;
 }
 
-json to_json(const Effect& e) { return json{{"kind", e.kind}, {"argv", e.argv}}; }
-
 void programs_load(const json& section) {
     if (!section.is_object()) throw std::runtime_error("programs: an object is expected");
     const std::string effects = section.value("effects", std::string("run"));
