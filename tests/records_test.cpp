@@ -23,12 +23,12 @@ TEST(Records, WellFormedInputDecodesToItsFields) {
 
     EXPECT_EQ(decode_icon_move(json::parse(R"(["Corbeille",-10,300])")), (IconMove{"Corbeille", -10, 300}));
 
-    const TintSpec tint{"z1", -100, 20, 300, 200, "#336699", 0.18f, 12};
-    EXPECT_EQ(decode_tint_spec(json::parse(
+    const ZoneTintSpec tint{"z1", -100, 20, 300, 200, "#336699", 0.18f, 12};
+    EXPECT_EQ(decode_zone_tint_spec(json::parse(
                   R"({"id":"z1","x":-100,"y":20,"w":300,"h":200,"color":"#336699","alpha":0.18,"radius":12,"k":1})")),
               tint);
-    EXPECT_EQ(decode_tint_spec(json::parse(R"(["z1",-100,20,300,200,"#336699",0.18,12])")), tint);
-    EXPECT_EQ(decode_tint_spec(json::parse(R"(["z1",0,0,1,1,"#000",1,0])")).alpha, 1.0f);   // an integer alpha
+    EXPECT_EQ(decode_zone_tint_spec(json::parse(R"(["z1",-100,20,300,200,"#336699",0.18,12])")), tint);
+    EXPECT_EQ(decode_zone_tint_spec(json::parse(R"(["z1",0,0,1,1,"#000",1,0])")).alpha, 1.0f);   // an integer alpha
 }
 
 TEST(Records, TheFirstBadFieldInTheObjectIsReportedBeforeMissingOnes) {

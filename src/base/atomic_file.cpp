@@ -19,9 +19,9 @@ std::optional<std::string> replace(Steps& steps, const std::string& path, std::s
     // On disk before it takes the file's name.
     std::optional<std::string> err = steps.write(data);
     if (!err) err = steps.flush();
-    if (!err) err = steps.close();
+    const auto closed = steps.close();   // closed once, whatever failed
+    if (!err) err = closed;
     if (err) {
-        steps.close();
         steps.remove(tmp);
         return err;
     }
