@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test level: host tests (CTest), interface unit tests (Vitest, also
-# under a far-off time zone), the interface's layers (dependency-cruiser), the
-# type check, and the end-to-end suite in the real engine. Every level runs
-# even when an earlier one failed; each prints its counts, the last line sums
-# them, and the exit status is non-zero when anything failed.
+# Runs every test level: the host's layer check, host tests (CTest), interface
+# unit tests (Vitest, also under a far-off time zone), the interface's layers
+# (dependency-cruiser), the type check, and the end-to-end suite in the real
+# engine. Every level runs even when an earlier one failed; each prints its
+# counts, the last line sums them, and the exit status is non-zero when
+# anything failed.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${OMBRELUNE_BUILD_DIR:-$ROOT/build}"
@@ -43,6 +44,12 @@ level() {
   TOTAL_FAILED=$((TOTAL_FAILED + failed))
   TOTAL_SKIPPED=$((TOTAL_SKIPPED + skipped))
 }
+
+# The host's layers: every #include of src/ against the layer table (and the
+# check's own cases). An upward include fails here even where it would build.
+level "couches de l'hôte (inclusions)" "$RESULTS/host-layers.xml" \
+  node --test --test-reporter=spec --test-reporter-destination=stdout \
+    --test-reporter=junit --test-reporter-destination="$RESULTS/host-layers.xml" scripts/check_layers.test.mjs
 
 level "hôte (ctest)" "$RESULTS/ctest.xml" \
   ctest --test-dir "$BUILD" --output-on-failure --no-tests=ignore --output-junit "$RESULTS/ctest.xml"

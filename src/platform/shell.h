@@ -11,7 +11,7 @@
 // worker through run_on_main().
 #pragma once
 
-#include "../command_result.h"
+#include "../base/command_result.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,7 +62,7 @@ struct RegionRect {
     int x = 0, y = 0, w = 0, h = 0, r = 0;
 };
 
-enum class WindowEvent { CloseRequested, Focused, Unfocused, Moved, Resized, Destroyed };
+enum class WindowEvent { CloseRequested, Focused, Unfocused, Moved, Resized, Destroyed, Created };
 
 // ---------------------------------------------------------------- bridge
 

@@ -1,6 +1,6 @@
 #include "shell_ops.h"
 
-#include "../os_error.h"
+#include "../base/os_error.h"
 
 #include <algorithm>
 #include <cerrno>

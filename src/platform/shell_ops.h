@@ -41,7 +41,7 @@
 #pragma once
 
 #include "shell.h"
-#include "../app_config.h"
+#include "shell_config.h"
 
 #include <mutex>
 #include <optional>

@@ -247,6 +247,8 @@ std::optional<std::string> FakeShell::create_window(const WindowConfig& cfg) {
         windows_[cfg.label] = w;
         order_.push_back(cfg.label);
     }
+    const std::string label = cfg.label;
+    run_on_main([this, label] { send_window_event(label, WindowEvent::Created); });
     for (const auto& l : unfocused)
         run_on_main([this, l] { send_window_event(l, WindowEvent::Unfocused); });
     return std::nullopt;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "../shell.h"
-#include "../../app_config.h"
+#include "../shell_config.h"
 #include "../shell_ops.h"
 
 #include <atomic>

@@ -1,11 +1,11 @@
 #include "gtk_shell.h"
 
-#include "../win/sim/processes.h"
+#include "../win/own_windows.h"
 
-#include "../../app_config.h"
-#include "../../control.h"
+#include "../shell_config.h"
+#include "../../base/control_registry.h"
 #include "../shell_ops.h"
-#include "../../os_error.h"
+#include "../../base/os_error.h"
 #include "page_shim.h"
 #include "software_gl.h"
 
@@ -514,18 +514,18 @@ public:
 
         // The simulated session sees the program's own windows, so the
         // foreground application reads as this program while one has the focus.
-        win::sim::register_own_window(cfg.label);
+        win::register_own_window(cfg.label);
         g_signal_connect(window, "delete-event", G_CALLBACK(&GtkShell::on_delete_event), w);
         g_signal_connect(window, "destroy", G_CALLBACK(&GtkShell::on_destroy), w);
         g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
                              auto* w = static_cast<Win*>(d);
-                             win::sim::own_window_focus(w->label, true);
+                             win::own_window_focus(w->label, true);
                              w->shell->send_window_event(w->label, WindowEvent::Focused);
                              return FALSE;
                          }), w);
         g_signal_connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
                              auto* w = static_cast<Win*>(d);
-                             win::sim::own_window_focus(w->label, false);
+                             win::own_window_focus(w->label, false);
                              w->shell->send_window_event(w->label, WindowEvent::Unfocused);
                              return FALSE;
                          }), w);
@@ -1469,7 +1469,7 @@ private:
         std::string label = w->label;
         // A menu shown over the window closes with it, answered "dismissed".
         if (self->menu_ && self->menu_->window == label) self->end_menu(std::nullopt);
-        win::sim::unregister_own_window(label);
+        win::unregister_own_window(label);
         // The window's children outlive this signal for a moment: none of
         // their handlers may reach the record freed below.
         g_signal_handlers_disconnect_by_data(w->ucm, w);

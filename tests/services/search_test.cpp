@@ -1,7 +1,7 @@
 // The bounded file-name search: its bounds and the order of the walk, on the
 // simulated session. What every platform shares (words, types, depth, links,
 // the failure) is in the shared table (platform/win/command_cases.h).
-#include "search.h"
+#include "services/search.h"
 
 #include "platform/win/sim_env.h"
 

@@ -1,6 +1,6 @@
 #include "icon_script.h"
 
-namespace board {
+namespace win {
 
 const std::string_view ICON_SCRIPT = R"PS(Add-Type -AssemblyName System.Drawing
 Add-Type -TypeDefinition @'
@@ -61,4 +61,4 @@ $out.Save($ms, [System.Drawing.Imaging.ImageFormat]::Png)
 [Convert]::ToBase64String($ms.ToArray())
 )PS";
 
-}  // namespace board
+}  // namespace win

@@ -1,7 +1,7 @@
 // The bounded file-name search of a folder tree (the folder view's search).
 #pragma once
 
-#include "command_result.h"
+#include "../base/command_result.h"
 
 #include <cstddef>
 #include <string>

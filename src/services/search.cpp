@@ -5,9 +5,9 @@
 // nor entered.
 #include "search.h"
 
-#include "files.h"
-#include "platform/win/fs.h"
-#include "platform/win/text.h"
+#include "../files.h"
+#include "../platform/win/fs.h"
+#include "../platform/win/text.h"
 
 #include <algorithm>
 #include <utility>
@@ -73,7 +73,7 @@ CommandResult search_dir(const std::string& path, const std::string& query, cons
             results.push_back(files::dir_entry(folder, e.name, e.info));
         }
     }
-    return CommandResult::success(files::to_json(results));
+    return CommandResult::success(json(results));
 }
 
 }  // namespace commands

@@ -1,4 +1,6 @@
-// The PowerShell script that extracts a file's icon for the tiles.
+// The Windows layer's own script text: the PowerShell script that extracts a
+// file's icon for the tiles. The board starts it; the simulated powershell
+// runs it and nothing else.
 //
 // It reads the file's path from the environment variable NUSK_PATH (the path is
 // never written into the script) and prints one line: the icon as a 128 x 128
@@ -10,8 +12,8 @@
 
 #include <string_view>
 
-namespace board {
+namespace win {
 
 extern const std::string_view ICON_SCRIPT;
 
-}  // namespace board
+}  // namespace win

@@ -1,12 +1,10 @@
 // The answer of every host command: one JSON value, or one failure text.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "json.h"
 
 #include <string>
 #include <utility>
-
-using json = nlohmann::ordered_json;
 
 struct CommandResult {
     bool ok = true;
