@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test level: host tests (CTest), interface unit tests (Vitest, also
-# under a far-off time zone), the type check, and the end-to-end suite in the
-# real engine. Every level runs even when an earlier one failed; each prints
-# its counts, the last line sums them, and the exit status is non-zero when
+# Runs every test level: the host's layer check, host tests (CTest), interface
+# unit tests (Vitest, also under a far-off time zone), the interface's layers
+# (dependency-cruiser), the type check, and the end-to-end suite in the real
+# engine. Every level runs even when an earlier one failed; each prints its
+# counts, the last line sums them, and the exit status is non-zero when
 # anything failed.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,6 +45,12 @@ level() {
   TOTAL_SKIPPED=$((TOTAL_SKIPPED + skipped))
 }
 
+# The host's layers: every #include of src/ against the layer table (and the
+# check's own cases). An upward include fails here even where it would build.
+level "couches de l'hôte (inclusions)" "$RESULTS/host-layers.xml" \
+  node --test --test-reporter=spec --test-reporter-destination=stdout \
+    --test-reporter=junit --test-reporter-destination="$RESULTS/host-layers.xml" scripts/check_layers.test.mjs
+
 level "hôte (ctest)" "$RESULTS/ctest.xml" \
   ctest --test-dir "$BUILD" --output-on-failure --no-tests=ignore --output-junit "$RESULTS/ctest.xml"
 
@@ -52,6 +59,9 @@ level "interface (vitest)" "$RESULTS/vitest.xml" \
 
 level "interface (vitest, TZ=Pacific/Honolulu)" "$RESULTS/vitest-honolulu.xml" \
   env TZ=Pacific/Honolulu npx vitest run --reporter=dot --reporter=junit --outputFile.junit="$RESULTS/vitest-honolulu.xml"
+
+level "couches de l'interface (dependency-cruiser)" "$RESULTS/layers.xml" \
+  node scripts/layers.mjs "$RESULTS/layers.xml"
 
 echo
 echo "=== types (tsc --noEmit)"

@@ -1,7 +1,6 @@
 // The built-in application configuration: the values of the shell's
-// configuration (platform/shell_config.h) this program is built with.
-// Built once at start on a thread of its own, then handed to the shell; never
-// changed.
+// configuration (platform/shell_config.h) for this program. Built once at
+// start on a thread of its own, then handed to the shell; never changed.
 #pragma once
 
 #include "platform/shell_config.h"

@@ -6,7 +6,7 @@
 #include "pending.h"
 #include "records.h"
 #include "runtime.h"
-#include "search.h"
+#include "services/search.h"
 #include "store.h"
 
 #include <exception>
@@ -84,7 +84,7 @@ std::vector<records::TrayLayoutItem> tray_items(const json& v) {
 }
 std::vector<records::RegionRect> region_rects(const json& v) { return decode::list(v, records::decode_region_rect); }
 std::vector<records::IconMove> icon_moves(const json& v) { return decode::list(v, records::decode_icon_move); }
-std::vector<records::TintSpec> tint_specs(const json& v) { return decode::list(v, records::decode_tint_spec); }
+std::vector<records::ZoneTintSpec> zone_tint_specs(const json& v) { return decode::list(v, records::decode_zone_tint_spec); }
 
 using decode::boolean;
 using decode::text;
@@ -201,7 +201,7 @@ const Entry ENTRIES[] = {
      }},
     {"sync_zone_tints", CK::Task,
      [](const Args& a) {
-         auto specs = a.required("specs", tint_specs);
+         auto specs = a.required("specs", zone_tint_specs);
          return commands::sync_zone_tints(specs);
      }},
     {"show_alert", CK::Task,

@@ -1,7 +1,6 @@
 #include "control.h"
 
-#include "os_error.h"
-#include "platform/win/platform.h"
+#include "base/os_error.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -23,30 +21,11 @@ namespace {
 
 constexpr std::size_t MAX_LINE = 1 << 20;
 
-std::mutex HANDLERS_MUTEX;
-std::map<std::string, Handler> HANDLERS;
-
 std::mutex SERVER_MUTEX;   // guards the fields below (start/stop)
 std::thread SERVER_THREAD;
 int LISTEN_FD = -1;
 int WAKE_FDS[2] = {-1, -1};
 std::string SOCKET_PATH;
-
-void register_builtins() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        register_handler("handlers", [](const json&) { return json(handler_names()); });
-        win::register_control_handlers();
-    });
-}
-
-json answer(const json& id, bool ok, json payload) {
-    json a = json::object();
-    a["id"] = id;
-    a["ok"] = ok;
-    a[ok ? "result" : "error"] = std::move(payload);
-    return a;
-}
 
 bool peer_is_same_user(int fd) {
     struct ucred cred;
@@ -108,7 +87,7 @@ void serve(int listen_fd, int wake_fd) {
                     send_all(c.fd, handle_line(line) + "\n");
                 }
                 if (c.buffer.size() > MAX_LINE) {
-                    send_all(c.fd, answer(nullptr, false, "request line too long").dump() + "\n");
+                    send_all(c.fd, json{{"id", nullptr}, {"ok", false}, {"error", "request line too long"}}.dump() + "\n");
                     open = false;
                 }
             }
@@ -122,41 +101,6 @@ void serve(int listen_fd, int wake_fd) {
 
 }  // namespace
 
-void register_handler(const std::string& name, Handler fn) {
-    std::lock_guard lock(HANDLERS_MUTEX);
-    HANDLERS[name] = std::move(fn);
-}
-
-std::vector<std::string> handler_names() {
-    std::lock_guard lock(HANDLERS_MUTEX);
-    std::vector<std::string> names;
-    for (const auto& [n, _] : HANDLERS) names.push_back(n);
-    return names;
-}
-
-std::string handle_line(const std::string& line) {
-    json id = nullptr;
-    json reply;
-    try {
-        const json req = json::parse(line);
-        if (!req.is_object()) throw Error("a request is a JSON object");
-        if (req.contains("id")) id = req["id"];
-        if (!req.contains("cmd") || !req["cmd"].is_string()) throw Error("the request has no \"cmd\" text");
-        const std::string name = req["cmd"].get<std::string>();
-        const json args = req.contains("args") && !req["args"].is_null() ? req["args"] : json::object();
-        Handler h;
-        {
-            std::lock_guard lock(HANDLERS_MUTEX);
-            if (auto it = HANDLERS.find(name); it != HANDLERS.end()) h = it->second;
-        }
-        if (!h) throw Error("unknown control command " + name);
-        reply = answer(id, true, h(args));
-    } catch (const std::exception& e) {
-        reply = answer(id, false, std::string(e.what()));
-    }
-    return to_compact_json(reply);
-}
-
 std::optional<std::string> start_if_requested() {
     const char* path = std::getenv("OMBRELUNE_CONTROL");
     if (!path || !*path) return std::nullopt;
@@ -164,7 +108,6 @@ std::optional<std::string> start_if_requested() {
 }
 
 std::optional<std::string> start(const std::string& path) {
-    register_builtins();
     std::lock_guard lock(SERVER_MUTEX);
     if (LISTEN_FD >= 0) return std::string("the control channel is already serving ") + SOCKET_PATH;
     sockaddr_un addr{};

@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include "base/base64.h"
 #include "platform/shell.h"
 #include "platform/win/environment.h"
 #include "platform/win/fs.h"
@@ -14,16 +15,6 @@ namespace files {
 
 const char* const NOT_A_REGULAR_FILE = "ce chemin ne désigne pas un fichier ordinaire";
 
-json to_json(const DirEntry& e) {
-    json o = json::object();
-    o["name"] = e.name;
-    o["path"] = e.path;
-    o["is_dir"] = e.is_dir;
-    o["modified"] = e.modified;
-    o["size"] = e.size;
-    return o;
-}
-
 DirEntry dir_entry(const std::string& folder, const std::string& name, const win::fs::FileInfo& info) {
     DirEntry e;
     e.name = win::utf8_lossy(name);
@@ -34,13 +25,7 @@ DirEntry dir_entry(const std::string& folder, const std::string& name, const win
     return e;
 }
 
-json to_json(const std::vector<DirEntry>& entries) {
-    json a = json::array();
-    for (const auto& e : entries) a.push_back(to_json(e));
-    return a;
-}
-
-std::string serialize_dir_entries(const std::vector<DirEntry>& entries) { return to_compact_json(to_json(entries)); }
+std::string serialize_dir_entries(const std::vector<DirEntry>& entries) { return to_compact_json(json(entries)); }
 
 std::int64_t unix_seconds(std::chrono::system_clock::time_point t) {
     const auto s = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
@@ -183,7 +168,7 @@ CommandResult list_dir(const std::string& path) {
         if (!e.name.empty() && e.name[0] == '.') continue;
         out.push_back(files::dir_entry(path, e.name, e.info));
     }
-    return CommandResult::success(files::to_json(out));
+    return CommandResult::success(json(out));
 }
 
 CommandResult allow_dir(const std::string& path) {
@@ -228,7 +213,7 @@ CommandResult read_image_b64(const std::string& path) {
     auto r = files::read_regular_file(path, files::IMAGE_FILE_LIMIT);
     if (r.too_large) return CommandResult::failure("Image trop volumineuse (40 Mo max)");
     if (!r.ok) return CommandResult::failure(r.error);
-    return CommandResult::success(win::base64_encode(r.data));
+    return CommandResult::success(base64::encode(r.data));
 }
 
 CommandResult windows_wallpaper() { return windows_wallpaper_within(files::REG_TOOL_TIME_LIMIT); }

@@ -3,7 +3,7 @@
 // reading of regular files (failures are the system's texts, from the platform layer).
 #pragma once
 
-#include "command_result.h"
+#include "base/command_result.h"
 #include "platform/win/fs.h"
 
 #include <chrono>
@@ -30,8 +30,7 @@ struct DirEntry {
 DirEntry dir_entry(const std::string& folder, const std::string& name, const win::fs::FileInfo& info);
 
 // {"name", "path", "is_dir", "modified", "size"}, in that order.
-json to_json(const DirEntry& e);
-json to_json(const std::vector<DirEntry>& entries);
+JSON_RECORD_TO_JSON(DirEntry, name, path, is_dir, modified, size)
 // One compact JSON array, no blanks or line breaks.
 std::string serialize_dir_entries(const std::vector<DirEntry>& entries);
 

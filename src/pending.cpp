@@ -30,7 +30,7 @@ CommandResult desktop_icons_place(const std::vector<records::IconMove>&) {
 }
 CommandResult desktop_icons_selftest() { return command_unavailable("desktop_icons_selftest"); }
 CommandResult desktop_wallpaper(bool) { return command_unavailable("desktop_wallpaper"); }
-CommandResult sync_zone_tints(const std::vector<records::TintSpec>&) { return command_unavailable("sync_zone_tints"); }
+CommandResult sync_zone_tints(const std::vector<records::ZoneTintSpec>&) { return command_unavailable("sync_zone_tints"); }
 
 CommandResult show_alert(const std::string&, const std::string&) { return command_unavailable("show_alert"); }
 CommandResult clipboard_history() { return command_unavailable("clipboard_history"); }

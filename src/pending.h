@@ -3,7 +3,7 @@
 // replaces its entry here when it lands.
 #pragma once
 
-#include "command_result.h"
+#include "base/command_result.h"
 #include "records.h"
 
 #include <optional>
@@ -33,7 +33,7 @@ CommandResult desktop_icons();
 CommandResult desktop_icons_place(const std::vector<records::IconMove>& moves);
 CommandResult desktop_icons_selftest();
 CommandResult desktop_wallpaper(bool force);
-CommandResult sync_zone_tints(const std::vector<records::TintSpec>& specs);
+CommandResult sync_zone_tints(const std::vector<records::ZoneTintSpec>& specs);
 
 // Widgets and system services.
 CommandResult show_alert(const std::string& title, const std::string& body);

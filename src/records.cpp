@@ -154,8 +154,9 @@ IconMove decode_icon_move(const json& v) {
     return {decode::text(t[0]), decode::i32(t[1]), decode::i32(t[2])};
 }
 
-TintSpec decode_tint_spec(const json& v) {
-    TintSpec s;
+ZoneTintSpec decode_zone_tint_spec(const json& v) {
+    ZoneTintSpec s;
+    // "TintSpec": the record's name in the error texts the page sees.
     named_or_positional(v, "TintSpec", {"id", "x", "y", "w", "h", "color", "alpha", "radius"},
                         [&](std::size_t i, const json& f) {
                             switch (i) {
@@ -172,22 +173,12 @@ TintSpec decode_tint_spec(const json& v) {
     return s;
 }
 
-json to_json(const WinGeo& g) {
-    json j = json::object();
-    j["x"] = g.x;
-    j["y"] = g.y;
-    j["w"] = g.w;
-    j["h"] = g.h;
-    j["max"] = g.max;
-    return j;
-}
-
 bool operator==(const TrayLayoutItem& a, const TrayLayoutItem& b) { return a.id == b.id && a.name == b.name; }
 bool operator==(const WinGeo& a, const WinGeo& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.max == b.max;
 }
 bool operator==(const IconMove& a, const IconMove& b) { return a.name == b.name && a.x == b.x && a.y == b.y; }
-bool operator==(const TintSpec& a, const TintSpec& b) {
+bool operator==(const ZoneTintSpec& a, const ZoneTintSpec& b) {
     return a.id == b.id && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.color == b.color &&
            a.alpha == b.alpha && a.radius == b.radius;
 }

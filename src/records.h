@@ -14,7 +14,7 @@
 // a tuple of size N, struct NAME.
 #pragma once
 
-#include "command_result.h"
+#include "base/command_result.h"
 #include "platform/shell.h"
 
 #include <cstdint>
@@ -77,7 +77,7 @@ struct IconMove {
 };
 
 // One zone tint window.
-struct TintSpec {
+struct ZoneTintSpec {
     std::string id;
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -94,13 +94,13 @@ TrayLayoutItem decode_tray_layout_item(const json& v);   // an array of exactly 
 WinGeo decode_win_geo(const json& v);                    // {x, y, w, h, max} or [x, y, w, h, max]
 RegionRect decode_region_rect(const json& v);            // [x, y, w, h, r], five i32
 IconMove decode_icon_move(const json& v);                // [name, x, y]
-TintSpec decode_tint_spec(const json& v);                // object, or array of the 8 values in order
+ZoneTintSpec decode_zone_tint_spec(const json& v);                // object, or array of the 8 values in order
 
-json to_json(const WinGeo& g);   // {"x", "y", "w", "h", "max"}
+JSON_RECORD_TO_JSON(WinGeo, x, y, w, h, max)   // {"x", "y", "w", "h", "max"}
 
 bool operator==(const TrayLayoutItem& a, const TrayLayoutItem& b);
 bool operator==(const WinGeo& a, const WinGeo& b);
 bool operator==(const IconMove& a, const IconMove& b);
-bool operator==(const TintSpec& a, const TintSpec& b);
+bool operator==(const ZoneTintSpec& a, const ZoneTintSpec& b);
 
 }  // namespace records

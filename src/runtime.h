@@ -13,9 +13,10 @@ namespace runtime {
 // Starts a detached task on a task worker. Nobody waits for it.
 void spawn(std::function<void()> task);
 
-// Runs fn on the blocking pool and returns its future; a task awaits it with get().
+// Queues fn on the blocking pool and returns at once; nobody waits for it.
 void post_blocking(std::function<void()> fn);
 
+// Runs fn on the blocking pool and returns its future; a task awaits it with get().
 template <class F>
 auto spawn_blocking(F&& fn) -> std::future<std::invoke_result_t<F>> {
     using R = std::invoke_result_t<F>;

@@ -1,13 +1,13 @@
 #include "startup.h"
 
-#include "control.h"
-
+#include "base/utf8.h"
 #include "bridge.h"
+#include "control.h"
 #include "files.h"
 #include "platform/win/environment.h"
-#ifndef _WIN32
-#include "platform/win/sim/processes.h"
-#endif
+#include "platform/win/own_windows.h"
+#include "platform/win/platform.h"
+#include "store.h"
 #include "windows/hotkeys.h"
 #include "windows/setup.h"
 
@@ -20,39 +20,6 @@
 std::atomic<bool> COLOR_MATCH{true};
 
 namespace {
-
-// Decodes one scalar value at `pos`, replacing an invalid sequence by U+FFFD.
-// An invalid sequence is its maximal valid prefix (a lead byte and the
-// continuation bytes that still fit it), so an ASCII byte is never swallowed.
-// Returns the number of bytes consumed.
-std::size_t next_scalar(std::string_view s, std::size_t pos, char32_t& out) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(pos);
-    if (c < 0x80) { out = c; return 1; }
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;   // range of the first continuation byte
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { need = 1; cp = c & 0x1F; }
-    else if (c == 0xE0) { need = 2; lo = 0xA0; cp = c & 0x0F; }
-    else if (c >= 0xE1 && c <= 0xEC) { need = 2; cp = c & 0x0F; }
-    else if (c == 0xED) { need = 2; hi = 0x9F; cp = c & 0x0F; }
-    else if (c >= 0xEE && c <= 0xEF) { need = 2; cp = c & 0x0F; }
-    else if (c == 0xF0) { need = 3; lo = 0x90; cp = c & 0x07; }
-    else if (c >= 0xF1 && c <= 0xF3) { need = 3; cp = c & 0x07; }
-    else if (c == 0xF4) { need = 3; hi = 0x8F; cp = c & 0x07; }
-    else { out = 0xFFFD; return 1; }
-    std::size_t i = 1;
-    for (; i <= need; ++i) {
-        if (pos + i >= s.size()) break;
-        unsigned char d = b(pos + i);
-        unsigned char l = i == 1 ? lo : 0x80, h = i == 1 ? hi : 0xBF;
-        if (d < l || d > h) break;
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    if (i <= need) { out = 0xFFFD; return i; }
-    out = cp;
-    return need + 1;
-}
 
 // An environment variable that is set and valid Unicode. It is read through
 // the platform layer: on Windows the C runtime's copy of the environment is
@@ -71,7 +38,7 @@ constexpr std::size_t COLOR_MATCH_WINDOW = 20;   // scalar values from the key's
 bool read_color_match() {
     auto appdata = unicode_env("APPDATA");
     if (!appdata) return true;
-    std::string path = *appdata + "/fr.ostrel-qen.ombrelune/nusk-data.json";
+    const std::string path = *appdata + "/" + commands::APP_IDENTIFIER + "/" + commands::DATA_FILE;
     // Only a regular file is read: a pipe or device under that name would hold up the start.
     files::FileRead file = files::read_regular_file(path, std::nullopt);
     if (!file.ok) return true;
@@ -83,7 +50,9 @@ bool read_color_match() {
     std::u32string window;
     for (std::size_t pos = at; pos < text.size() && window.size() < COLOR_MATCH_WINDOW;) {
         char32_t cp;
-        pos += next_scalar(text, pos, cp);
+        const int n = utf8::decode(text, pos, cp);
+        if (n < 0) cp = utf8::REPLACEMENT;
+        pos += static_cast<std::size_t>(n < 0 ? -n : n);
         window.push_back(cp);
     }
     return window.find(U"false") == std::u32string::npos;
@@ -117,22 +86,6 @@ void* context_thread(void* arg) {
     return nullptr;
 }
 
-// The program's own windows are part of the Windows session: the shell's
-// reports keep the simulated session's own-window registry in step, so the
-// foreground application reads as this program while one of its windows has
-// the focus. On Windows the layer sees the real windows themselves.
-void track_own_window([[maybe_unused]] const std::string& label, [[maybe_unused]] shell::WindowEvent ev) {
-#ifndef _WIN32
-    switch (ev) {
-        case shell::WindowEvent::Created: win::sim::register_own_window(label); break;
-        case shell::WindowEvent::Focused: win::sim::own_window_focus(label, true); break;
-        case shell::WindowEvent::Unfocused: win::sim::own_window_focus(label, false); break;
-        case shell::WindowEvent::Destroyed: win::sim::unregister_own_window(label); break;
-        default: break;
-    }
-#endif
-}
-
 std::string one_line(std::string s) {
     for (char& c : s) if (c == '\n' || c == '\r') c = ' ';
     return s;
@@ -140,12 +93,27 @@ std::string one_line(std::string s) {
 
 }  // namespace
 
+shell::WindowEventHandler with_own_windows(shell::WindowEventHandler next) {
+    return [next = std::move(next)](shell::Shell& sh, const std::string& label, shell::WindowEvent ev, bool& prevent) {
+        switch (ev) {
+            case shell::WindowEvent::Created: win::register_own_window(label); break;
+            case shell::WindowEvent::Destroyed: win::unregister_own_window(label); break;
+            case shell::WindowEvent::Focused: win::own_window_focus(label, true); break;
+            case shell::WindowEvent::Unfocused: win::own_window_focus(label, false); break;
+            default: break;
+        }
+        next(sh, label, ev, prevent);
+    };
+}
+
 int run(const RunOptions& options) {
     COLOR_MATCH.store(read_color_match());
     if (COLOR_MATCH.load()) ensure_srgb_color_profile();
 
     // The control channel of tests and demonstrations (off unless
-    // OMBRELUNE_CONTROL is set) starts only once COLOR_MATCH is fixed.
+    // OMBRELUNE_CONTROL is set) starts only once COLOR_MATCH is fixed, with
+    // the Windows layer's handlers.
+    win::register_control_handlers();
     if (auto err = control::start_if_requested())
         std::fprintf(stderr, "canal de contrôle indisponible : %s\n", one_line(*err).c_str());
 
@@ -162,10 +130,7 @@ int run(const RunOptions& options) {
 
     std::string hotkey = SHOW_HIDE_HOTKEY;
     sh.set_setup_hook([hotkey](shell::Shell& s) { return windows::setup_app(s, hotkey); });
-    sh.set_window_event_handler([](shell::Shell& s, const std::string& label, shell::WindowEvent ev, bool& prevent) {
-        track_own_window(label, ev);
-        windows::on_window_close(s, label, ev, prevent);
-    });
+    sh.set_window_event_handler(with_own_windows(windows::on_window_close));
     sh.set_command_handler(dispatch_command);
 
     // The configuration is built on a thread with an 8 MiB stack, not on the main stack.

@@ -29,6 +29,11 @@ bool read_color_match();
 // unless that variable already asks for a colour profile.
 void ensure_srgb_color_profile();
 
+// The window event handler start-up gives the shell: the Windows layer's
+// own-window registry learns of every window created, destroyed, focused or
+// unfocused, then `next` gets the event.
+shell::WindowEventHandler with_own_windows(shell::WindowEventHandler next);
+
 struct RunOptions {
     // Creates the shell; called after the environment is prepared.
     std::function<shell::Shell&()> make_shell;

@@ -9,6 +9,7 @@
 // the data file, and the user's original must survive that.
 #include "store.h"
 
+#include "base/atomic_file.h"
 #include "files.h"
 #include "platform/win/foreground.h"
 #include "platform/win/fs.h"
@@ -30,6 +31,31 @@ std::function<std::chrono::system_clock::time_point()> CLOCK;
 
 // Serialises the legacy migration of every thread of the process.
 std::mutex MIGRATION_MUTEX;
+
+// The replacement's steps through the platform layer's files. The layer's
+// rename is durable on its own (the folder flushed, or a write-through move),
+// so the folder needs no second flush.
+struct LayerFileSteps : atomic_file::Steps {
+    wfs::File file;
+
+    std::optional<std::string> create(const std::string& path) override {
+        auto created = wfs::create_file(path);
+        if (auto* err = std::get_if<std::string>(&created)) return *err;
+        file = std::move(std::get<wfs::File>(created));
+        return std::nullopt;
+    }
+    std::optional<std::string> write(std::string_view data) override { return file.write_all(data); }
+    std::optional<std::string> flush() override { return file.flush(); }
+    std::optional<std::string> close() override {
+        if (!file.is_open()) return std::nullopt;
+        return file.close();
+    }
+    void remove(const std::string& path) override { wfs::remove_file(path); }
+    std::optional<std::string> rename(const std::string& from, const std::string& to) override {
+        return wfs::replace_file(from, to);
+    }
+    std::optional<std::string> flush_folder(const std::string&) override { return std::nullopt; }
+};
 
 std::int64_t now_seconds() {
     std::function<std::chrono::system_clock::time_point()> clock;
@@ -174,25 +200,8 @@ CommandResult load_data() {
 CommandResult save_data(const std::string& text) {
     const DataDir d = data_dir();
     if (!d.ok) return CommandResult::failure(d.error);
-    const std::string data = wfs::join(d.path, DATA_FILE);
-    const std::string tmp = data + ".tmp";
-    auto created = wfs::create_file(tmp);
-    if (auto* err = std::get_if<std::string>(&created)) return CommandResult::failure(*err);
-    wfs::File& file = std::get<wfs::File>(created);
-    // On disk before it takes the data file's name.
-    std::optional<std::string> err = file.write_all(text);
-    if (!err) err = file.flush();
-    if (!err) err = file.close();
-    if (err) {
-        // The data file is untouched; a partial temporary file is not kept.
-        file = wfs::File();
-        wfs::remove_file(tmp);
-        return CommandResult::failure(*err);
-    }
-    // The rename replaces the data file in one step and is flushed with its
-    // folder. A failed rename leaves the temporary file; the next save
-    // overwrites it.
-    if (auto e = wfs::replace_file(tmp, data)) return CommandResult::failure(*e);
+    LayerFileSteps steps;
+    if (auto err = atomic_file::replace(steps, wfs::join(d.path, DATA_FILE), text)) return CommandResult::failure(*err);
     return CommandResult::success(nullptr);
 }
 

@@ -2,7 +2,7 @@
 // rolling backups, and its atomic save.
 #pragma once
 
-#include "command_result.h"
+#include "base/command_result.h"
 
 #include <chrono>
 #include <functional>

@@ -3,6 +3,7 @@
 #include "control.h"
 
 #include "files.h"
+#include "platform/win/platform.h"
 #include "platform/win/sim_env.h"
 
 #include <sys/socket.h>
@@ -19,10 +20,8 @@ class Control : public testenv::SimTest {
 protected:
     void SetUp() override {
         SimTest::SetUp();
-        // The built-in handlers are registered when the channel first starts.
-        TempDir tmp;
-        ASSERT_FALSE(control::start(tmp.str() + "/c.sock"));
-        control::stop();
+        // The layer's handlers, as start-up registers them.
+        win::register_control_handlers();
     }
 };
 

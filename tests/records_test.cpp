@@ -16,19 +16,19 @@ TEST(Records, WellFormedInputDecodesToItsFields) {
     EXPECT_EQ(decode_win_geo(json::parse(R"([-1920,-8,960,640,true])")), geo);
     EXPECT_EQ(decode_win_geo(json::parse(R"({"x":-2147483648,"y":2147483647,"w":4294967295,"h":0,"max":false})")),
               (WinGeo{INT32_MIN, INT32_MAX, UINT32_MAX, 0, false}));
-    EXPECT_EQ(to_json(geo).dump(), R"({"x":-1920,"y":-8,"w":960,"h":640,"max":true})");
+    EXPECT_EQ(json(geo).dump(), R"({"x":-1920,"y":-8,"w":960,"h":640,"max":true})");
 
     auto r = decode_region_rect(json::parse("[-5,10,200,40,8]"));
     EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h, r.r}), (std::vector<int>{-5, 10, 200, 40, 8}));
 
     EXPECT_EQ(decode_icon_move(json::parse(R"(["Corbeille",-10,300])")), (IconMove{"Corbeille", -10, 300}));
 
-    const TintSpec tint{"z1", -100, 20, 300, 200, "#336699", 0.18f, 12};
-    EXPECT_EQ(decode_tint_spec(json::parse(
+    const ZoneTintSpec tint{"z1", -100, 20, 300, 200, "#336699", 0.18f, 12};
+    EXPECT_EQ(decode_zone_tint_spec(json::parse(
                   R"({"id":"z1","x":-100,"y":20,"w":300,"h":200,"color":"#336699","alpha":0.18,"radius":12,"k":1})")),
               tint);
-    EXPECT_EQ(decode_tint_spec(json::parse(R"(["z1",-100,20,300,200,"#336699",0.18,12])")), tint);
-    EXPECT_EQ(decode_tint_spec(json::parse(R"(["z1",0,0,1,1,"#000",1,0])")).alpha, 1.0f);   // an integer alpha
+    EXPECT_EQ(decode_zone_tint_spec(json::parse(R"(["z1",-100,20,300,200,"#336699",0.18,12])")), tint);
+    EXPECT_EQ(decode_zone_tint_spec(json::parse(R"(["z1",0,0,1,1,"#000",1,0])")).alpha, 1.0f);   // an integer alpha
 }
 
 TEST(Records, TheFirstBadFieldInTheObjectIsReportedBeforeMissingOnes) {

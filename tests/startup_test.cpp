@@ -3,6 +3,8 @@
 #include "startup.h"
 
 #include "platform/fake/fake_shell.h"
+#include "platform/win/foreground.h"
+#include "platform/win/own_windows.h"
 #include "platform/win/sim/processes.h"
 #include "platform/win/sim_env.h"
 
@@ -123,7 +125,10 @@ struct RunFixture : ::testing::Test {
     void SetUp() override {
         options.make_shell = [this]() -> shell::Shell& { return sh; };
     }
-    void TearDown() override { shell::set_app_shell(nullptr); }
+    void TearDown() override {
+        shell::set_app_shell(nullptr);
+        win::unregister_own_window("main");
+    }
 };
 
 }  // namespace
@@ -154,6 +159,26 @@ TEST_F(RunFixture, TheCommandHandlerIsTheBridge) {
     ASSERT_EQ(run(options), 0);
     EXPECT_EQ(known->error(), "Commande non disponible : hide_nusk");
     EXPECT_EQ(unknown->error(), "Command Hide_Nusk not found");
+}
+
+TEST_F(RunFixture, TheWindowsLayerKnowsTheShellsWindowsFromItsEvents) {
+    win::HWND created = nullptr, foreground = nullptr, after_close = nullptr;
+    bool closed_handler_ran = false;
+    sh.on_run([&](shell::FakeShell& s) {
+        s.pump();
+        created = win::own_window("main");
+        bool prevent = false;
+        s.window_event_handler()(s, "main", shell::WindowEvent::Focused, prevent);
+        foreground = win::GetForegroundWindow();
+        s.user_close("main");
+        after_close = win::own_window("main");
+        closed_handler_ran = !s.has_window("main");
+    });
+    ASSERT_EQ(run(options), 0);
+    EXPECT_NE(created, nullptr);
+    EXPECT_EQ(foreground, created);
+    EXPECT_EQ(after_close, nullptr);
+    EXPECT_TRUE(closed_handler_ran) << "the close handler still gets the events";
 }
 
 TEST_F(RunFixture, EndsWithTheLoopsExitCode) {
@@ -223,11 +248,11 @@ TEST_F(RunFixture, TheShellsWindowReportsKeepTheSessionsOwnWindows) {
     bool known = false, gone = false;
     json foreground;
     sh.on_run([&](shell::FakeShell& s) {
-        known = win::sim::own_window("main") != nullptr;
+        known = win::own_window("main") != nullptr;
         s.pump();   // the focus reports arrive from the loop
         foreground = win::sim::foreground_state()["own"];
         s.destroy_window("main");
-        gone = win::sim::own_window("main") == nullptr;
+        gone = win::own_window("main") == nullptr;
         s.exit(0);
     });
     ASSERT_EQ(run(options), 0);

@@ -4,7 +4,7 @@
 // windows answer "ombrelune.exe", which the rules' callers ignore.
 #pragma once
 
-#include "../command_result.h"
+#include "../base/command_result.h"
 
 #include <cstddef>
 #include <string>

@@ -1,9 +1,10 @@
 #include "inspect.h"
 
+#include "../base/base64.h"
 #include "../platform/win/fs.h"
+#include "../platform/win/icon_script.h"
 #include "../platform/win/text.h"
 #include "../runtime.h"
-#include "icon_script.h"
 
 
 #include <deque>
@@ -143,14 +144,14 @@ TargetKind classify_target(const std::string& target) {
 }
 
 std::string encoded_icon_script() {
-    const std::u16string units = win::utf8_to_utf16(ICON_SCRIPT);
+    const std::u16string units = win::utf8_to_utf16(win::ICON_SCRIPT);
     std::string bytes;
     bytes.reserve(units.size() * 2);
     for (char16_t u : units) {
         bytes += static_cast<char>(u & 0xFF);
         bytes += static_cast<char>(u >> 8);
     }
-    return win::base64_encode(bytes);
+    return base64::encode(bytes);
 }
 
 win::ProgramLaunch icon_launch(const std::string& target) {

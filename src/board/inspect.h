@@ -10,7 +10,7 @@
 // ended and the file gets no icon.
 #pragma once
 
-#include "../command_result.h"
+#include "../base/command_result.h"
 #include "../platform/win/programs.h"
 
 #include <chrono>

@@ -1,19 +1,14 @@
 // The session start entry (XDG autostart) that starts the program hidden.
 #include "shell_ops.h"
 
-#include <cstdlib>
+#include "../base/xdg.h"
 
 namespace shell {
 
-std::string autostart_entry_path() {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') base = xdg;
-    else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.config";
-    }
-    return base + "/autostart/ombrelune.desktop";
+std::optional<std::string> autostart_entry_path() {
+    auto base = xdg::config_home();
+    if (!base) return std::nullopt;
+    return *base + "/autostart/ombrelune.desktop";
 }
 
 std::string autostart_entry_text(const std::string& exe, const std::string& name) {

@@ -2,7 +2,7 @@
 // components of canonical paths.
 #include "shell_ops.h"
 
-#include "../os_error.h"
+#include "../base/os_error.h"
 
 #include <algorithm>
 #include <cerrno>

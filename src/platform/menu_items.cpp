@@ -2,10 +2,10 @@
 // notation, and written back in it.
 #include "shell_ops.h"
 
+#include "../base/base64.h"
+
 #include <cmath>
-#include <cstring>
 #include <set>
-#include <sodium.h>
 
 namespace shell {
 
@@ -81,22 +81,16 @@ struct MenuDecoder {
                        path);
         auto px = im.find("rgba");
         if (px == im.end() || !px->is_string()) return bad("les pixels de l'image manquent (texte base64 attendu)", path);
-        const std::string& b64 = px->get_ref<const std::string&>();
-        std::vector<std::uint8_t> bytes(b64.size() / 4 * 3 + 3);
-        std::size_t len = 0;
-        const char* end = nullptr;
-        if (sodium_base642bin(bytes.data(), bytes.size(), b64.data(), b64.size(), nullptr, &len, &end,
-                              sodium_base64_VARIANT_ORIGINAL) != 0 ||
-            end != b64.data() + b64.size())
-            return bad("les pixels de l'image ne sont pas du base64", path);
-        bytes.resize(len);
+        const auto bytes = base64::decode(px->get_ref<const std::string&>());
+        if (!bytes) return bad("les pixels de l'image ne sont pas du base64", path);
+        const std::size_t len = bytes->size();
         const std::size_t expected = static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4;
         if (len != expected)
             return bad("taille d'image invalide : " + std::to_string(len) + " octets pour " +
                            std::to_string(img.width) + " × " + std::to_string(img.height) + " pixels (" +
                            std::to_string(expected) + " attendus)",
                        path);
-        img.rgba = std::move(bytes);
+        img.rgba.assign(bytes->begin(), bytes->end());
         return std::nullopt;
     }
 
@@ -147,13 +141,6 @@ struct MenuDecoder {
     }
 };
 
-std::string base64_of(const std::vector<std::uint8_t>& bytes) {
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-    out.resize(std::strlen(out.c_str()));
-    return out;
-}
-
 }  // namespace
 
 std::variant<std::vector<MenuItem>, std::string> decode_menu_items(const json& items) {
@@ -184,7 +171,10 @@ json menu_items_json(const std::vector<MenuItem>& items) {
                 j["id"] = i.id;
                 j["text"] = i.text;
                 j["enabled"] = i.enabled;
-                j["image"] = json{{"width", i.image.width}, {"height", i.image.height}, {"rgba", base64_of(i.image.rgba)}};
+                j["image"] = json{{"width", i.image.width},
+                                  {"height", i.image.height},
+                                  {"rgba", base64::encode(std::string_view(
+                                               reinterpret_cast<const char*>(i.image.rgba.data()), i.image.rgba.size()))}};
                 break;
             case MenuItemKind::Text:
             case MenuItemKind::Check:

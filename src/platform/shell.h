@@ -11,7 +11,7 @@
 // worker through run_on_main().
 #pragma once
 
-#include "../command_result.h"
+#include "../base/command_result.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-// The shell's built-in configuration: identity, the windows made at start,
-// the page permission set, the update feed and the embedded page files. The
-// program fills it in once (app_config.h) and hands it to the shell's build().
+// What the shell is built from: the application's identity, its windows, the
+// page permission set, the update feed and the embedded page files. The
+// program builds one (app_config.h) and hands it to the shell; never changed.
 #pragma once
 
 #include "shell.h"

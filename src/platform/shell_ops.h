@@ -200,8 +200,8 @@ std::variant<std::string, std::string> canonical_path(const std::string& path);
 std::string mime_type_for(const std::string& path);
 
 // The session start entry: the folder is $XDG_CONFIG_HOME (or ~/.config)
-// + "/autostart", the file "ombrelune.desktop".
-std::string autostart_entry_path();
+// + "/autostart", the file "ombrelune.desktop"; none without a home folder.
+std::optional<std::string> autostart_entry_path();
 // The entry's text: Exec runs `exe` with the one argument "--hidden", the
 // path quoted and escaped as desktop entries require.
 std::string autostart_entry_text(const std::string& exe, const std::string& name);

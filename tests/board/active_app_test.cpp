@@ -12,8 +12,8 @@ namespace {
 class ActiveApp : public testenv::SimTest {
 protected:
     void TearDown() override {
-        win::sim::unregister_own_window("main");
-        win::sim::unregister_own_window("settings");
+        win::unregister_own_window("main");
+        win::unregister_own_window("settings");
         SimTest::TearDown();
     }
 };
@@ -84,17 +84,17 @@ TEST_F(ActiveApp, TheProgramsOwnWindowsAreOmbrelune) {
     win::sim::load_fixture(json{{"processes", json::array({{{"pid", 100}, {"image", "C:\\Autre.exe"}}})},
                                 {"windows", json::array({{{"hwnd", 4096}, {"pid", 100}}})},
                                 {"foreground", 4096}});
-    win::sim::register_own_window("main");
+    win::register_own_window("main");
     EXPECT_EQ(commands::active_app().value, "autre.exe");
-    win::sim::own_window_focus("main", true);
+    win::own_window_focus("main", true);
     EXPECT_EQ(commands::active_app().value, "ombrelune.exe");
-    win::sim::own_window_focus("settings", true);
+    win::own_window_focus("settings", true);
     EXPECT_EQ(commands::active_app().value, "ombrelune.exe");
     // Focus leaving another window than the foreground one changes nothing.
-    win::sim::own_window_focus("main", false);
+    win::own_window_focus("main", false);
     EXPECT_EQ(commands::active_app().value, "ombrelune.exe");
     // The foreground window closes: none is left.
-    win::sim::unregister_own_window("settings");
+    win::unregister_own_window("settings");
     EXPECT_EQ(commands::active_app().value, nullptr);
     EXPECT_EQ(win::sim::open_process_handles(), 0u);
 }

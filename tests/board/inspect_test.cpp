@@ -2,7 +2,7 @@
 // environment, the handling of every way the script can answer, and the queue
 // of children (at most four at once, never on a task worker, ended past the
 // time limit).
-#include "board/icon_script.h"
+#include "platform/win/icon_script.h"
 #include "board/inspect.h"
 #include "bridge.h"
 #include "platform/fake/fake_shell.h"
@@ -150,7 +150,7 @@ TEST(IconScript, TheEncodedCommandDecodesToTheScript) {
     for (std::size_t i = 0; i < bytes->size(); i += 2)
         units += static_cast<char16_t>(static_cast<unsigned char>((*bytes)[i]) |
                                        (static_cast<unsigned char>((*bytes)[i + 1]) << 8));
-    EXPECT_EQ(win::utf16_to_utf8(units), std::string(board::ICON_SCRIPT));
+    EXPECT_EQ(win::utf16_to_utf8(units), std::string(win::ICON_SCRIPT));
     // Little-endian: "A" of "Add-Type" is 0x41 0x00.
     EXPECT_EQ(bytes->substr(0, 4), std::string("A\0d\0", 4));
 }

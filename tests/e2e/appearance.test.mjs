@@ -21,13 +21,13 @@ const ui = (p) => JSON.stringify(join(ROOT, "ui", p));
 const ENTRY_SOURCE = `
 export { downscaleImage, dominantColors, EMPTY_IMAGE, UNREADABLE_IMAGE } from ${ui("settings/image.ts")};
 export { backgroundCss } from ${ui("settings/background.ts")};
-export { applyTheme } from ${ui("core/theme.ts")};
+export { applyTheme } from ${ui("settings/theme.ts")};
 export { effectiveSettings } from ${ui("core/settings.ts")};
 import { createElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { effectiveSettings } from ${ui("core/settings.ts")};
-import { IconTintFilter } from ${ui("settings/tint.tsx")};
+import { IconTintFilter } from ${ui("settings/iconTint.tsx")};
 export function mountTintFilter(element, stored) {
   const root = createRoot(element);
   flushSync(() => root.render(createElement(IconTintFilter, { s: effectiveSettings(stored) })));

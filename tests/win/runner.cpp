@@ -7,6 +7,8 @@
 //   layer_tests_wine.exe               all tests, then all shared cases
 //   layer_tests_wine.exe --filter TEXT only those whose name contains TEXT
 //   layer_tests_wine.exe --case ID     one shared case, here (used by the runner)
+//
+// GoogleTest's own options (--gtest_...) are taken too.
 #include "runner.h"
 
 #include "platform/win/real/win32.h"
@@ -18,9 +20,14 @@
 
 namespace wt {
 
-std::vector<Test>& registry() {
-    static std::vector<Test> tests;
-    return tests;
+void run_checks(TestFn fn) {
+    Check check;
+    try {
+        fn(check);
+    } catch (const std::exception& e) {
+        check.fail(std::string("exception: ") + e.what(), 0);
+    }
+    for (const auto& f : check.failures()) ADD_FAILURE() << f;
 }
 
 std::wstring exe_dir() {
@@ -90,43 +97,57 @@ std::vector<std::string> arguments() {
     return out;
 }
 
+int ROWS_LEFT_OUT = 0;   // shared cases that passed with rows left out
+
+// One case of the shared table, run in a child process of its own.
+class SharedCase : public testing::Test {
+public:
+    explicit SharedCase(std::string id) : id_(std::move(id)) {}
+    void TestBody() override {
+        const int code = run_case_in_child(id_);
+        if (code == wt::CASE_PASSED_WITH_ROWS_LEFT_OUT) ++ROWS_LEFT_OUT;
+        EXPECT_TRUE(code == wt::CASE_PASSED || code == wt::CASE_PASSED_WITH_ROWS_LEFT_OUT)
+            << "the case ended with code " << code;
+    }
+
+private:
+    std::string id_;
+};
+
+// The closing counts, in the line scripts/test.sh reads.
+struct Counts : testing::EmptyTestEventListener {
+    int passed = 0, failed = 0;
+    void OnTestProgramEnd(const testing::UnitTest& unit) override {
+        passed = unit.successful_test_count();
+        failed = unit.failed_test_count();
+        if (ROWS_LEFT_OUT)
+            print(std::to_string(ROWS_LEFT_OUT) + " shared case(s) passed with rows left out under Wine (see above)\n");
+        print(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed\n");
+    }
+};
+
 }  // namespace
 
 int main() {
-    const auto args = arguments();
+    auto args = arguments();
     if (args.size() == 2 && args[0] == "--case") return wt::run_shared_case(args[1]);
-    std::string filter;
-    if (args.size() == 2 && args[0] == "--filter") filter = args[1];
 
-    int passed = 0, failed = 0, with_rows_left_out = 0;
-    auto report = [&](const std::string& name, bool ok, ULONGLONG since) {
-        const std::string ms = std::to_string(GetTickCount64() - since);
-        print(std::string(ok ? "[ OK ] " : "[FAIL] ") + name + " (" + ms + " ms)\n");
-        (ok ? passed : failed)++;
-    };
-
-    for (const auto& t : wt::registry()) {
-        if (!filter.empty() && std::string(t.name).find(filter) == std::string::npos) continue;
-        wt::Check check;
-        const ULONGLONG since = GetTickCount64();
-        try {
-            t.fn(check);
-        } catch (const std::exception& e) {
-            check.fail(std::string("exception: ") + e.what(), 0);
-        }
-        for (const auto& f : check.failures()) print("    " + f + "\n");
-        report(t.name, check.failures().empty(), since);
-    }
     for (const auto& c : wt::shared_cases()) {
-        const std::string name = std::string("layer_cases/") + c.id;
-        if (!filter.empty() && name.find(filter) == std::string::npos) continue;
-        const ULONGLONG since = GetTickCount64();
-        const int code = run_case_in_child(c.id);
-        if (code == wt::CASE_PASSED_WITH_ROWS_LEFT_OUT) ++with_rows_left_out;
-        report(name, code == wt::CASE_PASSED || code == wt::CASE_PASSED_WITH_ROWS_LEFT_OUT, since);
+        const std::string id = c.id;
+        testing::RegisterTest("layer_cases", c.id, nullptr, nullptr, __FILE__, __LINE__,
+                              [id]() -> testing::Test* { return new SharedCase(id); });
     }
-    if (with_rows_left_out)
-        print(std::to_string(with_rows_left_out) + " shared case(s) passed with rows left out under Wine (see above)\n");
-    print(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed\n");
-    return failed == 0 && passed > 0 ? 0 : 1;
+    std::vector<std::string> gtest_args{"layer_tests_wine"};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--filter" && i + 1 < args.size()) gtest_args.push_back("--gtest_filter=*" + args[++i] + "*");
+        else gtest_args.push_back(args[i]);
+    }
+    std::vector<char*> argv;
+    for (auto& a : gtest_args) argv.push_back(a.data());
+    int argc = static_cast<int>(argv.size());
+    testing::InitGoogleTest(&argc, argv.data());
+    auto* counts = new Counts;   // owned by GoogleTest's listener list
+    testing::UnitTest::GetInstance()->listeners().Append(counts);
+    const int rc = RUN_ALL_TESTS();
+    return rc == 0 && counts->passed > 0 ? 0 : 1;
 }

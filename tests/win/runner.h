@@ -1,10 +1,13 @@
-// A small test runner for the Windows build (GoogleTest is not built for
-// mingw-w64 here). Tests register themselves with WT_TEST and check with the
-// shared table's LC_EQ / LC_TRUE; the runner prints one line per test and the
-// closing line "N passed, N failed", and exits non-zero on any failure.
+// The Windows build's tests run under GoogleTest, built for mingw-w64 from the
+// installed source. Tests register themselves with WT_TEST (a test of the
+// suite "Wine") and check with the shared table's LC_EQ / LC_TRUE; the runner
+// adds the shared cases, prints the closing line "N passed, N failed", and
+// exits non-zero on any failure.
 #pragma once
 
 #include "platform/win/layer_cases.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -14,25 +17,17 @@ namespace wt {
 using Check = layer_cases::Check;
 using TestFn = void (*)(Check&);
 
-struct Test {
-    const char* name;
-    TestFn fn;
-};
-
-std::vector<Test>& registry();
-
-struct Registrar {
-    Registrar(const char* name, TestFn fn) { registry().push_back({name, fn}); }
-};
+// Runs a test's checks and reports each failure to GoogleTest.
+void run_checks(TestFn fn);
 
 // The folder of the running executable, where the helper programs are built.
 std::wstring exe_dir();
 
 }  // namespace wt
 
-#define WT_TEST(name)                                       \
-    static void wt_test_##name(::wt::Check& check);         \
-    static ::wt::Registrar wt_reg_##name(#name, wt_test_##name); \
+#define WT_TEST(name)                               \
+    static void wt_test_##name(::wt::Check& check); \
+    TEST(Wine, name) { ::wt::run_checks(wt_test_##name); } \
     static void wt_test_##name(::wt::Check& check)
 
 // Ends the test at once when the condition fails (what follows needs it).

@@ -67,7 +67,8 @@ export interface WallpaperTiles {
   fresh: boolean;
 }
 
-export interface TintSpec {
+/** One zone tint window (not the icon tint): its area, colour, opacity and corner radius. */
+export interface ZoneTintSpec {
   id: string;
   x: number;
   y: number;
@@ -144,7 +145,7 @@ export interface CommandTable {
   desktop_icons_place: { args: { moves: IconMove[] }; result: number };
   desktop_icons_selftest: { args: NoArgs; result: string };
   desktop_wallpaper: { args: { force: boolean }; result: WallpaperTiles };
-  sync_zone_tints: { args: { specs: TintSpec[] }; result: null };
+  sync_zone_tints: { args: { specs: ZoneTintSpec[] }; result: null };
   show_alert: { args: { title: string; body: string }; result: null };
   clipboard_history: { args: NoArgs; result: string[] };
   clipboard_set: { args: { text: string }; result: null };

@@ -1,8 +1,9 @@
 // The user document: its read-time repairs and migrations, and its loading.
 
 import { newId } from "./ids";
+import { isPlainObject } from "./json";
 import { invoke } from "./shell";
-import { isPlainObject, type DataDocument } from "./types";
+import type { DataDocument } from "./types";
 
 /** Local-storage key of the browser-side copy of the document. */
 export const DATA_STORAGE_KEY = "nusk-data-v1";

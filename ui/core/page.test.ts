@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { routePage } from "./entry";
 import { readPage } from "./page";
+import { routePage } from "./routing";
 
 describe("routePage", () => {
   it.each([

@@ -1,16 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { accentSwatches, DEFAULT_FONT, DEFAULT_PALETTE, fontChoices, paletteTable } from "../settings/palettes";
 import { defaultSettings, effectiveSettings, type Settings, storedSettings } from "./settings";
 
 describe("defaultSettings", () => {
-  it("names choices the settings offer", () => {
-    expect(defaultSettings.palette).toBe(DEFAULT_PALETTE);
-    expect(Object.hasOwn(paletteTable, defaultSettings.palette)).toBe(true);
-    expect(defaultSettings.font).toBe(DEFAULT_FONT);
-    expect(Object.hasOwn(fontChoices, defaultSettings.font)).toBe(true);
-    expect(accentSwatches).toContain(defaultSettings.accent);
-  });
-
   it("cannot be changed by a reader", () => {
     expect(Object.isFrozen(defaultSettings)).toBe(true);
   });

@@ -1,7 +1,7 @@
 // The settings record: every appearance and behaviour choice, always read as
 // the defaults overlaid by what the document stores.
 
-import { isPlainObject } from "./types";
+import { isPlainObject } from "./json";
 
 export interface Settings {
   palette: string;

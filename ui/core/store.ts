@@ -6,8 +6,9 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { command } from "./commands";
 import { DATA_STORAGE_KEY } from "./data";
 import { sendEvent, subscribe, type EventBus } from "./events";
+import { isPlainObject } from "./json";
 import type { PageIdentity } from "./page";
-import { isPlainObject, type DataDocument, type DataUpdate } from "./types";
+import type { DataDocument, DataUpdate } from "./types";
 
 /** The document is saved this long after the last change of a burst. */
 export const saveDelayMs = 400;

@@ -163,10 +163,3 @@ export interface DataDocument {
 
 /** A new document value, or a function of the current one. */
 export type DataUpdate = DataDocument | ((current: DataDocument) => DataDocument);
-
-/** True for `{...}` objects: not null, not an array, not a class instance. */
-export function isPlainObject(value: unknown): value is Record<string, unknown> {
-  if (value === null || typeof value !== "object" || Array.isArray(value)) return false;
-  const proto = Object.getPrototypeOf(value);
-  return proto === Object.prototype || proto === null;
-}

@@ -1,12 +1,10 @@
-// The appearance engine's tables and helpers, for the components that draw
-// with them (the frame's background layers, the tint filter, the settings pages).
+// The settings feature: the page background, picture work, the icon tint
+// filter, the title-bar colours and the theme written on the root element.
 
-export { accentSwatches, fontChoices, fontOf, paletteIdOf, paletteOf, paletteTable, swatchFor } from "./palettes";
-export type { FontChoice, PaletteColors, Scheme } from "./palettes";
-export { contrastRatio, contrastText, hexToRgb, relativeLuminance } from "./color";
 export { backgroundCss, backgroundImage, backgroundLayers, isSafeImageAddress, ownPhotoAddresses } from "./background";
 export type { BackgroundLayers } from "./background";
 export { EMPTY_IMAGE, UNREADABLE_IMAGE, dominantColors, downscaleImage } from "./image";
-export { IconTintFilter, TINT_FILTER_ID, tintColor } from "./tint";
+export { ICON_TINT_FILTER_ID, IconTintFilter, iconTintColorOf } from "./iconTint";
 export { sendTitlebar, titlebarColors } from "./titlebar";
-export { applyTheme, themeFor } from "../core/theme";
+export { applyTheme, themeFor } from "./theme";
+export { SettingsOverlayPlaceholder, SettingsPagePlaceholder } from "./placeholders";

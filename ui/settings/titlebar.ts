@@ -2,7 +2,7 @@
 // its text and border colours, and dark mode for the dark palettes.
 
 import { command, quietly } from "../core/commands";
-import { paletteOf } from "./palettes";
+import { paletteOf } from "../styles/palettes";
 
 export interface TitlebarColors {
   caption: string;

@@ -7,7 +7,7 @@
 //   dialogs.answer {id, ok, paths?} -> null: answers that box as the user would
 #include "gtk_shell_impl.h"
 
-#include "../../control.h"
+#include "../../base/control_registry.h"
 
 #include <chrono>
 #include <future>

@@ -3,7 +3,8 @@
 // the program again.
 #include "gtk_shell_impl.h"
 
-#include "../../os_error.h"
+#include "../../base/os_error.h"
+#include "../../base/xdg.h"
 #include "page_shim.h"
 
 #include <gdk/gdkx.h>
@@ -32,16 +33,6 @@ bool is_app_uri(const char* uri) {
 }
 
 namespace {
-
-std::string env_or(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
-    return (v && v[0] == '/') ? std::string(v) : fallback;
-}
-
-std::string home_dir() {
-    const char* h = std::getenv("HOME");
-    return h ? h : g_get_home_dir();
-}
 
 // Whether a helper process of the web engine (its web and network processes,
 // children of this one) is still running; one that has ended but is not yet
@@ -123,11 +114,18 @@ std::optional<std::string> GtkShell::build(const AppConfig& config) {
     }
 
     // Website data (local storage of the app scheme, caches) persists under
-    // the XDG data and cache folders, also in automation mode.
-    const std::string data_dir = env_or("XDG_DATA_HOME", home_dir() + "/.local/share") + "/ombrelune/webdata";
-    const std::string cache_dir = env_or("XDG_CACHE_HOME", home_dir() + "/.cache") + "/ombrelune/webcache";
-    WebKitWebsiteDataManager* dm = webkit_website_data_manager_new(
-        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    // the XDG data and cache folders, also in automation mode; without a home
+    // folder it lasts for the session only.
+    const auto data_home = xdg::data_home(), cache_home = xdg::cache_home();
+    WebKitWebsiteDataManager* dm = nullptr;
+    if (data_home && cache_home) {
+        const std::string data_dir = *data_home + "/ombrelune/webdata";
+        const std::string cache_dir = *cache_home + "/ombrelune/webcache";
+        dm = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
+                                             cache_dir.c_str(), nullptr);
+    } else {
+        dm = webkit_website_data_manager_new_ephemeral();
+    }
     ctx_ = webkit_web_context_new_with_website_data_manager(dm);
     g_object_unref(dm);
     webkit_web_context_set_cache_model(ctx_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

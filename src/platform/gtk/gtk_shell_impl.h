@@ -271,7 +271,6 @@ private:
                                       guint time, gpointer data);
 
     // ---- system services (services.cpp)
-    static std::optional<std::string> write_file_atomically(const std::string& path, const std::string& text);
     static void on_hotkey(const char*, void* data);
 
     // ---- automation (automation.cpp)

@@ -2,7 +2,8 @@
 // session start entry (XDG autostart) and global shortcuts (keybinder, X11).
 #include "gtk_shell_impl.h"
 
-#include "../../os_error.h"
+#include "../../base/atomic_file.h"
+#include "../../base/os_error.h"
 
 #include <keybinder.h>
 #include <libnotify/notify.h>
@@ -51,12 +52,15 @@ std::optional<std::string> GtkShell::open_url(const std::string& url) {
 }
 
 bool GtkShell::autostart_enabled() const {
+    const auto path = autostart_entry_path();
     struct stat st{};
-    return ::stat(autostart_entry_path().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::optional<std::string> GtkShell::set_autostart(bool on) {
-    const std::string path = autostart_entry_path();
+    const auto entry = autostart_entry_path();
+    if (!entry) return std::string("dossier de configuration introuvable : ni XDG_CONFIG_HOME ni dossier personnel");
+    const std::string& path = *entry;
     if (!on) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os::error_text(errno);
         return std::nullopt;
@@ -69,38 +73,7 @@ std::optional<std::string> GtkShell::set_autostart(bool on) {
     if (exe_path.find_first_of("\n\r") != std::string::npos)
         return std::string("le chemin du programme contient un saut de ligne");
     const std::string name = config_ ? config_->identity.product_name : "Ombrelune";
-    return write_file_atomically(path, autostart_entry_text(exe_path, name));
-}
-
-std::optional<std::string> GtkShell::write_file_atomically(const std::string& path, const std::string& text) {
-    auto slash = path.rfind('/');
-    std::string dir = path.substr(0, slash);
-    // Create the missing folders one by one.
-    for (std::size_t i = 1; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') {
-            std::string part = dir.substr(0, i);
-            if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return os::error_text(errno);
-        }
-    }
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return os::error_text(errno);
-    if (int e = os::write_all(fd, text)) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return os::error_text(e);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        return os::error_text(e);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        return os::error_text(e);
-    }
-    return std::nullopt;
+    return atomic_file::write_file_atomic(path, autostart_entry_text(exe_path, name));
 }
 
 std::optional<std::string> GtkShell::register_hotkey(const std::string& accelerator) {

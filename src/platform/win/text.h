@@ -42,7 +42,4 @@ std::size_t white_space_length(std::string_view text, std::size_t i);
 // The words of text between runs of Unicode white space; none for a blank text.
 std::vector<std::string> split_white_space(std::string_view text);
 
-// Standard Base64 (RFC 4648: "+" and "/", padded with "="), no line breaks.
-std::string base64_encode(std::string_view bytes);
-
 }  // namespace win

@@ -8,7 +8,7 @@
 #include "platform/win/layer_cases.h"
 
 #include "files.h"
-#include "search.h"
+#include "services/search.h"
 #include "store.h"
 
 #include <algorithm>

@@ -35,7 +35,7 @@ protected:
         win::sim::load_fixture(FIXTURE);
     }
     void TearDown() override {
-        win::sim::unregister_own_window("main");
+        win::unregister_own_window("main");
         SimTest::TearDown();
     }
 
@@ -142,23 +142,23 @@ TEST_F(SimForeground, HandlesCloseOnceAndAnOpenHandleOutlivesItsProcess) {
 }
 
 TEST_F(SimForeground, OwnWindowsBelongToTheProgramAndOutliveFixtures) {
-    const win::HWND main = win::sim::register_own_window("main");
-    EXPECT_EQ(win::sim::register_own_window("main"), main);
+    const win::HWND main = win::register_own_window("main");
+    EXPECT_EQ(win::register_own_window("main"), main);
     EXPECT_GE(reinterpret_cast<std::uintptr_t>(main), win::sim::OWN_WINDOW_BASE);
     win::DWORD pid = 0;
     win::GetWindowThreadProcessId(main, &pid);
     EXPECT_EQ(pid, win::sim::own_process_id());
-    win::sim::own_window_focus("main", true);
+    win::own_window_focus("main", true);
     EXPECT_EQ(win::GetForegroundWindow(), main);
     win::sim::load_fixture(FIXTURE);
     EXPECT_EQ(win::GetForegroundWindow(), hwnd(4096));   // the fixture's foreground
-    EXPECT_EQ(win::sim::own_window("main"), main);       // the window itself stays
+    EXPECT_EQ(win::own_window("main"), main);       // the window itself stays
     EXPECT_TRUE(win::sim::set_foreground_window(main));
-    win::sim::own_window_focus("main", false);
+    win::own_window_focus("main", false);
     EXPECT_EQ(win::GetForegroundWindow(), nullptr);
     EXPECT_FALSE(win::sim::set_foreground_window(hwnd(12345)));
-    win::sim::unregister_own_window("main");
-    EXPECT_EQ(win::sim::own_window("main"), nullptr);
+    win::unregister_own_window("main");
+    EXPECT_EQ(win::own_window("main"), nullptr);
     EXPECT_EQ(win::GetWindowThreadProcessId(main, &pid), 0u);
 }
 
@@ -203,7 +203,7 @@ TEST_F(SimForeground, TheControlChannelReadsAndSetsTheForeground) {
     EXPECT_EQ(a["result"]["image"], "C:\\Jeux\\Jeu.exe");
     EXPECT_EQ(win::GetForegroundWindow(), hwnd(a["result"]["window"].get<std::uintptr_t>()));
 
-    win::sim::register_own_window("main");
+    win::register_own_window("main");
     a = ask("foreground.set", {{"label", "main"}});
     ASSERT_TRUE(a["ok"]) << a.dump();
     EXPECT_EQ(a["result"]["own"], "main");

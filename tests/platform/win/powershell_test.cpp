@@ -2,7 +2,7 @@
 // the path from NUSK_PATH in the child's environment and answers the
 // desktop's icon as a 128 x 128 PNG in Base64; the fixture makes it print
 // blanks around it, print nothing, fail, hang or be absent.
-#include "board/icon_script.h"
+#include "platform/win/icon_script.h"
 #include "board/inspect.h"
 #include "platform/win/sim/child_process.h"
 #include "platform/win/sim/powershell.h"
@@ -42,7 +42,7 @@ win::ProgramLaunch powershell(std::vector<std::string> args, std::optional<std::
 }
 
 win::ProgramLaunch icon_script_for(std::optional<std::string> nusk_path) {
-    return powershell({"-NoProfile", "-NonInteractive", "-EncodedCommand", encode_script(std::string(board::ICON_SCRIPT))},
+    return powershell({"-NoProfile", "-NonInteractive", "-EncodedCommand", encode_script(std::string(win::ICON_SCRIPT))},
                       std::move(nusk_path));
 }
 
@@ -133,7 +133,7 @@ TEST_F(SimPowershell, ThePathComesFromTheChildsEnvironment) {
 }
 
 TEST_F(SimPowershell, RunsNothingButTheIconScript) {
-    const std::string script(board::ICON_SCRIPT);
+    const std::string script(win::ICON_SCRIPT);
     struct Row {
         const char* label;
         std::vector<std::string> args;

@@ -1,5 +1,5 @@
 // The text helpers both implementations of the layer share: lower case,
-// Unicode white space, Base64, and the simulated console's code page.
+// Unicode white space and the simulated console's code page.
 #include "platform/win/sim/oem_code_page.h"
 #include "platform/win/text.h"
 
@@ -92,18 +92,6 @@ TEST(WhiteSpace, WordsBetweenUnicodeBlanks) {
         {"\xC2\xA0\xC2\xA0", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(win::split_white_space(c.text), c.words) << c.text;
-}
-
-TEST(Base64, StandardAlphabetPadded) {
-    struct Case {
-        std::string bytes, text;
-    };
-    const Case cases[] = {
-        {"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"abcd", "YWJjZA=="},
-        {std::string("\xFB\xFF\xBF", 3), "+/+/"}, {std::string("\0\0\0", 3), "AAAA"},
-        {"Ombrelune", "T21icmVsdW5l"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(win::base64_encode(c.bytes), c.text);
 }
 
 TEST(ConsoleCodePage, AccentedLettersWhereFrenchAndUsSystemsPutThem) {

@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { closeAppWindow, mountAppWindow } from "../../core/testing/appWindow";
+import { closeAppWindow, mountAppWindow } from "../../app/testing/appWindow";
 import type { Panel, Tile } from "../../core/types";
 import { ADD_HINT } from "./AddToPanelDialog";
 import { ZONE_QUESTION } from "./logic";

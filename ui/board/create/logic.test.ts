@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { DataDocument, Panel, Tile } from "../../core/types";
+import type { PanelEditorValues } from "../editors/values";
 import {
   canAddToPanel,
   deletePlan,
@@ -15,7 +16,6 @@ import {
   withPanelDeleted,
   withPanelSaved,
   withZoneVeil,
-  type PanelEditorValues,
 } from "./logic";
 
 function panel(id: string, fields: Partial<Panel> = {}): Panel {

@@ -6,8 +6,9 @@
 import { DEFAULT_GROUP } from "../../core/data";
 import { ALL_GROUP, FAVORITES_GROUP, shownLayout, transparentScreens } from "../../core/frame/logic";
 import { newId } from "../../core/ids";
+import { isPlainObject } from "../../core/json";
 import type { DataDocument, GroupMeta, Panel, Tile } from "../../core/types";
-import { isPlainObject } from "../../core/types";
+import type { PanelEditorValues } from "../editors/values";
 import { panelsOf, withPanelsUpdated } from "../model/document";
 import { COLUMNS, gridRect, ROW_PX, type Rect } from "../model/geometry";
 import * as ops from "../model/ops";
@@ -61,14 +62,6 @@ export const panelEditorKeys = [
   "vw",
   "vsz",
 ] as const;
-
-/** What the compartment editor edits and hands back; a cleared field is a key set to undefined. */
-export type PanelEditorValues = Record<string, unknown> & {
-  title?: unknown;
-  kind?: unknown;
-  source?: unknown;
-  own?: unknown;
-};
 
 /**
  * Keys that never come from the editor: the identity, the place on the grid,

@@ -10,6 +10,7 @@ import type { FrameState } from "../../core/frame/useFrame";
 import type { PageIdentity } from "../../core/page";
 import type { DataDocument, DataUpdate, Panel, Tile } from "../../core/types";
 import { groupsOf, panelSource, tilesOf, type GroupEdit } from "../tiles/logic";
+import type { PanelEditorValues } from "../editors/values";
 import type { TilesApi } from "../tiles/useTiles";
 import {
   canAddToPanel,
@@ -27,7 +28,6 @@ import {
   withZoneVeil,
   ZONE_QUESTION,
   type EditorTarget,
-  type PanelEditorValues,
   type TileEditorResult,
   type TileEditorValues,
 } from "./logic";

@@ -3,7 +3,8 @@
 
 import type { CSSProperties } from "react";
 import { Check, Plus } from "lucide-react";
-import { accentSwatches, contrastText } from "../../settings";
+import { contrastText } from "../../styles/color";
+import { accentSwatches } from "../../styles/palettes";
 import "./editors.css";
 
 export interface ColorPickerProps {

@@ -2,8 +2,9 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell } from "../../core/testing/fakeShell";
 import { NEW_GROUP, PSEUDO_ALL, PSEUDO_FAV } from "./constants";
-import { PanelEditor, type PanelEditorProps, type PanelEditorValues } from "./PanelEditor";
+import { PanelEditor, type PanelEditorProps } from "./PanelEditor";
 import type { ZoneRuleEditorProps } from "./rowSources";
+import type { PanelEditorValues } from "./values";
 
 let alerts: string[] = [];
 beforeEach(() => {

@@ -15,18 +15,7 @@ import {
   type ViewVariant,
   type ZoneRules,
 } from "./rowSources";
-
-/**
- * The fields the editor works on. A field cleared in the editor ("Sens
- * habituel", "Couleur automatique"…) stays as a key whose value is
- * undefined, so that storing the result removes it.
- */
-export type PanelEditorValues = Record<string, unknown> & {
-  title?: unknown;
-  kind?: unknown;
-  source?: unknown;
-  own?: unknown;
-};
+import type { PanelEditorValues } from "./values";
 
 export interface PanelEditorProps {
   initial: PanelEditorValues;

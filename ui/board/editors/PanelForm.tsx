@@ -4,7 +4,7 @@
 import type { ReactNode } from "react";
 import { command, errorText } from "../../core/commands";
 import { notice, openDialog } from "../../core/dialogs";
-import { isPlainObject } from "../../core/types";
+import { isPlainObject } from "../../core/json";
 import { categoryOrder, fileCategories, fileCategory } from "../files/categories";
 import {
   clockAlignOptions,
@@ -31,10 +31,10 @@ import { ColorPicker } from "./ColorPicker";
 import { isPseudoGroup } from "./constants";
 import { Chip, SelectRow } from "./fields";
 import { fTypeIds, folderTitle, isBlankTitle, stringList, toggled, withFTypeToggled } from "./folderFields";
-import type { PanelEditorValues } from "./PanelEditor";
 import { DESKTOP_NOT_FOUND } from "./PickStep";
 import { resolveVariant, type QuickActionChoice, type ViewVariant, type ZoneRules } from "./rowSources";
 import { Switch } from "./Switch";
+import type { PanelEditorValues } from "./values";
 
 type Update = (change: (values: PanelEditorValues) => PanelEditorValues) => void;
 

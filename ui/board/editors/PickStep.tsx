@@ -8,7 +8,7 @@ import { kindIcon } from "../model/kinds";
 import { desktopFolderPresets, kindChoices, type DesktopFolderPreset } from "./choices";
 import { DialogFrame } from "./DialogFrame";
 import { isBlankTitle } from "./folderFields";
-import type { PanelEditorValues } from "./PanelEditor";
+import type { PanelEditorValues } from "./values";
 
 export const DESKTOP_NOT_FOUND = "Bureau introuvable : ";
 export const ZONE_TITLE = "Zone du bureau";

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { Pencil } from "lucide-react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { contrastText } from "../../settings/color";
+import { contrastText } from "../../styles/color";
 import { ContextMenu, moveCursor, placeMenu } from "./ContextMenu";
 import type { MenuEntry } from "./model";
 

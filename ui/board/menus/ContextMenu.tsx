@@ -8,7 +8,7 @@
 import { Check } from "lucide-react";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { createPortal } from "react-dom";
-import { contrastText } from "../../settings/color";
+import { contrastText } from "../../styles/color";
 import { isAction, isSeparator, isSwatchRow, type MenuAction, type MenuEntry, type MenuSwatchRow } from "./model";
 import { NO_COLOR } from "./nativeBridge";
 import "./menus.css";

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell } from "../../core/testing/fakeShell";
 import type { DataDocument, Panel } from "../../core/types";
-import { accentSwatches } from "../../settings/palettes";
+import { accentSwatches } from "../../styles/palettes";
 import { backgroundMenu, containingFolder, hotkeyHint, mergeTargets, panelMenu, tileMenu } from "./items";
 import { isSwatchRow, isSubmenu, type MenuSwatchRow, type MenuSubmenu } from "./model";
 import { action, has, makeDeps, outline, P, screen, T } from "./testing";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { accentSwatches } from "../../settings/palettes";
+import { accentSwatches } from "../../styles/palettes";
 import { accentNames, colorName, flattenMenu, isAction, isSeparator, isSubmenu, isSwatchRow, type MenuEntry } from "./model";
 
 const noop = () => {};

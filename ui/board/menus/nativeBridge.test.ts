@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { NativeItem } from "../../core/nativeMenu";
 import { installFakeShell, removeFakeShell } from "../../core/testing/fakeShell";
-import { accentSwatches } from "../../settings/palettes";
+import { accentSwatches } from "../../styles/palettes";
 import { colorDiscIcon } from "./colorDisc";
 import type { MenuEntry } from "./model";
 import { buildNativeMenu, NATIVE_MENU_FAILED, NativeMenuBridge } from "./nativeBridge";

@@ -3,8 +3,8 @@
 
 import type { ScreenInfo } from "../../core/commands";
 import { shownLayout } from "../../core/frame/logic";
+import { isPlainObject } from "../../core/json";
 import type { DataDocument, Layout, Panel, ScreenKey, Tile } from "../../core/types";
-import { isPlainObject } from "../../core/types";
 import type { Cell } from "./geometry";
 import { defaultBoard, movePanels } from "./ops";
 import { normalizeTabs } from "./tabs";

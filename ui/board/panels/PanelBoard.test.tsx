@@ -2,7 +2,8 @@ import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BusContext, type EventBus } from "../../core/events";
 import type { Panel } from "../../core/types";
-import { MERGE_HOVER_MS, PanelBoard, type PanelBoardProps } from "./PanelBoard";
+import { PanelBoard, type PanelBoardProps } from "./PanelBoard";
+import { MERGE_HOVER_MS } from "./useBoardDrag";
 
 // Before the board has measured itself it counts 1000 px: a column is 1000 / 24 px.
 const CW = 1000 / 24;

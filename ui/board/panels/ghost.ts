@@ -2,8 +2,8 @@
 // dragged out of its window over another screen, that screen's board shows
 // a dashed preview of where it would land.
 
+import { isPlainObject } from "../../core/json";
 import type { ScreenKey } from "../../core/types";
-import { isPlainObject } from "../../core/types";
 import { clamp, COLUMNS, ROW_PX, round, type Rect } from "../model/geometry";
 
 export const GHOST_TIMEOUT_MS = 5000;

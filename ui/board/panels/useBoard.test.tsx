@@ -1,7 +1,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useAppRoot } from "../../core/AppRoot";
+import { useAppRoot } from "../../app/AppRoot";
 import { normalizeData } from "../../core/data";
 import { BusContext } from "../../core/events";
 import { PageContext, readPage } from "../../core/page";

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { mountAppWindow } from "../../core/testing/appWindow";
+import { mountAppWindow } from "../../app/testing/appWindow";
 import { removeFakeShell } from "../../core/testing/fakeShell";
 import { deferred } from "../../core/testing/fixtures";
 import type { DataDocument, Tile } from "../../core/types";

@@ -14,9 +14,9 @@ import {
   type RefObject,
 } from "react";
 import { useFrameState } from "../../core/frame/useFrame";
+import { isPlainObject } from "../../core/json";
 import { useRoot } from "../../core/root";
 import type { Routine, Tile } from "../../core/types";
-import { isPlainObject } from "../../core/types";
 import { filterTiles, tilesOf } from "./logic";
 import { TileIcon } from "./TileIcon";
 import { useTilesApi, type TilesApi } from "./useTiles";

@@ -6,7 +6,7 @@
 import { Folder } from "lucide-react";
 import { useState } from "react";
 import type { Tile } from "../../core/types";
-import { contrastText } from "../../settings/color";
+import { contrastText } from "../../styles/color";
 import { DEFAULT_FAVICON_SERVICE, faviconUrl, hashColor, hostOf } from "./logic";
 
 export interface TileIconProps {

@@ -5,8 +5,8 @@
 import { DEFAULT_GROUP } from "../../core/data";
 import { newId } from "../../core/ids";
 import { ALL_GROUP, FAVORITES_GROUP } from "../../core/frame/logic";
+import { isPlainObject } from "../../core/json";
 import type { DataDocument, GroupMeta, Layout, Panel, Routine, Tile } from "../../core/types";
-import { isPlainObject } from "../../core/types";
 import { merged } from "../model/ops";
 
 export { ALL_GROUP, DEFAULT_GROUP, FAVORITES_GROUP };

@@ -7,9 +7,9 @@ import { command, errorText } from "../../core/commands";
 import { askText, confirmBox, notice } from "../../core/dialogs";
 import { useShellEvent } from "../../core/events";
 import type { FrameState } from "../../core/frame/useFrame";
+import { isPlainObject } from "../../core/json";
 import type { PageIdentity } from "../../core/page";
 import type { DataDocument, DataUpdate, Routine, Tile } from "../../core/types";
-import { isPlainObject } from "../../core/types";
 import {
   DRAG_THRESHOLD_PX,
   routinePlan,

@@ -4,7 +4,6 @@ import { normalizeData } from "../data";
 import { defaultSettings } from "../settings";
 import { screenInfo } from "../testing/fixtures";
 import type { DataDocument } from "../types";
-import { kindIcon, panelLabel } from "./kinds";
 import {
   compactGroupLabel,
   frameShortcut,
@@ -19,7 +18,6 @@ import {
   withTopBarToggled,
   withVeilToggled,
 } from "./logic";
-import { EighthNote, LayoutGrid } from "lucide-react";
 
 const doc = (fields: Record<string, unknown>): DataDocument => normalizeData(fields);
 
@@ -178,21 +176,5 @@ describe("compartments of the sidebar", () => {
     const d = doc({ layouts, activeLayout: "L1" });
     expect(sidebarPanels(d, "", false).map((p) => p.id)).toEqual(["a"]);
     expect(sidebarPanels(d, "", true).map((p) => p.id)).toEqual(["a", "z"]);
-  });
-
-  it.each([
-    [{ title: "Mes notes", kind: "notes" }, "Mes notes"],
-    [{ title: "", kind: "notes" }, "Notes"],
-    [{ title: "", kind: "todo" }, "À faire"],
-    [{ title: "", kind: "inconnu" }, "Compartiment"],
-    [{ title: "", kind: "toString" }, "Compartiment"],
-  ])("%j is named %j", (panel, label) => {
-    expect(panelLabel(panel)).toBe(label);
-  });
-
-  it("draws an unknown kind with the grid icon", () => {
-    expect(kindIcon("music")).toBe(EighthNote);
-    expect(kindIcon("inconnu")).toBe(LayoutGrid);
-    expect(kindIcon("constructor")).toBe(LayoutGrid);
   });
 });

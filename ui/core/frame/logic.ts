@@ -5,7 +5,7 @@
 import type { ScreenInfo } from "../commands";
 import { defaultSettings, effectiveSettings, storedSettings } from "../settings";
 import type { DataDocument, Layout, Panel } from "../types";
-import { isPlainObject } from "../types";
+import { isPlainObject } from "../json";
 
 /** The sidebar's two pseudo-groups, never stored in `groups`. */
 export const ALL_GROUP = "Tout";

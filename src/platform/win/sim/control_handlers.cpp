@@ -11,7 +11,7 @@
 //   foreground.read, foreground.set   the foreground window (processes.h)
 #include "../platform.h"
 
-#include "../../../control.h"
+#include "../../../base/control_registry.h"
 #include "../known_folders.h"
 #include "../text.h"
 #include "processes.h"
@@ -69,7 +69,7 @@ void register_control_handlers() {
     });
     control::register_handler("programs.effects", [](const json&) -> json {
         json list = json::array();
-        for (const auto& e : sim::effects()) list.push_back(sim::to_json(e));
+        for (const auto& e : sim::effects()) list.push_back(json(e));
         return list;
     });
     control::register_handler("programs.clear", [](const json&) -> json {

@@ -3,7 +3,7 @@
 #include "../environment.h"
 
 #include "../text.h"
-#include "../../../os_error.h"
+#include "../../../base/os_error.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 // commands skip by that rule already, so the model never sets either.
 #include "../fs.h"
 
-#include "../../../os_error.h"
+#include "../../../base/os_error.h"
 
 #include <dirent.h>
 #include <fcntl.h>

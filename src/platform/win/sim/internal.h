@@ -1,7 +1,7 @@
 // Section loaders of the simulated session, called by session.cpp only.
 #pragma once
 
-#include "../../../command_result.h"
+#include "../../../base/json.h"
 
 namespace win::sim {
 

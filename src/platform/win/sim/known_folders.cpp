@@ -4,11 +4,9 @@
 // name either folder, or make it one the system cannot name.
 #include "../known_folders.h"
 
+#include "../../../base/xdg.h"
 #include "internal.h"
 #include "session.h"
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -30,27 +28,10 @@ std::optional<std::string> env_nonempty(const char* name) {
     return std::string(v);
 }
 
-std::optional<std::string> home_dir() {
-    if (auto h = env_nonempty("HOME")) return h;
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir && *found->pw_dir)
-        return std::string(found->pw_dir);
-    return std::nullopt;
-}
-
-// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
-std::optional<std::string> xdg_config_home() {
-    if (auto x = env_nonempty("XDG_CONFIG_HOME"); x && (*x)[0] == '/') return x;
-    if (auto h = home_dir()) return *h + "/.config";
-    return std::nullopt;
-}
-
 // The value of XDG_DESKTOP_DIR in user-dirs.dirs, read as xdg-user-dir does:
 // a quoted path that is absolute or starts with $HOME; backslash escapes.
 std::optional<std::string> xdg_desktop_from_user_dirs(const std::string& home) {
-    const auto config = xdg_config_home();
+    const auto config = xdg::config_home();
     if (!config) return std::nullopt;
     std::ifstream in(*config + "/user-dirs.dirs");
     std::string line;
@@ -92,9 +73,9 @@ std::optional<std::string> system_folder(KnownFolder id) {
     switch (id) {
         case KnownFolder::RoamingAppData:
             if (auto a = env_nonempty("APPDATA")) return a;
-            return xdg_config_home();
+            return xdg::config_home();
         case KnownFolder::Desktop: {
-            const auto home = home_dir();
+            const auto home = xdg::home();
             if (!home) return std::nullopt;
             if (auto d = xdg_desktop_from_user_dirs(*home)) return d;
             return *home + "/Desktop";

@@ -1,6 +1,7 @@
 #include "powershell.h"
 
-#include "../../../board/icon_script.h"
+#include "../../../base/base64.h"
+#include "../icon_script.h"
 #include "../text.h"
 #include "child_process.h"
 #include "cmd_model.h"
@@ -8,7 +9,6 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
-#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
@@ -42,26 +42,6 @@ bool ends_with_nocase(const std::string& s, std::string_view suffix) {
 }
 
 ProgramResult failure(std::string message) { return ProgramResult{1, "", std::move(message) + "\r\n"}; }
-
-// Standard Base64 with padding, strictly (no blanks, no other alphabet).
-std::optional<std::string> base64_decode(const std::string& text) {
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    std::size_t len = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                          &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
-        return std::nullopt;
-    out.resize(len);
-    return out;
-}
-
-std::string base64_encode(const unsigned char* data, std::size_t size) {
-    std::string out(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), data, size, sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);   // the terminating NUL
-    return out;
-}
 
 // -EncodedCommand's text: little-endian UTF-16 code units, an even count.
 std::optional<std::string> utf16le_text(const std::string& bytes) {
@@ -143,7 +123,7 @@ std::optional<std::string> png_base64(GdkPixbuf* pixbuf) {
     gchar* buf = nullptr;
     gsize size = 0;
     if (!gdk_pixbuf_save_to_buffer(pixbuf, &buf, &size, "png", nullptr, nullptr)) return std::nullopt;
-    std::string out = base64_encode(reinterpret_cast<const unsigned char*>(buf), size);
+    std::string out = base64::encode(std::string_view(reinterpret_cast<const char*>(buf), size));
     g_free(buf);
     return out;
 }
@@ -199,12 +179,12 @@ ProgramResult powershell_model(const ProgramLaunch& launch) {
         return failure("The simulated powershell does not take the argument '" + a + "'.");
     }
     if (!encoded) return failure("The simulated powershell runs only an -EncodedCommand.");
-    const auto bytes = base64_decode(*encoded);
+    const auto bytes = base64::decode(*encoded);
     const auto script = bytes ? utf16le_text(*bytes) : std::nullopt;
     if (!script)
         return failure("Cannot process the command because the value specified with -EncodedCommand is not "
                        "properly encoded. The value must be Base64 encoded.");
-    if (*script != board::ICON_SCRIPT) return failure("The simulated powershell runs only the program's icon script.");
+    if (*script != win::ICON_SCRIPT) return failure("The simulated powershell runs only the program's icon script.");
 
     switch (current_mode()) {
         case Mode::Empty:

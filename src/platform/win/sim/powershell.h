@@ -1,6 +1,6 @@
 // The "powershell" program of the simulated session.
 //
-// It runs one script only, the program's icon script (board/icon_script.h),
+// It runs one script only, the program's icon script (platform/win/icon_script.h),
 // given as Windows PowerShell takes it: "-NoProfile" "-NonInteractive"
 // "-EncodedCommand" and the script's UTF-16LE bytes in standard Base64. It
 // keeps the script's contract with the desktop's real icons: the path comes

@@ -1,6 +1,6 @@
 #include "processes.h"
 
-#include "../../../control.h"
+#include "../../../base/control_registry.h"
 #include "../foreground.h"
 #include "../text.h"
 
@@ -188,15 +188,7 @@ BOOL CloseHandle(HANDLE handle) {
 
 DWORD GetLastError() { return LAST_ERROR; }
 
-// ---------------------------------------------------------------- the session
-
-namespace sim {
-
-const char* const OWN_IMAGE = "C:\\Program Files\\Ombrelune\\ombrelune.exe";
-
-DWORD own_process_id() { return static_cast<DWORD>(::getpid()); }
-
-void set_last_error(DWORD code) { LAST_ERROR = code; }
+// ---------------------------------------------------------------- own windows
 
 HWND register_own_window(const std::string& label) {
     std::lock_guard lock(PROCESSES_MUTEX);
@@ -224,6 +216,16 @@ HWND own_window(const std::string& label) {
     auto it = OWN_WINDOWS.find(label);
     return it == OWN_WINDOWS.end() ? nullptr : as_hwnd(it->second);
 }
+
+// ---------------------------------------------------------------- the session
+
+namespace sim {
+
+const char* const OWN_IMAGE = "C:\\Program Files\\Ombrelune\\ombrelune.exe";
+
+DWORD own_process_id() { return static_cast<DWORD>(::getpid()); }
+
+void set_last_error(DWORD code) { LAST_ERROR = code; }
 
 bool set_foreground_window(HWND window) {
     std::lock_guard lock(PROCESSES_MUTEX);

@@ -2,10 +2,11 @@
 // as the foreground calls see them: which window is in the foreground, which
 // process owns a window, and each process's executable image.
 //
-// The program's own windows are part of the session: the shell registers each
-// window it opens (register_own_window) and reports its focus, and they belong
-// to the program's own process, whose image is OWN_IMAGE. Other processes and
-// windows come from the fixture (OMBRELUNE_SIM) or the control channel:
+// The program's own windows are part of the session: start-up hands the
+// shell's window events to the own-window registry (own_windows.h, which this
+// file implements for the session), and they belong to the program's own
+// process, whose image is OWN_IMAGE. Other processes and windows come from the
+// fixture (OMBRELUNE_SIM) or the control channel:
 //
 //   "processes": [{"pid": 4242, "image": "C:\\App\\MonApp.EXE",
 //                  "access": "full" | "limited" | "denied"}],
@@ -25,8 +26,9 @@
 //                   -> the state foreground.read answers afterwards
 #pragma once
 
-#include "../../../command_result.h"
+#include "../../../base/json.h"
 #include "../handles.h"
+#include "../own_windows.h"
 
 #include <cstdint>
 #include <optional>
@@ -40,20 +42,6 @@ constexpr std::uintptr_t OWN_WINDOW_BASE = 0x40000000;
 
 // The program's own process identifier (the Linux process's).
 DWORD own_process_id();
-
-// Registers one of the program's own windows by its label and answers its
-// handle; the same label keeps its handle until unregistered. [any thread]
-HWND register_own_window(const std::string& label);
-// The window is gone; when it was in the foreground, no window is. [any thread]
-void unregister_own_window(const std::string& label);
-// The window got (true) or lost (false) the input focus: it becomes the
-// foreground window; losing the focus leaves no foreground window when it was
-// the foreground one (the session cannot see the other Linux programs).
-// Registers the label when needed. [any thread]
-void own_window_focus(const std::string& label, bool focused);
-
-// The handle of an own window, null when that label is not registered.
-HWND own_window(const std::string& label);
 
 // Makes a window the foreground one (null: none). False, changing nothing,
 // for a handle that names no window.

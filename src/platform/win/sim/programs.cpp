@@ -1,6 +1,6 @@
 #include "programs.h"
 
-#include "../../../os_error.h"
+#include "../../../base/os_error.h"
 #include "child_process.h"
 #include "cmd_model.h"
 #include "internal.h"
@@ -281,8 +281,6 @@ json to_json(const ProgramLaunch& l) {
     }
     return j;
 }
-
-json to_json(const Effect& e) { return json{{"kind", e.kind}, {"argv", e.argv}}; }
 
 void programs_load(const json& section) {
     if (!section.is_object()) throw std::runtime_error("programs: an object is expected");

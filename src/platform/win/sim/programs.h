@@ -20,7 +20,7 @@
 #pragma once
 
 #include "../programs.h"
-#include "../../../command_result.h"
+#include "../../../base/json.h"
 
 #include <functional>
 #include <string>
@@ -66,6 +66,6 @@ std::vector<ProgramLaunch> started_programs();
 void clear_program_records();
 
 json to_json(const ProgramLaunch& l);
-json to_json(const Effect& e);
+JSON_RECORD_TO_JSON(Effect, kind, argv)
 
 }  // namespace win::sim

@@ -4,7 +4,7 @@
 // the simulated reg tool and by SystemParametersInfoW's wallpaper query.
 #pragma once
 
-#include "../../../command_result.h"
+#include "../../../base/json.h"
 
 #include <optional>
 #include <string>

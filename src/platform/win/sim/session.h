@@ -19,7 +19,7 @@
 // instead of performing them.
 #pragma once
 
-#include "../../../command_result.h"
+#include "../../../base/json.h"
 
 #include <optional>
 #include <string>

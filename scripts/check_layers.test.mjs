@@ -1,0 +1,68 @@
+// The layer check on small trees: each case adds one file to a tree that
+// passes, and the check must name that file's line, or nothing.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { check } from './check_layers.mjs';
+
+const CLEAN = {
+  'base/json.h': '#pragma once\n#include <nlohmann/json.hpp>\n',
+  'platform/shell.h': '#include "../base/json.h"\n',
+  'platform/win/fs.h': '#include "../../base/json.h"\n',
+  'platform/win/sim/fs.cpp': '#include "../fs.h"\n#include <gio/gio.h>\n',
+  'platform/gtk/shell.cpp': '#include "../shell.h"\n#include <gtk/gtk.h>\n',
+  'files.h': '#include "platform/win/fs.h"\n',
+  'board/inspect.cpp': '#include "../files.h"\n',
+  'bridge.cpp': '#include "board/inspect.cpp"\n#include "files.h"\n',
+  'startup.cpp': '#include "bridge.cpp"\n#include "platform/gtk/shell.cpp"\n',
+};
+
+function withTree(extra, fn) {
+  const root = mkdtempSync(join(tmpdir(), 'layers-'));
+  try {
+    for (const [path, text] of Object.entries({ ...CLEAN, ...extra })) {
+      const full = join(root, 'src', path);
+      mkdirSync(dirname(full), { recursive: true });
+      writeFileSync(full, text);
+    }
+    return fn(root);
+  } finally {
+    rmSync(root, { recursive: true, force: true });
+  }
+}
+
+test('a tree that keeps its layers passes', () => {
+  withTree({}, (root) => assert.deepEqual(check(root), []));
+});
+
+test('every upward or sideways include is named with its line', () => {
+  const cases = [
+    ['base/bad.h', '#pragma once\n#include "../platform/shell.h"\n', 'src/base/bad.h:2: base includes platform'],
+    ['platform/win/sim/bad.cpp', '#include "../../../files.h"\n', 'src/platform/win/sim/bad.cpp:1: sim includes commands'],
+    ['platform/win/sim/root.cpp', '#include "files.h"\n', 'src/platform/win/sim/root.cpp:1: sim includes commands'],
+    ['platform/gtk/bad.cpp', '#include "../win/sim/fs.cpp"\n', 'src/platform/gtk/bad.cpp:1: gtk includes sim'],
+    ['board/bad.cpp', '#include "../services/search.h"\n', 'src/board/bad.cpp:1: board includes services'],
+    ['files.cpp', '#include "bridge.cpp"\n', 'src/files.cpp:1: commands includes bridge'],
+    ['main.cpp', '#include "platform/win/sim/fs.cpp"\n', 'src/main.cpp:1: program includes sim'],
+    ['store.cpp', '#include <gtk/gtk.h>\n', 'src/store.cpp:1: commands includes <gtk/gtk.h>'],
+    ['platform/shell_ops.cpp', '#include <windows.h>\n', 'src/platform/shell_ops.cpp:1: platform includes <windows.h>'],
+    ['stray/x.cpp', '', 'src/stray/x.cpp:1: the file is in no layer'],
+  ];
+  for (const [path, text, expected] of cases) {
+    const extra = { [path]: text };
+    if (path === 'board/bad.cpp') extra['services/search.h'] = '#pragma once\n';
+    withTree(extra, (root) => {
+      const problems = check(root);
+      assert.equal(problems.length, 1, `${path}: ${problems.join(' | ')}`);
+      assert.ok(problems[0].startsWith(expected), `${problems[0]} should start with ${expected}`);
+    });
+  }
+});
+
+test("the host's own includes keep their layers", () => {
+  const root = join(dirname(new URL(import.meta.url).pathname), '..');
+  const problems = check(root);
+  assert.deepEqual(problems, [], `upward includes:\n${problems.join('\n')}`);
+});

@@ -1,0 +1,9 @@
+// The real layer shows no state of its own on the control channel: what it
+// would show is the system's.
+#include "../platform.h"
+
+namespace win {
+
+void register_control_handlers() {}
+
+}  // namespace win

@@ -1,0 +1,128 @@
+import { act, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell, removeFakeShell, type FakeShell } from "../core/testing/fakeShell";
+import { startPage } from "./entry";
+
+let element: HTMLElement;
+
+beforeEach(() => {
+  document.body.innerHTML = '<div id="root"></div>';
+  element = document.getElementById("root") as HTMLElement;
+});
+afterEach(() => {
+  removeFakeShell();
+  document.body.innerHTML = "";
+  document.body.removeAttribute("style");
+  document.documentElement.removeAttribute("style");
+  localStorage.clear();
+});
+
+const storedDoc = JSON.stringify({ groups: ["Bureau", "Jeux"], tiles: [], iconVer: 2 });
+
+function host(): FakeShell {
+  return installFakeShell({
+    commands: { load_data: storedDoc, save_data: null, open_settings: null },
+    ops: { "autostart.is_enabled": false, "window.close": null },
+  });
+}
+
+/** No document load and no part in the sync. */
+function expectNoRoot(fake: FakeShell) {
+  expect(fake.invokes).toEqual([]);
+  expect(fake.listenCalls("nusk-sync")).toBe(0);
+  expect(fake.listenCalls("nusk-hello")).toBe(0);
+}
+
+describe("pages drawn from their query", () => {
+  it("draws the identify number as text, even when it looks like markup", async () => {
+    const fake = host();
+    const first = vi.fn();
+    expect(startPage("?identify=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E2&view=tint", element, first)).toBe(
+      "identify",
+    );
+    expect(element.textContent).toBe("<img src=x onerror=alert(1)>2");
+    expect(element.children).toHaveLength(0);
+    expect(element.style.borderRadius).toBe("36px");
+    expect(element.style.fontSize).toBe("150px");
+    expect(document.body.style.margin).toBe("0px");
+    expect(first).toHaveBeenCalledTimes(1);
+    await new Promise((r) => setTimeout(r, 20));
+    expectNoRoot(fake);
+  });
+
+  it("draws the zone tint from its query values", async () => {
+    const fake = host();
+    expect(startPage("?view=tint&c=%2312ab34&a=0.2&r=10", element)).toBe("tint");
+    expect(element.style.borderRadius).toBe("0px 0px 10px 10px");
+    expect(element.style.background).toContain("rgba(18, 171, 52, 0.23)");
+    expect(document.body.style.overflow).toBe("hidden");
+    await new Promise((r) => setTimeout(r, 20));
+    expectNoRoot(fake);
+  });
+
+  it("mounts the alert card without loading the document", async () => {
+    const fake = host();
+    let kind = "";
+    act(() => {
+      kind = startPage("?view=alert&title=R%C3%A9union%20%26%20caf%C3%A9%20%3F&body=Dans%2010%20min", element);
+    });
+    expect(kind).toBe("alert");
+    expect(element.querySelector(".alerttitle")?.textContent).toBe("Réunion & café ?");
+    await new Promise((r) => setTimeout(r, 20));
+    expectNoRoot(fake);
+  });
+});
+
+describe("the application root under StrictMode", () => {
+  it("loads once, says hello once and listens once in a screen window", async () => {
+    const fake = host();
+    const first = vi.fn();
+    act(() => {
+      startPage("?screen=pos%3A1920%2C0", element, first);
+    });
+    await waitFor(() => expect(element.textContent).toContain("Jeux"));
+    await new Promise((r) => setTimeout(r, 50));
+    expect(fake.calls("load_data")).toHaveLength(1);
+    expect(fake.emitted.filter((m) => m.event === "nusk-hello")).toEqual([{ event: "nusk-hello", payload: {} }]);
+    expect(fake.activeListeners("nusk-sync")).toBe(1);
+    expect(fake.activeListeners("nusk-hello")).toBe(1);
+    expect(first).toHaveBeenCalledTimes(1);
+    // A secondary window never saves.
+    await new Promise((r) => setTimeout(r, 500));
+    expect(fake.calls("save_data")).toHaveLength(0);
+  });
+
+  it("loads once, answers a hello once and saves once in the main window", async () => {
+    const fake = host();
+    act(() => {
+      startPage("", element);
+    });
+    await waitFor(() => expect(element.textContent).toContain("Bureau"));
+    expect(fake.calls("load_data")).toHaveLength(1);
+    expect(fake.emitted.filter((m) => m.event === "nusk-hello")).toHaveLength(0);
+
+    // The hello listener is registered through the host, so it may come in
+    // just after the first render.
+    await waitFor(() => expect(fake.activeListeners("nusk-hello")).toBe(1));
+    await act(async () => {
+      fake.deliver("nusk-hello", {});
+    });
+    const answers = fake.emitted.filter((m) => m.event === "nusk-sync");
+    expect(answers).toHaveLength(1);
+    expect(answers[0].payload).toMatchObject({ from: "main", data: { groups: ["Bureau", "Jeux"] } });
+
+    await waitFor(() => expect(fake.calls("save_data")).toHaveLength(1), { timeout: 2000 });
+    await new Promise((r) => setTimeout(r, 600));
+    expect(fake.calls("save_data")).toHaveLength(1);
+    // Nothing changed: the only sync message is the answer to the hello.
+    expect(fake.emitted.filter((m) => m.event === "nusk-sync")).toHaveLength(1);
+  });
+
+  it("draws the settings page for view=settings", async () => {
+    host();
+    act(() => {
+      startPage("?view=settings&tab=apparence", element);
+    });
+    await waitFor(() => expect(element.querySelector("h1")?.textContent).toBe("Personnalisation"));
+  });
+});
