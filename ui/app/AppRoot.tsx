@@ -24,6 +24,9 @@ import { boardSlots } from "../board/panels/BoardView";
 import { EditingContext, EditingOverlays, useEditing, type EditingApi } from "../board/create";
 import { useContextMenu, type MenuActions } from "../board/menus";
 import { applyTheme, IconTintFilter, SettingsPagePlaceholder } from "../settings";
+import { installWidgets, widgetSlots } from "./widgets";
+
+installWidgets();
 
 export interface AppRootProps {
   /** The loaded document: the first state, not read again. */
@@ -221,12 +224,14 @@ export function AppRoot(props: AppRootProps) {
     () => ({
       ...tileSlots(tiles, editGroup),
       ...boardSlots(board, boardEditing),
+      ...widgetSlots,
       contextMenu: menus.contextMenu,
+      openMenu: menus.openMenu,
       menu: menus.overlay,
       overlays,
       ...given,
     }),
-    [tiles, editGroup, board, boardEditing, menus.contextMenu, menus.overlay, overlays, given],
+    [tiles, editGroup, board, boardEditing, menus.contextMenu, menus.openMenu, menus.overlay, overlays, given],
   );
   // 21. The rendered page.
   return (

@@ -5,7 +5,7 @@ import type { ReactNode } from "react";
 import { command, errorText } from "../../core/commands";
 import { notice, openDialog } from "../../core/dialogs";
 import { isPlainObject } from "../../core/json";
-import { categoryOrder, fileCategories, fileCategory } from "../files/categories";
+import { categoryOrder, fileCategories, fileCategory } from "../../core/categories";
 import {
   clockAlignOptions,
   clockDateOptions,

@@ -5,13 +5,11 @@
 // not drawn.
 
 import type { ComponentType } from "react";
+import type { ViewVariant } from "../../core/viewVariant";
+
+export { resolveVariant, type ViewVariant } from "../../core/viewVariant";
 
 export interface QuickActionChoice {
-  id: string;
-  label: string;
-}
-
-export interface ViewVariant {
   id: string;
   label: string;
 }
@@ -33,11 +31,8 @@ export interface ZoneRules {
 /** The quick actions an actions compartment can show, in display order. */
 export const quickActionChoices: readonly QuickActionChoice[] = Object.freeze([]);
 
-/** The views of each kind that has several; the first is the kind's default. */
-export const viewVariantChoices: Readonly<Record<string, readonly ViewVariant[]>> = Object.freeze({});
-
-/** The view in force: `vw` when it is one of the variants, else the first variant's id, else "". */
-export function resolveVariant(variants: readonly ViewVariant[] | undefined, vw: unknown): string {
-  if (!variants || variants.length === 0) return "";
-  return variants.some((v) => v.id === vw) ? (vw as string) : variants[0].id;
-}
+/**
+ * The views of each kind that has several; the first is the kind's default.
+ * Empty until the composition hands over the widgets' table.
+ */
+export const viewVariantChoices: Record<string, readonly ViewVariant[]> = {};

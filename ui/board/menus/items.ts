@@ -32,6 +32,7 @@ import {
   Unlink,
   WandSparkles,
 } from "lucide-react";
+import { writeClipboard } from "../../core/clipboard";
 import { command, errorText, quietly } from "../../core/commands";
 import { defaultHotkey } from "../../core/data";
 import { notice } from "../../core/dialogs";
@@ -117,15 +118,6 @@ export function containingFolder(target: string): string | null {
   if (cut < 0) return null;
   const folder = target.slice(0, cut);
   return folder !== "" && folder !== target ? folder : null;
-}
-
-function writeClipboard(text: string): void {
-  try {
-    const clipboard = typeof navigator === "undefined" ? undefined : navigator.clipboard;
-    clipboard?.writeText(text).catch(() => {});
-  } catch {
-    // No clipboard here: the entry simply does nothing.
-  }
 }
 
 export function tileMenu(tile: Tile, { tiles, actions }: MenuDeps): MenuEntry[] {

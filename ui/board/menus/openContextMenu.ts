@@ -3,6 +3,7 @@
 // the menu is shown natively, or by the page when the shell cannot.
 
 import type { MouseEvent as ReactMouseEvent } from "react";
+import type { MenuPoint } from "../../core/frame/slots";
 import type { Panel, Tile } from "../../core/types";
 import { backgroundMenu, panelMenu, tileMenu, type MenuDeps } from "./items";
 import { flattenMenu, type MenuEntry } from "./model";
@@ -82,8 +83,15 @@ export function openContextMenu(
   event.preventDefault();
   const entries = entriesFor(target, deps);
   if (entries === null) return Promise.resolve();
-  const { clientX: x, clientY: y } = event;
+  return showMenu(entries, { x: event.clientX, y: event.clientY }, showBuiltIn);
+}
+
+/**
+ * Shows `entries` natively, or through `showBuiltIn` at `at` when the
+ * native menu could not be shown. Resolves once the menu has been dealt with.
+ */
+export function showMenu(entries: readonly MenuEntry[], at: MenuPoint, showBuiltIn: (menu: BuiltInMenu) => void): Promise<void> {
   return NativeMenuBridge(entries).then((shown) => {
-    if (!shown) showBuiltIn({ x, y, items: flattenMenu(entries) });
+    if (!shown) showBuiltIn({ x: at.x, y: at.y, items: flattenMenu(entries) });
   });
 }

@@ -6,7 +6,14 @@
 // never offers something that does nothing.
 
 import { createContext, useContext, type MouseEvent, type ReactNode } from "react";
+import type { MenuEntry } from "../menu";
 import type { Panel } from "../types";
+
+/** A point of the window, in CSS pixels from its top-left corner. */
+export interface MenuPoint {
+  x: number;
+  y: number;
+}
 
 export interface FrameSlots {
   /** The compartments board of the layout shown here. */
@@ -39,6 +46,12 @@ export interface FrameSlots {
   revealPanel?: (panel: Panel) => void;
   /** The context menu of what was right-clicked. */
   contextMenu?: (event: MouseEvent<HTMLElement>) => void;
+  /**
+   * Shows a menu of a feature's own: the shell's native pop-up menu, or the
+   * page's built-in menu at `at` when the native one is unavailable. One menu
+   * per window: a new one replaces the open one.
+   */
+  openMenu?: (entries: readonly MenuEntry[], at: MenuPoint) => void;
   /** The open built-in context menu, drawn under the settings overlay and the dialogs. */
   menu?: ReactNode;
   /** The dialogs, drawn last. */

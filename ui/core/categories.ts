@@ -2,7 +2,7 @@
 // folder view's filters and sections, the compartment editor's chips and the
 // desktop zones' rules all sort files with this one table.
 
-import type { DirEntry } from "../../core/commands";
+import type { DirEntry } from "./commands";
 
 export type FileCategoryId =
   | "all"
