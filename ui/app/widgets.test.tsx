@@ -1,0 +1,74 @@
+// The widgets as the application root draws them: compartment bodies on the
+// board, the simple page's column, and the editor's view chips.
+import { act, fireEvent, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { closeAppWindow, mountAppWindow } from "../core/testing/appWindow";
+import { viewVariantChoices } from "../board/editors";
+import type { Panel } from "../core/types";
+
+afterEach(closeAppWindow);
+
+const panel = (id: string, kind: string, extra: Partial<Panel> = {}): Panel => ({ id, title: id, kind, x: 0, y: 0, w: 6, h: 4, ...extra });
+const board = (panels: Panel[], extra: Record<string, unknown> = {}) => ({
+  boardOn: true,
+  welcomed: true,
+  activeLayout: "L",
+  layouts: [{ id: "L", name: "Principale", panels }],
+  ...extra,
+});
+
+describe("widget compartments", () => {
+  it("a notes compartment without its own shows the document's, then keeps its own after an edit", async () => {
+    const w = mountAppWindow(board([panel("n", "notes")], { notes: "liste du document" }));
+    const area = w.q('[data-panel="n"] textarea') as HTMLTextAreaElement;
+    expect(area.value).toBe("liste du document");
+    act(() => {
+      fireEvent.change(area, { target: { value: "à moi" } });
+    });
+    await waitFor(() => expect(w.doc().layouts[0].panels[0].notes).toBe("à moi"));
+    expect(w.doc().notes).toBe("liste du document");
+    expect(area.value).toBe("à moi");
+  });
+
+  it("a todo compartment forks the document's tasks on its first change", async () => {
+    const todos = [{ id: "t1", text: "Appeler", done: false }];
+    const w = mountAppWindow(board([panel("t", "todo")], { todos }));
+    act(() => {
+      fireEvent.click(w.q('[data-panel="t"] input[type=checkbox]') as HTMLElement);
+    });
+    await waitFor(() => expect(w.doc().layouts[0].panels[0].todos).toEqual([{ id: "t1", text: "Appeler", done: true }]));
+    expect(w.doc().todos).toEqual(todos);
+  });
+
+  it("draws a clock with its options and an unbuilt kind with the notice", () => {
+    const w = mountAppWindow(board([panel("c", "clock", { clock: { size: 3, align: "right" } }), panel("m", "music", { x: 8 })]));
+    const clock = w.q('[data-panel="c"] .widget.clock') as HTMLElement;
+    expect([clock.dataset.size, clock.dataset.align, clock.dataset.valign]).toEqual(["3", "right", "middle"]);
+    expect(w.q('[data-panel="m"] .pbody')?.textContent).toBe("Ce compartiment n'est pas encore disponible dans cette version.");
+  });
+
+  it("hands the views to the compartment editor", () => {
+    expect(viewVariantChoices.weather?.map((v) => v.id)).toEqual(["now", "hours", "week"]);
+  });
+});
+
+describe("the simple page's column", () => {
+  it("holds the widgets that are on, in order, and writes the document's notes and tasks", async () => {
+    const w = mountAppWindow({
+      welcomed: true,
+      settings: { widgetClock: true, widgetAgenda: true, widgetNotes: true, widgetTodo: true },
+    });
+    const column = w.q(".widgets") as HTMLElement;
+    expect([...column.children].map((c) => c.className)).toEqual(["widget clock", "widget agenda", "widget notes", "widget todo"]);
+    act(() => {
+      fireEvent.change(column.querySelector("textarea") as HTMLElement, { target: { value: "courses" } });
+    });
+    const field = column.querySelector(".todo input[type=text]") as HTMLInputElement;
+    act(() => {
+      fireEvent.change(field, { target: { value: "pain" } });
+      fireEvent.keyDown(field, { key: "Enter" });
+    });
+    await waitFor(() => expect(w.doc().notes).toBe("courses"));
+    expect((w.doc().todos as { text: string }[]).map((t) => t.text)).toEqual(["pain"]);
+  });
+});
