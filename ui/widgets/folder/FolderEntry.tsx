@@ -17,9 +17,11 @@ function useEntryIcon(entry: DirEntry): EntryIcon | undefined {
     icon: key === null ? null : iconQueue.known(key),
   }));
   useEffect(() => {
-    if (key === null) return undefined;
+    // A known icon was taken when the entry was first drawn: no second drawing for it.
+    if (key === null || (icon.key === key && icon.icon !== undefined)) return undefined;
     return iconQueue.request(key, entry.path, (found) => setIcon({ key, icon: found }));
-  }, [key, entry.path]);
+    // The icon is read when the key changes only.
+  }, [key, entry.path]); // eslint-disable-line react-hooks/exhaustive-deps
   return icon.key === key ? icon.icon : undefined;
 }
 

@@ -15,7 +15,7 @@ import { entryMenu } from "./menu";
 import {
   countText,
   entryComparator,
-  folderEntryMatches,
+  entryFilter,
   folderName,
   folderPageSize,
   folderSearchDebounceMs,
@@ -99,15 +99,20 @@ export function FolderView(props: FolderViewProps) {
     const now = Date.now() / 1000;
     const hide = new Set(fHide);
     let hidden = 0;
+    const matches = entryFilter({ query, types, exclude, recentDays }, now);
+    const pins = new Set<DirEntry>();
     const list = listing.entries.filter((e) => {
-      if (!folderEntryMatches(e, { query, types, exclude, recentDays }, now)) return false;
-      if (!showHidden && hide.size > 0 && !pinned(e) && hide.has(categoryOf(e))) {
+      if (!matches(e)) return false;
+      const pin = pinned(e);
+      if (pin) pins.add(e);
+      if (!showHidden && hide.size > 0 && !pin && hide.has(categoryOf(e))) {
         hidden += 1;
         return false;
       }
       return true;
     });
-    list.sort(entryComparator(sort, sortDir, pinned));
+    // Pins looked up once per entry, not at each comparison.
+    list.sort(entryComparator(sort, sortDir, (e) => pins.has(e)));
     return { list, hidden };
   }, [listing.entries, query, types, exclude, recentDays, fHide, showHidden, pinned, sort, sortDir]);
 

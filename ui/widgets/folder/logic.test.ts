@@ -19,6 +19,7 @@ import {
   searchDirArgs,
   sectionsOf,
 } from "./logic";
+import { sameEntries } from "./useListing";
 
 const NOW = Date.UTC(2026, 5, 15, 12, 0, 0) / 1000;
 const DAY = 86400;
@@ -240,5 +241,22 @@ describe("texts and paths", () => {
     expect(iconKeyOf(file("setup.exe"))).toBe("/d/setup.exe");
     expect(iconKeyOf(file("LISEZMOI"))).toBe("/d/LISEZMOI");
     expect(iconKeyOf(dir("x"))).toBeNull();
+  });
+});
+
+describe("sameEntries", () => {
+  const a = [file("a.txt"), dir("b")];
+  it.each<[string, DirEntry[], boolean]>([
+    ["a copy", JSON.parse(JSON.stringify(a)), true],
+    ["another order", [a[1], a[0]], false],
+    ["one entry more", [...a, file("c")], false],
+    ...(["name", "path", "modified", "size"] as const).map((k): [string, DirEntry[], boolean] => [
+      `another ${k}`,
+      [{ ...a[0], [k]: k === "modified" || k === "size" ? 7 : "x" }, a[1]],
+      false,
+    ]),
+    ["a folder become a file", [a[0], { ...a[1], is_dir: false }], false],
+  ])("%s", (_what, b, same) => {
+    expect(sameEntries(a, b)).toBe(same);
   });
 });

@@ -124,27 +124,43 @@ export function searchDirArgs(path: string, query: string, types: string, exclud
   };
 }
 
-/** The entry passes the words, the date limit and the types (inverted in exclude mode). */
+/**
+ * The test of the listing filter: the entry passes the words, the date
+ * limit and the types (inverted in exclude mode). Built once per listing.
+ */
+export function entryFilter(
+  filter: Pick<ListingFilter, "query" | "types" | "exclude" | "recentDays">,
+  nowSeconds: number,
+): (entry: DirEntry) => boolean {
+  const words = filter.query.toLowerCase().split(/\s+/).filter((w) => w !== "");
+  const since = filter.recentDays !== 0 ? nowSeconds - filter.recentDays * 86400 : null;
+  const ids = typeIdsOf(filter.types);
+  const exts = ids.map((id) => fileCategory(id)?.exts ?? []);
+  return (entry) => {
+    if (words.length > 0) {
+      const name = entry.name.toLowerCase();
+      for (const word of words) if (!name.includes(word)) return false;
+    }
+    if (since !== null && entry.modified < since) return false;
+    if (ids.length === 0) return true;
+    const ext = extensionOf(entry.name);
+    const matches = ids.some((id, i) => {
+      if (id === "dir") return entry.is_dir;
+      if (entry.is_dir) return false;
+      if (id === "other") return !knownExtensions.has(ext);
+      return exts[i].includes(ext);
+    });
+    return filter.exclude ? !matches : matches;
+  };
+}
+
+/** One entry against the listing filter (see `entryFilter`). */
 export function folderEntryMatches(
   entry: DirEntry,
   filter: Pick<ListingFilter, "query" | "types" | "exclude" | "recentDays">,
   nowSeconds: number,
 ): boolean {
-  const name = entry.name.toLowerCase();
-  for (const word of filter.query.toLowerCase().split(/\s+/)) {
-    if (word !== "" && !name.includes(word)) return false;
-  }
-  if (filter.recentDays !== 0 && entry.modified < nowSeconds - filter.recentDays * 86400) return false;
-  const ids = typeIdsOf(filter.types);
-  if (ids.length === 0) return true;
-  const ext = extensionOf(entry.name);
-  const matches = ids.some((id) => {
-    if (id === "dir") return entry.is_dir;
-    if (entry.is_dir) return false;
-    if (id === "other") return !knownExtensions.has(ext);
-    return fileCategory(id)?.exts.includes(ext) === true;
-  });
-  return filter.exclude ? !matches : matches;
+  return entryFilter(filter, nowSeconds)(entry);
 }
 
 /** Tells pinned entries by their names, ignoring case. */

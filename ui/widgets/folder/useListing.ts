@@ -1,13 +1,16 @@
 // A folder view's listing run: one per (folder, query, types, exclude,
 // recent days, deep); it clears the entries, asks the host at once and then
 // at every poll (skipping while the page is hidden), and ignores the answers
-// of a run that was replaced or stopped. An answer that reads the same as
-// the run's previous one changes nothing, so an unchanged folder draws
-// nothing again. The comparison stays within the run: a new run's first
-// answer always shows, even when it is the same text as the last run's
-// (a filter change that the same listing serves).
+// of a run that was replaced or stopped. An answer that lists the same
+// entries as the run's previous one changes nothing, so an unchanged folder
+// draws nothing again; the entries are compared field by field, which for
+// these records of five plain fields says what comparing their JSON texts
+// would, without writing 1000 entries out at every poll. The comparison
+// stays within the run: a new run's first answer always shows, even when it
+// is the same as the last run's (a filter change that the same listing
+// serves).
 
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { command, errorText, type DirEntry } from "../../core/commands";
 import { startVisibleTick } from "../../core/tick";
 import { folderPollMs, folderSearchPollMs, searchDirArgs } from "./logic";
@@ -29,22 +32,44 @@ export interface Listing {
   run: number;
 }
 
+/** Two answers that list the same entries, field for field, in the same order. */
+export function sameEntries(a: readonly DirEntry[], b: readonly DirEntry[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i];
+    const y = b[i];
+    if (x.name !== y.name || x.path !== y.path || x.is_dir !== y.is_dir || x.modified !== y.modified || x.size !== y.size) return false;
+  }
+  return true;
+}
+
 export function useListing({ current, query, types, exclude, deep, recentDays }: ListingKey): Listing {
   const [listing, setListing] = useState<Listing>({ entries: null, error: null, run: 0 });
+  // Read by the answers, so that an unchanged answer with no error to clear sets no state at all.
+  const errorNow = useRef<string | null>(null);
+  errorNow.current = listing.error;
   useEffect(() => {
     if (current === "") return undefined;
     setListing((l) => ({ entries: null, error: l.error, run: l.run + 1 }));
     let live = true;
-    let lastText: string | null = null;
+    let last: DirEntry[] | null = null;
     const tick = () => {
       const answer = deep ? command("search_dir", searchDirArgs(current, query, types, exclude)) : command("list_dir", { path: current });
       answer.then(
-        (entries) => {
+        (value) => {
           if (!live) return;
-          const text = JSON.stringify(entries);
-          const same = text === lastText;
-          lastText = text;
-          setListing((l) => (same && l.error === null ? l : { ...l, entries: same ? l.entries : Array.isArray(entries) ? entries : [], error: null }));
+          // The folder benchmark observes these to time each answer's work
+          // and its drawing; the buffer does not keep them.
+          performance.mark?.("folder-answer");
+          const entries = Array.isArray(value) ? value : [];
+          const same = last !== null && sameEntries(last, entries);
+          if (!same) last = entries;
+          if (!same || errorNow.current !== null) {
+            setListing((l) => ({ ...l, entries: same ? l.entries : entries, error: null }));
+          }
+          performance.measure?.("folder-answer-work", "folder-answer");
+          performance.clearMarks?.("folder-answer");
+          performance.clearMeasures?.("folder-answer-work");
         },
         (reason) => {
           if (!live) return;
