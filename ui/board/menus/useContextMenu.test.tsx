@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NativeItem } from "../../core/nativeMenu";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../../core/testing/fakeShell";
+import { SEPARATOR, type MenuEntry } from "../../core/menu";
 import { NATIVE_MENU_FAILED } from "./nativeBridge";
 import { menuTargetOf } from "./openContextMenu";
 import { makeDeps, P, T } from "./testing";
@@ -224,5 +225,55 @@ describe("useContextMenu", () => {
     const items = fake.ops[0].args.items as NativeItem[];
     const colour = items.find((i) => i.type === "submenu" && i.text === "Couleur");
     expect(colour && colour.type === "submenu" ? colour.items[0] : null).toMatchObject({ text: "Aucune couleur" });
+  });
+});
+
+describe("a feature's own menu (openMenu)", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  function FeaturePage({ deps, entries }: { deps: ContextMenuDeps; entries: MenuEntry[] }) {
+    const { contextMenu, openMenu, overlay } = useContextMenu(deps);
+    return (
+      <div className="app" onContextMenu={contextMenu}>
+        <div data-testid="background" />
+        <button type="button" onClick={() => openMenu(entries, { x: 70, y: 80 })}>
+          entrée
+        </button>
+        {overlay}
+      </div>
+    );
+  }
+
+  function mount(popup: unknown) {
+    const fake = installFakeShell({ ops: { "menu.popup": popup } });
+    const chosen = vi.fn();
+    const entries: MenuEntry[] = [{ label: "Épingler en haut", onClick: chosen }, SEPARATOR, { label: "Copier le chemin", onClick: () => {} }];
+    render(<FeaturePage deps={makeDeps({ panels, tiles }) as unknown as ContextMenuDeps} entries={entries} />);
+    return { fake, chosen };
+  }
+
+  it("shows the entries natively and runs the chosen one", async () => {
+    const { fake, chosen } = mount((args: { items: NativeItem[] }) => (args.items[0].type === "text" ? args.items[0].id : null));
+    fireEvent.click(screen.getByText("entrée"));
+    await waitFor(() => expect(chosen).toHaveBeenCalledTimes(1));
+    expect((fake.ops[0].args.items as NativeItem[]).map((i) => i.type)).toEqual(["text", "separator", "text"]);
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("falls back on the page's menu at the point given, in place of an open one", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { chosen } = mount(() => {
+      throw "Menu impossible";
+    });
+    act(() => {
+      screen.getByTestId("background").dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 5 }));
+    });
+    await screen.findByRole("menu");
+    fireEvent.click(screen.getByText("entrée"));
+    await waitFor(() => expect(screen.getByRole("menu").style.left).toBe("70px"));
+    expect(screen.getByRole("menu").style.top).toBe("80px");
+    expect(document.querySelectorAll("body > .ctxmenu")).toHaveLength(1);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Épingler en haut" }));
+    expect(chosen).toHaveBeenCalledTimes(1);
   });
 });
