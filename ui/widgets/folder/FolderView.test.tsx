@@ -150,6 +150,25 @@ describe("search", () => {
     expect(h.fake.calls("search_dir")).toHaveLength(3);
   });
 
+  it("starts afresh in another folder: the old words are not searched there", async () => {
+    const h = host();
+    const v = mount({});
+    await h.answer("list_dir", LISTING);
+    fireEvent.click(v.getByLabelText("Rechercher ou filtrer"));
+    fireEvent.change(v.getByPlaceholderText("Rechercher dans ce dossier…"), { target: { value: "arch" } });
+    await tick(300);
+    await h.answer("search_dir", [LISTING[2]]);
+    fireEvent.click(v.getByText("Archives", { selector: ".nm" }));
+    expect(v.container.querySelector(".fsearch")).toBeNull();
+    expect(await h.answer("list_dir", [])).toEqual({ path: "/d/Archives" });
+    fireEvent.click(v.getByLabelText("Rechercher ou filtrer"));
+    fireEvent.change(v.getByPlaceholderText("Rechercher dans ce dossier…"), { target: { value: "v" } });
+    await tick(299);
+    expect(h.fake.calls("search_dir").map((c) => c.args.query)).toEqual(["arch"]);
+    await tick(1);
+    expect(await h.answer("search_dir", [])).toEqual({ path: "/d/Archives", query: "v", exts: [], dirsOnly: false });
+  });
+
   it("Escape clears the text, then closes the bar, without reaching the page", async () => {
     host();
     const v = mount({});

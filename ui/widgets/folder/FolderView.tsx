@@ -41,13 +41,17 @@ export interface FolderViewProps extends FolderFields {
 
 const SKELETON = Array.from({ length: 8 }, (_, i) => i);
 
+/** The typed text `ms` after the last keystroke; an emptied field empties it at once. */
 function useDebounced(value: string, ms: number): string {
   const [debounced, setDebounced] = useState(value);
   useEffect(() => {
-    if (value === debounced) return undefined;
+    if (value === "") {
+      setDebounced("");
+      return undefined;
+    }
     const timer = setTimeout(() => setDebounced(value), ms);
     return () => clearTimeout(timer);
-  }, [value, debounced, ms]);
+  }, [value, ms]);
   return value === "" ? "" : debounced;
 }
 
@@ -63,9 +67,18 @@ export function FolderView(props: FolderViewProps) {
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
   const [count, setCount] = useState(folderPageSize);
 
+  // Another folder shown: the search starts afresh in the same change, so
+  // that the old words are never searched in the new folder.
+  const go = useCallback((folder: string) => {
+    setCurrent(folder);
+    setTyped("");
+    setSearchType("all");
+    setSearchOpen(false);
+  }, []);
+
   // A new folder for the compartment: back to it, with previews once the host allows its files.
   useEffect(() => {
-    setCurrent(path);
+    go(path);
     setCanPreview(false);
     if (path === "") return undefined;
     let live = true;
@@ -76,14 +89,9 @@ export function FolderView(props: FolderViewProps) {
     return () => {
       live = false;
     };
-  }, [path]);
+  }, [path, go]);
 
-  // Another folder shown: the search starts afresh, every section opens.
-  useEffect(() => {
-    setTyped("");
-    setSearchType("all");
-    setSearchOpen(false);
-  }, [current]);
+  // Another folder or grouping: every section opens.
   useEffect(() => setCollapsed(new Set()), [current, fGroup]);
 
   const search = useDebounced(typed, folderSearchDebounceMs);
@@ -126,13 +134,16 @@ export function FolderView(props: FolderViewProps) {
   // What the entries call, kept stable so that the memoised entries stay drawn.
   const now = useRef({ fHide, fPins, onHide, onPins, openMenu: slots.openMenu });
   now.current = { fHide, fPins, onHide, onPins, openMenu: slots.openMenu };
-  const open = useCallback((entry: DirEntry) => {
-    if (entry.is_dir) {
-      setCurrent(entry.path);
-      return;
-    }
-    command("launch", { target: entry.path }).catch((reason) => notice(`Impossible d'ouvrir : ${errorText(reason)}`));
-  }, []);
+  const open = useCallback(
+    (entry: DirEntry) => {
+      if (entry.is_dir) {
+        go(entry.path);
+        return;
+      }
+      command("launch", { target: entry.path }).catch((reason) => notice(`Impossible d'ouvrir : ${errorText(reason)}`));
+    },
+    [go],
+  );
   const menu = useCallback(
     (entry: DirEntry, event: MouseEvent<HTMLElement>) => {
       // The entry's own menu, in place of the compartment's.
@@ -173,7 +184,7 @@ export function FolderView(props: FolderViewProps) {
   return (
     <div className={`folder ${view}`}>
       <div className="ftools">
-        <button type="button" className="ibtn" title="Dossier parent" aria-label="Dossier parent" disabled={atRoot} onClick={() => setCurrent(parentFolder(current))}>
+        <button type="button" className="ibtn" title="Dossier parent" aria-label="Dossier parent" disabled={atRoot} onClick={() => go(parentFolder(current))}>
           <ArrowUp size={16} />
         </button>
         <span className="fpath" title={current}>
