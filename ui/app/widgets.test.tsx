@@ -2,7 +2,7 @@
 // board, the simple page's column, and the editor's view chips.
 import { act, fireEvent, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { closeAppWindow, mountAppWindow } from "../core/testing/appWindow";
+import { closeAppWindow, mountAppWindow } from "./testing/appWindow";
 import { viewVariantChoices } from "../board/editors";
 import type { Panel } from "../core/types";
 
