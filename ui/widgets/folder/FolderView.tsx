@@ -101,11 +101,16 @@ export function FolderView(props: FolderViewProps) {
   const listing = useListing({ current, query, types, exclude, deep, recentDays });
   useEffect(() => setCount(folderPageSize), [listing.run, sort]);
 
-  const pinned = useMemo(() => pinTest(fPins), [fPins]);
+  // The fields come as new lists at each drawing of the board's bodies (a
+  // keystroke in a notes compartment draws them all): the listing is sorted
+  // again only when their content changes.
+  const pinsKey = JSON.stringify(fPins);
+  const hideKey = JSON.stringify(fHide);
+  const pinned = useMemo(() => pinTest(JSON.parse(pinsKey) as string[]), [pinsKey]);
   const shown = useMemo(() => {
     if (listing.entries === null) return null;
     const now = Date.now() / 1000;
-    const hide = new Set(fHide);
+    const hide = new Set(JSON.parse(hideKey) as string[]);
     let hidden = 0;
     const matches = entryFilter({ query, types, exclude, recentDays }, now);
     const pins = new Set<DirEntry>();
@@ -122,7 +127,7 @@ export function FolderView(props: FolderViewProps) {
     // Pins looked up once per entry, not at each comparison.
     list.sort(entryComparator(sort, sortDir, (e) => pins.has(e)));
     return { list, hidden };
-  }, [listing.entries, query, types, exclude, recentDays, fHide, showHidden, pinned, sort, sortDir]);
+  }, [listing.entries, query, types, exclude, recentDays, hideKey, showHidden, pinned, sort, sortDir]);
 
   const paged = useMemo(() => {
     if (shown === null) return null;
