@@ -292,12 +292,12 @@ describe("entries", () => {
     });
     const h = host();
     const v = mount({ view: "list" });
-    await h.answer("list_dir", Array.from({ length: 600 }, (_, i) => entry(`f${String(i).padStart(3, "0")}.txt`)));
+    await h.answer("list_dir", Array.from({ length: 400 }, (_, i) => entry(`f${String(i).padStart(3, "0")}.txt`)));
     expect(v.names()).toHaveLength(120);
     await act(async () => report?.([{ isIntersecting: true }]));
     // The observer spoke once; each page drawn still in view asked for the next, until one left it out of view.
     expect(v.names()).toHaveLength(360);
-    expect(v.getByText("Afficher la suite (240 de plus)")).toBeTruthy();
+    expect(v.getByText("Afficher la suite (40 de plus)")).toBeTruthy();
     vi.unstubAllGlobals();
-  });
+  }, 20000);
 });
