@@ -171,5 +171,18 @@ describe("building a board by hand", () => {
     assert.equal((await answerDialog("confirm", { ok: true })).text, question);
     await waitFor("the deletion saved", () => panels().length === 0 && saved().tiles.length === 0, { timeoutMs: 10000 });
     assert.deepEqual(saved().groups, ["Général"]);
+
+    // 5. Ctrl+Z brings the compartment back with its group and its tile; Ctrl+Y deletes them again.
+    const ctrl = (letter) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(letter).keyUp(Key.CONTROL).perform();
+    await ctrl("z");
+    await waitFor("the undone deletion saved", () => {
+      const doc = saved();
+      return panels().some((p) => p.id === created.id) && doc.tiles.some((t) => t.id === tile.id && t.group === "Chantiers d'été" && t.name === "Devis signé");
+    }, { timeoutMs: 10000 });
+    assert.deepEqual(saved().groups, ["Général", "Chantiers d'été"]);
+    await app.driver.wait(async () => (await app.driver.findElements(By.css(tileCss))).length > 0, 10000, "the tile drawn again in its compartment");
+    await ctrl("y");
+    await waitFor("the redone deletion saved", () => panels().length === 0 && saved().tiles.length === 0, { timeoutMs: 10000 });
+    assert.deepEqual(saved().groups, ["Général"]);
   });
 });

@@ -258,12 +258,17 @@ describe("the template picker", () => {
     await waitFor(() => expect(doc().welcomed).toBe(true));
   });
 
-  it("starts a new compartment from the welcome", async () => {
+  it("starts a new compartment from the welcome, and shows the board it lands on", async () => {
     const { doc } = mount({});
+    expect(document.querySelector(".board")).toBeNull();
     fireEvent.click(within(dialog(WELCOME_TITLE)!).getByText(NEW_PANEL_ENTRY, { normalizer: (text) => text }));
     expect(dialog(WELCOME_TITLE)).toBeNull();
-    expect(dialog("Nouveau compartiment")).not.toBeNull();
+    fireEvent.click(within(dialog("Nouveau compartiment")!).getByText("Notes rapides"));
+    fireEvent.click(within(dialog("Nouveau compartiment")!).getByText("Ajouter"));
     await waitFor(() => expect(doc().welcomed).toBe(true));
+    await waitFor(() => expect(doc().boardOn).toBe(true));
+    const added = doc().layouts.find((l) => l.id === doc().activeLayout)!.panels.find((p) => p.kind === "notes")!;
+    expect(document.querySelector(`.board .panel[data-panel="${added.id}"]`)).not.toBeNull();
   });
 
   it("opens from the empty board's link with the picker's title once welcomed", () => {

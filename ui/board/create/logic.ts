@@ -246,6 +246,9 @@ export function withPanelSaved(
   if (values.kind === "notes") panel.notes = "";
   if (values.kind === "todo") panel.todos = [];
   Object.assign(panel, placeNewPanel(current, height));
+  // A compartment made while the simple page shows (from the welcome picker
+  // or the tray) would land on the hidden board: the board is shown with it.
+  if (next.boardOn !== true) next = { ...next, boardOn: true };
   return { doc: withPanelsUpdated(next, screenKey, (ps) => [...ps, panel]), id };
 }
 
