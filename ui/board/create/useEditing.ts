@@ -237,10 +237,10 @@ export function useEditing({ page, data, setData, frame, tiles, board, makeId = 
   );
   const addFiles = useCallback(() => addChosen(false), [addChosen]);
   const addFolders = useCallback(() => addChosen(true), [addChosen]);
-  const addLink = useCallback(() => {
+  const addLink = useCallback(async () => {
     const group = takeAddTarget();
     if (group === null) return;
-    const answer = askText(LINK_QUESTION);
+    const answer = await askText(LINK_QUESTION);
     if (answer !== null) tilesNow.current.addPaths([answer], group);
   }, [takeAddTarget]);
 
