@@ -6,9 +6,8 @@
 // is cut at 960 × 640 or at 560 × 400; emoji draw in colour.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
-import { By, decodePng, focusMainWindow, readDataFile, screenshot, sleep, startApp, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { By, centreOf, hitInside, decodePng, focusMainWindow, readDataFile, realPointer, screenshot, startApp, startOnDocument, waitFor } from "./harness.mjs";
 
 const notes = (id, title, x, y, w, h, extra = {}) => ({ id, title, kind: "notes", x, y, w, h, ...extra });
 const tile = (id, name, group, extra = {}) => ({ id, name, target: `/bin/${id}`, group, fav: false, kind: "file", ...extra });
@@ -24,48 +23,6 @@ const boardDoc = (panels, extra = {}) => ({
   layouts: [{ id: "L", name: "Principale", panels }],
   ...extra,
 });
-
-/**
- * The X pointer over the program's page, in the page's own (viewport)
- * pixels: the offset of the page on the screen is read once from where a
- * real motion lands.
- */
-async function realPointer(app) {
-  const xauth = xauthorityOf(app.display);
-  assert.ok(xauth, "no X authority file for " + app.display);
-  const env = { ...process.env, DISPLAY: app.display, XAUTHORITY: xauth };
-  const xdo = (...args) => execFileSync("xdotool", args.map(String), { env });
-  await app.driver.executeScript(
-    "window.__e2ePoint = null; document.addEventListener('mousemove', (e) => { window.__e2ePoint = [e.clientX, e.clientY]; }, true);",
-  );
-  const rect = await app.driver.manage().window().getRect();
-  const probe = [rect.x + 300, rect.y + 300];
-  xdo("mousemove", probe[0] - 5, probe[1] - 5);
-  xdo("mousemove", ...probe);
-  const seen = await waitFor("a real pointer motion on the page", () => app.driver.executeScript("return window.__e2ePoint"), { timeoutMs: 5000 });
-  const origin = [probe[0] - seen[0], probe[1] - seen[1]];
-  const at = (x, y) => [Math.round(origin[0] + x), Math.round(origin[1] + y)];
-  return {
-    move: (x, y) => xdo("mousemove", ...at(x, y)),
-    click: async (x, y) => {
-      xdo("mousemove", ...at(x, y));
-      await sleep(50);
-      xdo("click", "1");
-    },
-    key: (name) => xdo("key", name),
-  };
-}
-
-/** The centre of the first element matching `css`, in viewport pixels, or null. */
-const centreOf = (driver, css) =>
-  driver.executeScript(
-    "const e = document.querySelector(arguments[0]); if (!e) return null; const b = e.getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2];",
-    css,
-  );
-
-/** Whether what the engine finds under the viewport point (x, y) lies inside `css`. */
-const hitInside = (driver, [x, y], css) =>
-  driver.executeScript("return document.elementFromPoint(arguments[0], arguments[1])?.closest(arguments[2]) != null", x, y, css);
 
 describe("menus and dialogs above every compartment rank", () => {
   // Every compartment lies under the "Nouveau" menu, the dialogs and the overlay.
