@@ -24,9 +24,9 @@ export async function confirmBox(text: string): Promise<boolean> {
 }
 
 /**
- * Asks a free text with the web view's prompt (the host's page script turns
- * it into a native box whose answer arrives asynchronously): trimmed; null
- * when cancelled or blank.
+ * Asks a free text with the web view's prompt, which the shell draws as its
+ * own box: trimmed; null when cancelled or blank. An answer that arrives as a
+ * promise is awaited too.
  */
 export async function askText(question: string, initial = ""): Promise<string | null> {
   let answer: string | null;
