@@ -9,10 +9,9 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { inflateSync } from "node:zlib";
 import { build } from "vite";
 import react from "@vitejs/plugin-react";
-import { ROOT, By, focusMainWindow, screenshot, startApp, waitForRoot } from "./harness.mjs";
+import { ROOT, By, decodePng, focusMainWindow, screenshot, startApp, waitForRoot } from "./harness.mjs";
 
 // A module of the build only (no file), named so that Vite's entry lookup finds it.
 const ENTRY_NAME = "appearance-under-test.js";
@@ -123,61 +122,6 @@ window.h8 = {
   },
 };
 `;
-
-/** Decodes an 8-bit, non-interlaced RGB or RGBA PNG into {width, height, pixel(x, y)}. */
-function decodePng(buffer) {
-  assert.equal(buffer.subarray(1, 4).toString("latin1"), "PNG");
-  let offset = 8;
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  const data = [];
-  while (offset < buffer.length) {
-    const length = buffer.readUInt32BE(offset);
-    const type = buffer.subarray(offset + 4, offset + 8).toString("latin1");
-    const body = buffer.subarray(offset + 8, offset + 8 + length);
-    if (type === "IHDR") {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, "8 bits per channel");
-      assert.equal(body[12], 0, "not interlaced");
-      channels = { 2: 3, 6: 4 }[body[9]];
-      assert.ok(channels, `colour type ${body[9]}`);
-    } else if (type === "IDAT") {
-      data.push(body);
-    }
-    offset += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const out = Buffer.alloc(height * stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= channels ? out[y * stride + x - channels] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
-      let v = line[x];
-      if (filter === 1) v += a;
-      else if (filter === 2) v += b;
-      else if (filter === 3) v += (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c;
-        const pa = Math.abs(p - a);
-        const pb = Math.abs(p - b);
-        const pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      out[y * stride + x] = v & 0xff;
-    }
-  }
-  return {
-    width,
-    height,
-    pixel: (x, y) => [...out.subarray(y * stride + x * channels, y * stride + x * channels + 3)],
-  };
-}
 
 function assertNear(actual, expected, tolerance, what) {
   assert.equal(actual.length, expected.length, what);

@@ -11,7 +11,7 @@ import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key, Origin } from "selenium-webdriver";
-import { By, control, readDataFile, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { By, control, readDataFile, realPointer, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
 
 const seeded = {
   v: 1,
@@ -171,5 +171,47 @@ describe("building a board by hand", () => {
     assert.equal((await answerDialog("confirm", { ok: true })).text, question);
     await waitFor("the deletion saved", () => panels().length === 0 && saved().tiles.length === 0, { timeoutMs: 10000 });
     assert.deepEqual(saved().groups, ["Général"]);
+
+    // 5. Ctrl+Z brings the compartment back with its group and its tile; Ctrl+Y deletes them again.
+    const ctrl = (letter) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(letter).keyUp(Key.CONTROL).perform();
+    await ctrl("z");
+    await waitFor("the undone deletion saved", () => {
+      const doc = saved();
+      return panels().some((p) => p.id === created.id) && doc.tiles.some((t) => t.id === tile.id && t.group === "Chantiers d'été" && t.name === "Devis signé");
+    }, { timeoutMs: 10000 });
+    assert.deepEqual(saved().groups, ["Général", "Chantiers d'été"]);
+    await app.driver.wait(async () => (await app.driver.findElements(By.css(tileCss))).length > 0, 10000, "the tile drawn again in its compartment");
+    await ctrl("y");
+    await waitFor("the redone deletion saved", () => panels().length === 0 && saved().tiles.length === 0, { timeoutMs: 10000 });
+    assert.deepEqual(saved().groups, ["Général"]);
+  });
+
+  it("asks for a web link in the shell's own box from the Nouveau menu, with the board on", async () => {
+    const pointer = await realPointer(app);
+    const askLink = async () => {
+      const button = await centreOf(".bar .lwrap > button.accent");
+      await pointer.click(button.x, button.y);
+      const entry = await waitFor("the Nouveau menu", () =>
+        app.driver.executeScript(
+          "const e = [...document.querySelectorAll('.lmenu .lrow')].find((r) => r.textContent.trim() === 'Lien web…'); if (!e) return null; const b = e.getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2];",
+        ),
+      );
+      await pointer.click(...entry);
+      return waitFor("the prompt box", async () => (await control(socket, "dialogs.list")).find((d) => d.kind === "prompt"), { timeoutMs: 10000 });
+    };
+    const box = await askLink();
+    assert.deepEqual(
+      { title: box.title, text: box.text, default: box.options.default },
+      { title: "Ombrelune", text: "Lien ou chemin à ajouter (https://… ou C:\\…)", default: "" },
+    );
+    await control(socket, "dialogs.answer", { id: box.id, ok: true, text: "  https://exemple.org/agenda " });
+    const made = await waitFor("the link's tile saved", () => saved().tiles.find((t) => t.target === "https://exemple.org/agenda"), { timeoutMs: 10000 });
+    assert.equal(made.group, "Général");
+    assert.equal(await app.driver.executeScript("return document.querySelector('.lmenu') === null"), true, "the menu closed");
+    // Cancel adds nothing: the next answer is the only other tile.
+    await control(socket, "dialogs.answer", { id: (await askLink()).id, ok: false });
+    await control(socket, "dialogs.answer", { id: (await askLink()).id, ok: true, text: "https://exemple.org/suite" });
+    await waitFor("the second link saved", () => saved().tiles.some((t) => t.target === "https://exemple.org/suite"), { timeoutMs: 10000 });
+    assert.equal(saved().tiles.length, 2);
   });
 });

@@ -10,6 +10,7 @@ import { createConnection, createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { inflateSync } from "node:zlib";
 import { WebDriver, Capabilities, until, By } from "selenium-webdriver";
 import httpModule from "selenium-webdriver/http/index.js";
 
@@ -418,3 +419,104 @@ export async function screenshot(driver) {
     await driver.executeScript(`document.getElementById("e2e-repaint")?.remove();`);
   }
 }
+
+function check(ok, what) {
+  if (!ok) throw new Error(`decodePng: not ${what}`);
+}
+
+/** Decodes an 8-bit, non-interlaced RGB or RGBA PNG into {width, height, pixel(x, y)}. */
+export function decodePng(buffer) {
+  check(buffer.subarray(1, 4).toString("latin1") === "PNG", "a PNG picture");
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.subarray(offset + 4, offset + 8).toString("latin1");
+    const body = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      check(body[8] === 8, "8 bits per channel");
+      check(body[12] === 0, "not interlaced");
+      channels = { 2: 3, 6: 4 }[body[9]];
+      check(channels, `colour type ${body[9]}`);
+    } else if (type === "IDAT") {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = v & 0xff;
+    }
+  }
+  return {
+    width,
+    height,
+    pixel: (x, y) => [...out.subarray(y * stride + x * channels, y * stride + x * channels + 3)],
+  };
+}
+
+/**
+ * The X pointer over the program's page, in the page's own (viewport)
+ * pixels: the offset of the page on the screen is read once from where a
+ * real motion lands.
+ */
+export async function realPointer(app) {
+  const xauth = xauthorityOf(app.display);
+  if (!xauth) throw new Error("no X authority file for " + app.display);
+  const env = { ...process.env, DISPLAY: app.display, XAUTHORITY: xauth };
+  const xdo = (...args) => execFileSync("xdotool", args.map(String), { env });
+  await app.driver.executeScript(
+    "window.__e2ePoint = null; document.addEventListener('mousemove', (e) => { window.__e2ePoint = [e.clientX, e.clientY]; }, true);",
+  );
+  const rect = await app.driver.manage().window().getRect();
+  const probe = [rect.x + 300, rect.y + 300];
+  xdo("mousemove", probe[0] - 5, probe[1] - 5);
+  xdo("mousemove", ...probe);
+  const seen = await waitFor("a real pointer motion on the page", () => app.driver.executeScript("return window.__e2ePoint"), { timeoutMs: 5000 });
+  const origin = [probe[0] - seen[0], probe[1] - seen[1]];
+  const at = (x, y) => [Math.round(origin[0] + x), Math.round(origin[1] + y)];
+  return {
+    move: (x, y) => xdo("mousemove", ...at(x, y)),
+    click: async (x, y) => {
+      xdo("mousemove", ...at(x, y));
+      await sleep(50);
+      xdo("click", "1");
+    },
+    key: (name) => xdo("key", name),
+  };
+}
+
+/** The centre of the first element matching `css`, in viewport pixels, or null. */
+export const centreOf = (driver, css) =>
+  driver.executeScript(
+    "const e = document.querySelector(arguments[0]); if (!e) return null; const b = e.getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2];",
+    css,
+  );
+
+/** Whether what the engine finds under the viewport point (x, y) lies inside `css`. */
+export const hitInside = (driver, [x, y], css) =>
+  driver.executeScript("return document.elementFromPoint(arguments[0], arguments[1])?.closest(arguments[2]) != null", x, y, css);

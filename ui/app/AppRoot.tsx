@@ -107,7 +107,7 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
 
   // The editors, the add dialog, the template picker, new compartments and
   // their deletion; the tile editor opens from the tiles themselves.
-  const editing = useEditing({ page, data, setData, frame, tiles: tileOps });
+  const editing = useEditing({ page, data, setData, frame, tiles: tileOps, board });
   const { editTile } = editing;
   const tiles = useMemo<TilesApi>(() => ({ ...tileOps, editTile }), [tileOps, editTile]);
 

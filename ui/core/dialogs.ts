@@ -24,17 +24,18 @@ export async function confirmBox(text: string): Promise<boolean> {
 }
 
 /**
- * Asks a free text with the web view's prompt: trimmed; null when cancelled
- * or blank.
+ * Asks a free text with the web view's prompt, which the shell draws as its
+ * own box: trimmed; null when cancelled or blank. An answer that arrives as a
+ * promise is awaited too.
  */
-export function askText(question: string, initial = ""): string | null {
+export async function askText(question: string, initial = ""): Promise<string | null> {
   let answer: string | null;
   try {
-    answer = window.prompt(question, initial);
+    answer = await Promise.resolve(window.prompt(question, initial) as string | null | Promise<string | null>);
   } catch {
     return null;
   }
-  const trimmed = answer?.trim() ?? "";
+  const trimmed = typeof answer === "string" ? answer.trim() : "";
   return trimmed === "" ? null : trimmed;
 }
 

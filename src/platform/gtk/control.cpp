@@ -4,7 +4,8 @@
 //   menu.choose    {id}     -> null: that item is chosen as a click would (the menu closes, then the item activates)
 //   menu.dismiss   {}       -> null: the menu is cancelled as with Escape
 //   dialogs.list   {}       -> [{id, kind, window, title, text, options}] of the boxes on screen
-//   dialogs.answer {id, ok, paths?} -> null: answers that box as the user would
+//   dialogs.answer {id, ok, paths?, text?} -> null: answers that box as the user would
+//                  (text: what a prompt's field holds when OK is pressed)
 #include "gtk_shell_impl.h"
 
 #include "../../base/control_registry.h"
@@ -51,6 +52,16 @@ json GtkShell::answer_box(int id, const json& args) {
     if (!args.contains("ok") || !args["ok"].is_boolean()) throw control::Error("missing boolean argument ok");
     const bool ok = args["ok"].get<bool>();
     if (box.kind == "confirm") {
+        gtk_dialog_response(dlg, ok ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+        return nullptr;
+    }
+    if (box.kind == "prompt") {
+        // OK with a text types it in the field first, as the user would; without one the field's text is the answer.
+        if (ok && args.contains("text")) {
+            if (!args["text"].is_string()) throw control::Error("text is a text");
+            auto* entry = GTK_ENTRY(g_object_get_data(G_OBJECT(box.dialog), "ombrelune-entry"));
+            gtk_entry_set_text(entry, args["text"].get<std::string>().c_str());
+        }
         gtk_dialog_response(dlg, ok ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
         return nullptr;
     }

@@ -40,6 +40,68 @@ void GtkShell::confirm(const std::string& window, const std::string& title, cons
     gtk_widget_show(dlg);
 }
 
+void GtkShell::prompt(const std::string& window, const std::string& title, const std::string& text,
+                      const std::string& initial, std::function<void(std::optional<std::string>)> done) {
+    GtkWidget* dlg = message_box(window, title, text, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE);
+    gtk_dialog_add_buttons(GTK_DIALOG(dlg), "_Annuler", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_OK);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), initial.c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_widget_set_margin_start(entry, 12);
+    gtk_widget_set_margin_end(entry, 12);
+    gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dlg))), entry, FALSE, FALSE, 0);
+    gtk_widget_show(entry);
+    g_object_set_data(G_OBJECT(dlg), "ombrelune-entry", entry);
+    // As with confirm: one answer, at the response or as Cancel when the box goes away without one.
+    using Done = std::function<void(std::optional<std::string>)>;
+    auto* pending = new Done(std::move(done));
+    g_object_set_data_full(G_OBJECT(dlg), "ombrelune-done", pending, +[](gpointer p) {
+        auto* f = static_cast<Done*>(p);
+        if (*f) (*f)(std::nullopt);
+        delete f;
+    });
+    g_signal_connect(dlg, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer) {
+                         auto* f = static_cast<Done*>(g_object_get_data(G_OBJECT(d), "ombrelune-done"));
+                         if (f && *f) {
+                             auto cb = std::move(*f);
+                             *f = nullptr;
+                             auto* e = GTK_ENTRY(g_object_get_data(G_OBJECT(d), "ombrelune-entry"));
+                             if (response == GTK_RESPONSE_OK) cb(std::string(gtk_entry_get_text(e)));
+                             else cb(std::nullopt);
+                         }
+                         gtk_widget_destroy(GTK_WIDGET(d));
+                     }), nullptr);
+    register_box(dlg, Box{"prompt", window, gtk_window_get_title(GTK_WINDOW(dlg)), text, json{{"buttons", "okcancel"}, {"default", initial}}});
+    gtk_widget_show(dlg);
+    // The default text is preselected, so that typing replaces it.
+    gtk_widget_grab_focus(entry);
+    gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+}
+
+// The engine's prompt becomes the shell's box (titled with the program's name,
+// French buttons, the default text preselected, listed on the control
+// channel); the page waits for the answer. Other script dialogs (alert and
+// confirm, which the page script replaces, and the leave-page question) are
+// answered at once without a box, as the page script would.
+gboolean GtkShell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_PROMPT) {
+        if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+        return TRUE;
+    }
+    webkit_script_dialog_ref(dialog);
+    w->shell->prompt(w->label, "", webkit_script_dialog_get_message(dialog),
+                     webkit_script_dialog_prompt_get_default_text(dialog), [dialog](std::optional<std::string> answer) {
+                         // A cancelled prompt answers null to the page.
+                         if (answer) webkit_script_dialog_prompt_set_text(dialog, answer->c_str());
+                         webkit_script_dialog_close(dialog);
+                         webkit_script_dialog_unref(dialog);
+                     });
+    return TRUE;
+}
+
 void GtkShell::open_dialog(const std::string& window, const OpenDialogOptions& opts,
                            std::function<void(std::optional<std::vector<std::string>>)> done) {
     GtkFileChooserAction action = opts.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -102,6 +164,8 @@ GtkWidget* GtkShell::message_box(const std::string& window, const std::string& t
                                             buttons, "%s", text.c_str());
     std::string t = title.empty() ? (config_ ? config_->identity.product_name : std::string("Ombrelune")) : title;
     gtk_window_set_title(GTK_WINDOW(dlg), t.c_str());
+    // Wide enough that the window manager never cuts the title, whatever the text.
+    gtk_window_set_default_size(GTK_WINDOW(dlg), 380, -1);
     if (icon_) gtk_window_set_icon(GTK_WINDOW(dlg), icon_);
     gtk_window_set_keep_above(GTK_WINDOW(dlg), TRUE);
     return dlg;

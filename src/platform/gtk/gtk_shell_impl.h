@@ -139,6 +139,8 @@ public:
     void message(const std::string& window, const std::string& title, const std::string& text) override;
     void confirm(const std::string& window, const std::string& title, const std::string& text,
                  std::function<void(bool ok)> done) override;
+    void prompt(const std::string& window, const std::string& title, const std::string& text,
+                const std::string& initial, std::function<void(std::optional<std::string>)> done);
     void open_dialog(const std::string& window, const OpenDialogOptions& opts,
                      std::function<void(std::optional<std::vector<std::string>>)> done) override;
     void save_dialog(const std::string& window, const SaveDialogOptions& opts,
@@ -164,7 +166,7 @@ private:
 
     // A box or file chooser on screen, as the control channel lists it.
     struct Box {
-        std::string kind;     // "message", "confirm", "open", "save"
+        std::string kind;     // "message", "confirm", "prompt", "open", "save"
         std::string window, title, text;
         json options;
         bool directory = false, multiple = false;   // open
@@ -220,6 +222,9 @@ private:
     // Hands an event to the shim's dispatcher of one page; the payload travels
     // as an argument (JSON text), never pasted into the script.
     void send_event(Win* w, const std::string& event, const std::string& payload_text);
+    // The page's prompt (alert and confirm are the page script's shell
+    // operations): the shell's own box, answered asynchronously.
+    static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer data);
     void open_externally_if_allowed(const char* uri);

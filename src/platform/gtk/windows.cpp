@@ -101,6 +101,7 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& cfg) {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
 
     g_signal_connect(w->view, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), w);
+    g_signal_connect(w->view, "script-dialog", G_CALLBACK(&GtkShell::on_script_dialog), w);
     g_signal_connect(w->view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                          return nullptr;   // new windows are refused (links go to the system opener)
                      }), nullptr);

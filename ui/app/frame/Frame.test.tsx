@@ -278,7 +278,7 @@ describe("the top bar", () => {
     expect(document.activeElement).toBe(search);
   });
 
-  it("offers the new-item menu by mode, closing it before each item and on a click outside", () => {
+  it("offers the new-item menu by mode, closing it before each item and on a click outside", async () => {
     const newLink = vi.fn();
     const { q } = mount({}, { slots: { newLink, startRoutine: undefined, newGroup: undefined } });
     const open = () => fireEvent.click(screen.getByText("Nouveau").closest("button") as HTMLElement);
@@ -291,8 +291,10 @@ describe("the top bar", () => {
     ]);
     expect(menu.getAllByRole("menuitem").map((i) => (i as HTMLButtonElement).disabled)).toEqual([false, true, true]);
     fireEvent.click(menu.getByText("Lien web…", { exact: false }));
-    expect(newLink).toHaveBeenCalledTimes(1);
+    // The menu goes first; the item runs once it is off the screen (a prompt holds the page).
     expect(screen.queryByRole("menu", { name: "Nouveau" })).toBeNull();
+    expect(newLink).not.toHaveBeenCalled();
+    await waitFor(() => expect(newLink).toHaveBeenCalledTimes(1));
     open();
     fireEvent.pointerDown(q(".main") as HTMLElement);
     expect(screen.queryByRole("menu", { name: "Nouveau" })).toBeNull();

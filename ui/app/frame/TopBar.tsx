@@ -98,7 +98,9 @@ function NewMenu({ board }: { board: boolean }) {
       disabled={action === undefined}
       onClick={() => {
         setOpen(false);
-        action?.();
+        // The menu is gone from the screen before the entry asks anything:
+        // a prompt holds the page until it is answered.
+        if (action) requestAnimationFrame(() => setTimeout(action, 0));
       }}
     >
       <Icon size={16} aria-hidden="true" />

@@ -159,6 +159,24 @@ describe("deleting a compartment", () => {
     expect(doc().tiles.map((t) => t.id)).toEqual(["t2"]);
     expect(doc().workspaces[0].tiles).toEqual(["t2"]);
   });
+
+  it("is undone whole: Ctrl+Z brings back the compartment, its group, its tiles and their routine places; Ctrl+Y takes them again", async () => {
+    const withMeta = { ...fields, groupMeta: { Vacances: { emoji: "🏖", color: "#e8590c" } } };
+    const { doc, layoutPanels } = mount(withMeta);
+    const before = doc();
+    fireEvent.click(deleteButton());
+    await waitFor(() => expect(layoutPanels().map((p) => p.id)).toEqual(["c"]));
+    const gone = doc();
+    const key = (k: string) => fireEvent.keyDown(window, { key: k, ctrlKey: true });
+    act(() => key("z"));
+    await waitFor(() => expect(layoutPanels().map((p) => p.id)).toEqual(["p", "c"]));
+    const back = doc();
+    for (const k of ["groups", "groupMeta", "tiles", "workspaces", "layouts"] as const) expect(back[k], k).toEqual(before[k]);
+    expect(tilesShown()).toEqual(["t1"]);
+    act(() => key("y"));
+    await waitFor(() => expect(layoutPanels().map((p) => p.id)).toEqual(["c"]));
+    for (const k of ["groups", "groupMeta", "tiles", "workspaces", "layouts"] as const) expect(doc()[k], k).toEqual(gone[k]);
+  });
 });
 
 describe("the add dialog", () => {
@@ -240,12 +258,17 @@ describe("the template picker", () => {
     await waitFor(() => expect(doc().welcomed).toBe(true));
   });
 
-  it("starts a new compartment from the welcome", async () => {
+  it("starts a new compartment from the welcome, and shows the board it lands on", async () => {
     const { doc } = mount({});
+    expect(document.querySelector(".board")).toBeNull();
     fireEvent.click(within(dialog(WELCOME_TITLE)!).getByText(NEW_PANEL_ENTRY, { normalizer: (text) => text }));
     expect(dialog(WELCOME_TITLE)).toBeNull();
-    expect(dialog("Nouveau compartiment")).not.toBeNull();
+    fireEvent.click(within(dialog("Nouveau compartiment")!).getByText("Notes rapides"));
+    fireEvent.click(within(dialog("Nouveau compartiment")!).getByText("Ajouter"));
     await waitFor(() => expect(doc().welcomed).toBe(true));
+    await waitFor(() => expect(doc().boardOn).toBe(true));
+    const added = doc().layouts.find((l) => l.id === doc().activeLayout)!.panels.find((p) => p.kind === "notes")!;
+    expect(document.querySelector(`.board .panel[data-panel="${added.id}"]`)).not.toBeNull();
   });
 
   it("opens from the empty board's link with the picker's title once welcomed", () => {

@@ -3,7 +3,6 @@
 // on the grid, what the compartment editor's result does to the document,
 // and what deleting a compartment takes with it.
 
-import { DEFAULT_GROUP } from "../../core/data";
 import { ALL_GROUP, FAVORITES_GROUP, shownLayout, transparentScreens } from "../../core/frame/logic";
 import { newId } from "../../core/ids";
 import { isPlainObject } from "../../core/json";
@@ -20,6 +19,7 @@ import {
   tilesOf,
   withGroupRenamed,
 } from "../tiles/logic";
+import { groupRemoval, type RemovedGroup, withGroupRemoved } from "../tiles/removal";
 
 /** The `source` a new tiles compartment starts with: it asks for a group of its own. */
 export const NEW_GROUP_SOURCE = NEW_GROUP_ENTRY;
@@ -246,6 +246,9 @@ export function withPanelSaved(
   if (values.kind === "notes") panel.notes = "";
   if (values.kind === "todo") panel.todos = [];
   Object.assign(panel, placeNewPanel(current, height));
+  // A compartment made while the simple page shows (from the welcome picker
+  // or the tray) would land on the hidden board: the board is shown with it.
+  if (next.boardOn !== true) next = { ...next, boardOn: true };
   return { doc: withPanelsUpdated(next, screenKey, (ps) => [...ps, panel]), id };
 }
 
@@ -315,32 +318,24 @@ export function deleteQuestion(plan: DeletePlan): string | null {
 /**
  * Deletes a compartment of the current layout in one change; when its group
  * goes with it, the group, its icon and colour, its tiles and their places
- * in the routines go too. The group list is never left empty.
+ * in the routines go too, and `removed` says what went, so that an undo can
+ * put it back. The group list is never left empty.
  */
-export function withPanelDeleted(doc: DataDocument, screenKey: string, id: string): DataDocument {
+export function panelDeletion(
+  doc: DataDocument,
+  screenKey: string,
+  id: string,
+): { doc: DataDocument; removed: RemovedGroup | null } {
   const plan = deletePlan(doc, screenKey, id);
-  if (plan === null) return doc;
-  let next = withPanelsUpdated(doc, screenKey, (ps) => ps.filter((p) => p !== plan.panel));
-  const group = plan.group;
-  if (group === null) return next;
-  const gone = new Set(plan.tiles.map((t) => t.id));
-  const groups = groupsOf(next).filter((g) => g !== group);
-  next = {
-    ...next,
-    groups: groups.length > 0 ? groups : [DEFAULT_GROUP],
-    tiles: (Array.isArray(next.tiles) ? next.tiles : []).filter((t) => !(isPlainObject(t) && gone.has(t.id as string))),
-    workspaces: (Array.isArray(next.workspaces) ? next.workspaces : []).map((r) =>
-      isPlainObject(r) && Array.isArray(r.tiles) && r.tiles.some((t) => gone.has(t))
-        ? { ...r, tiles: r.tiles.filter((t) => !gone.has(t)) }
-        : r,
-    ),
-  };
-  if (isPlainObject(next.groupMeta) && Object.hasOwn(next.groupMeta, group)) {
-    const meta = { ...next.groupMeta };
-    delete meta[group];
-    next.groupMeta = meta;
-  }
-  return next;
+  if (plan === null) return { doc, removed: null };
+  const next = withPanelsUpdated(doc, screenKey, (ps) => ps.filter((p) => p !== plan.panel));
+  if (plan.group === null) return { doc: next, removed: null };
+  const removed = groupRemoval(next, plan.group, new Set(plan.tiles.map((t) => t.id)));
+  return { doc: withGroupRemoved(next, removed), removed };
+}
+
+export function withPanelDeleted(doc: DataDocument, screenKey: string, id: string): DataDocument {
+  return panelDeletion(doc, screenKey, id).doc;
 }
 
 /** What the tile editor edits. */

@@ -12,6 +12,7 @@ import type { DataDocument, DataUpdate, Panel, Tile } from "../../core/types";
 import { groupsOf, panelSource, tilesOf, type GroupEdit } from "../tiles/logic";
 import type { PanelEditorValues } from "../editors/values";
 import type { TilesApi } from "../tiles/useTiles";
+import type { BoardApi } from "../panels/useBoard";
 import {
   canAddToPanel,
   deletePlan,
@@ -23,7 +24,7 @@ import {
   tileEditorInitial,
   tileEditPatch,
   visibleBoardHeight,
-  withPanelDeleted,
+  panelDeletion,
   withPanelSaved,
   withZoneVeil,
   ZONE_QUESTION,
@@ -100,17 +101,21 @@ export interface EditingOptions {
   setData: (update: DataUpdate) => void;
   frame: Pick<FrameState, "screenKey" | "transparent">;
   tiles: Pick<TilesApi, "addPaths" | "patchTile" | "renameGroup" | "deleteGroup">;
+  /** The board's undo history, told what a deletion takes with the compartment. */
+  board?: Pick<BoardApi, "noteRemoved">;
   /** Ids of new compartments (tests). */
   makeId?: () => string;
 }
 
-export function useEditing({ page, data, setData, frame, tiles, makeId = newId }: EditingOptions): EditingApi {
+export function useEditing({ page, data, setData, frame, tiles, board, makeId = newId }: EditingOptions): EditingApi {
   const dataNow = useRef(data);
   dataNow.current = data;
   const frameNow = useRef(frame);
   frameNow.current = frame;
   const tilesNow = useRef(tiles);
   tilesNow.current = tiles;
+  const boardNow = useRef(board);
+  boardNow.current = board;
   const makeIdNow = useRef(makeId);
   makeIdNow.current = makeId;
 
@@ -156,7 +161,10 @@ export function useEditing({ page, data, setData, frame, tiles, makeId = newId }
       const question = deleteQuestion(plan);
       if (question !== null && !(await confirmBox(question))) return;
       const screenKey = frameNow.current.screenKey;
-      setData((doc) => withPanelDeleted(doc, screenKey, id));
+      const { doc, removed } = panelDeletion(dataNow.current, screenKey, id);
+      if (doc === dataNow.current) return;
+      if (removed !== null) boardNow.current?.noteRemoved(removed);
+      setData(doc);
     },
     [setData],
   );
@@ -229,10 +237,10 @@ export function useEditing({ page, data, setData, frame, tiles, makeId = newId }
   );
   const addFiles = useCallback(() => addChosen(false), [addChosen]);
   const addFolders = useCallback(() => addChosen(true), [addChosen]);
-  const addLink = useCallback(() => {
+  const addLink = useCallback(async () => {
     const group = takeAddTarget();
     if (group === null) return;
-    const answer = askText(LINK_QUESTION);
+    const answer = await askText(LINK_QUESTION);
     if (answer !== null) tilesNow.current.addPaths([answer], group);
   }, [takeAddTarget]);
 

@@ -2,15 +2,20 @@
 // array and folds changes less than 500 ms apart (the patches of one drag)
 // into one step. Arrays are compared by content: a state that comes back
 // from another window unchanged, or a click that moved nothing, makes no step.
+// A step may also carry what it removed from the document outside the
+// panels (a deleted compartment's group and tiles): its undo puts that back,
+// its redo takes it away again.
 
 import type { Panel } from "../../core/types";
 
 export const UNDO_BURST_MS = 500;
 export const UNDO_LIMIT = 50;
 
-export interface UndoEntry {
+export interface UndoEntry<R = unknown> {
   id: string;
   panels: Panel[];
+  /** What the step removed besides the panels, in the order it went. */
+  removed?: R[];
 }
 
 /** Whether two panel arrays hold the same compartments, field by field. */
@@ -23,12 +28,13 @@ export function samePanels(a: readonly Panel[], b: readonly Panel[]): boolean {
   return true;
 }
 
-export class UndoHistory {
+export class UndoHistory<R = unknown> {
   private layoutId: string | null = null;
   private last: Panel[] = [];
   private base: Panel[] | null = null;
-  private past: UndoEntry[] = [];
-  private future: UndoEntry[] = [];
+  private past: UndoEntry<R>[] = [];
+  private future: UndoEntry<R>[] = [];
+  private removed: R[] = [];
   private skip = false;
   private timer: ReturnType<typeof setTimeout> | null = null;
 
@@ -41,6 +47,7 @@ export class UndoHistory {
       this.base = null;
       this.past = [];
       this.future = [];
+      this.removed = [];
       this.skip = false;
       return;
     }
@@ -63,7 +70,10 @@ export class UndoHistory {
   commit(): void {
     this.cancelTimer();
     if (this.base === null || this.layoutId === null) return;
-    this.past.push({ id: this.layoutId, panels: this.base });
+    const entry: UndoEntry<R> = { id: this.layoutId, panels: this.base };
+    if (this.removed.length > 0) entry.removed = this.removed;
+    this.removed = [];
+    this.past.push(entry);
     if (this.past.length > UNDO_LIMIT) this.past.shift();
     this.future = [];
     this.base = null;
@@ -73,27 +83,35 @@ export class UndoHistory {
    * The state to go back to, or null. `current` gives a layout's panels now,
    * or null when that layout no longer exists (its entry is then dropped).
    */
-  undo(current: (layoutId: string) => Panel[] | null): UndoEntry | null {
+  undo(current: (layoutId: string) => Panel[] | null): UndoEntry<R> | null {
     this.commit();
     const entry = this.past.pop();
     if (!entry) return null;
     const now = current(entry.id);
     if (now === null) return null;
-    this.future.push({ id: entry.id, panels: now });
+    this.future.push(entry.removed ? { id: entry.id, panels: now, removed: entry.removed } : { id: entry.id, panels: now });
     // The layout only changes, and so only reports back, when the contents differ.
     this.skip = !samePanels(entry.panels, now);
     return entry;
   }
 
   /** The state to go forward to, or null. A pending burst stays pending. */
-  redo(current: (layoutId: string) => Panel[] | null): UndoEntry | null {
+  redo(current: (layoutId: string) => Panel[] | null): UndoEntry<R> | null {
     const entry = this.future.pop();
     if (!entry) return null;
     const now = current(entry.id);
     if (now === null) return null;
-    this.past.push({ id: entry.id, panels: now });
+    this.past.push(entry.removed ? { id: entry.id, panels: now, removed: entry.removed } : { id: entry.id, panels: now });
     this.skip = !samePanels(entry.panels, now);
     return entry;
+  }
+
+  /**
+   * Says that the next change of the panels (or the burst in progress) also
+   * removed `what` from the document: it becomes part of that step.
+   */
+  noteRemoved(what: R): void {
+    this.removed.push(what);
   }
 
   get canUndo(): boolean {

@@ -180,6 +180,7 @@ export function PanelBoard(props: PanelBoardProps) {
   const boardStyle = {
     "--cw": `${cw}px`,
     "--row": `${ROW_PX}px`,
+    "--z-top": String(panels.length),
     height: `${boardHeightPx(panels, editing)}px`,
   } as CSSProperties;
 

@@ -21,6 +21,7 @@ import {
 } from "../model/document";
 import * as ops from "../model/ops";
 import { UndoHistory, undoKey } from "../model/undo";
+import { type RemovedGroup, withGroupRemoved, withGroupRestored } from "../tiles/removal";
 import { ghostFor, GHOST_TIMEOUT_MS } from "./ghost";
 
 export const PANEL_FLASH_MS = 1500;
@@ -50,6 +51,8 @@ export interface BoardApi {
   undoPanels: () => void;
   redoPanels: () => void;
   canUndo: () => boolean;
+  /** The next change of the panels also removed this group and its tiles: its undo brings them back. */
+  noteRemoved: (what: RemovedGroup) => void;
   canRedo: () => boolean;
 }
 
@@ -77,8 +80,8 @@ export function useBoard({ data, setData, frame, screens = NO_SCREENS }: BoardOp
   keyNow.current = screenKey;
 
   // Undo: the history watches every new panels array of the shown layout.
-  const history = useRef<UndoHistory | null>(null);
-  history.current ??= new UndoHistory();
+  const history = useRef<UndoHistory<RemovedGroup> | null>(null);
+  history.current ??= new UndoHistory<RemovedGroup>();
   useEffect(() => {
     history.current?.observe(layoutId, panels);
   }, [layoutId, panels]);
@@ -130,12 +133,18 @@ export function useBoard({ data, setData, frame, screens = NO_SCREENS }: BoardOp
 
   const undoPanels = useCallback(() => {
     const entry = history.current?.undo((id) => layoutPanels(dataNow.current, id));
-    if (entry) setData((doc) => withLayoutPanelsSet(doc, entry.id, entry.panels));
+    if (!entry) return;
+    // What the step removed comes back last gone, first back.
+    const removed = [...(entry.removed ?? [])].reverse();
+    setData((doc) => removed.reduce(withGroupRestored, withLayoutPanelsSet(doc, entry.id, entry.panels)));
   }, [setData]);
   const redoPanels = useCallback(() => {
     const entry = history.current?.redo((id) => layoutPanels(dataNow.current, id));
-    if (entry) setData((doc) => withLayoutPanelsSet(doc, entry.id, entry.panels));
+    if (!entry) return;
+    const removed = entry.removed ?? [];
+    setData((doc) => removed.reduce(withGroupRemoved, withLayoutPanelsSet(doc, entry.id, entry.panels)));
   }, [setData]);
+  const noteRemoved = useCallback((what: RemovedGroup) => history.current?.noteRemoved(what), []);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -192,9 +201,11 @@ export function useBoard({ data, setData, frame, screens = NO_SCREENS }: BoardOp
     redoPanels,
     canUndo,
     canRedo,
+    noteRemoved,
   }), [
     layoutId, panels, editing, flashId, ghost, screens, updatePanels, patchPanel, showTab, mergePanels, detachTab,
     bringToFront, sendToBack, movePanelToScreen, toggleBoard, resetBoard, revealPanel, undoPanels, redoPanels, canUndo, canRedo,
+    noteRemoved,
   ]);
 }
 

@@ -290,7 +290,7 @@ describe("groups and routines", () => {
     const { tiles, fake, q, doc } = mount({ groups: ["G"], tiles: [tile("a", "G"), tile("b", "G"), tile("c", "G")] });
     fireEvent.click(screen.getByText("Nouveau").closest("button") as HTMLElement);
     fireEvent.click(screen.getByText("Routine (plusieurs tuiles d'un coup)…", { exact: false }));
-    const save = screen.getByRole("button", { name: "Enregistrer" }) as HTMLButtonElement;
+    const save = (await screen.findByRole("button", { name: "Enregistrer" })) as HTMLButtonElement;
     expect(save.disabled).toBe(true);
     fireEvent.click(tiles()[2]);
     fireEvent.click(tiles()[0]);

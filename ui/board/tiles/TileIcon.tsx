@@ -4,7 +4,7 @@
 // favicons of the tiles in sight, not of thousands at start.
 
 import { Folder } from "lucide-react";
-import { useState } from "react";
+import { type CSSProperties, useState } from "react";
 import type { Tile } from "../../core/types";
 import { contrastText } from "../../styles/color";
 import { DEFAULT_FAVICON_SERVICE, faviconUrl, hashColor, hostOf } from "./logic";
@@ -13,6 +13,15 @@ export interface TileIconProps {
   tile: Tile;
   /** The favicon service's base address (the `faviconService` setting). */
   faviconService?: string;
+}
+
+const GLYPHS = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+/** The characters a text shows: an emoji of several code points counts once. */
+export function glyphCount(text: string): number {
+  let n = 0;
+  for (const _ of GLYPHS.segment(text)) n++;
+  return n;
 }
 
 function colorOf(tile: Tile): string | undefined {
@@ -25,7 +34,7 @@ export function TileIcon({ tile, faviconService = DEFAULT_FAVICON_SERVICE }: Til
   const color = colorOf(tile);
   if (typeof tile.emoji === "string" && tile.emoji !== "") {
     return (
-      <div className="ico custom" style={{ background: color ?? "transparent" }}>
+      <div className="ico custom" style={{ background: color ?? "transparent", "--len": String(glyphCount(tile.emoji)) } as CSSProperties}>
         {tile.emoji}
       </div>
     );

@@ -142,14 +142,14 @@ export function useTiles({ page, data, setData, frame }: TilesOptions): TilesApi
   );
   const removeTile = useCallback((id: string) => setData((doc) => withTileRemoved(doc, id)), [setData]);
 
-  const promptNewLink = useCallback(() => {
-    const answer = askText(NEW_LINK_QUESTION);
+  const promptNewLink = useCallback(async () => {
+    const answer = await askText(NEW_LINK_QUESTION);
     if (answer !== null) addPaths([answer]);
   }, [addPaths]);
 
   const { chooseGroup } = frame;
-  const promptNewGroup = useCallback(() => {
-    const answer = askText(NEW_GROUP_QUESTION);
+  const promptNewGroup = useCallback(async () => {
+    const answer = await askText(NEW_GROUP_QUESTION);
     if (answer === null) return;
     const added = withGroupAdded(dataNow.current, answer);
     if (added === null) return;
