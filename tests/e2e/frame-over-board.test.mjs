@@ -243,7 +243,7 @@ describe("the board at the default window size", () => {
   });
 
   it("hides the text of a covered compartment, in every surface", async () => {
-    // The part of the text beneath that lies under the empty top of the compartment above.
+    // The part of the content beneath that lies under the compartment above.
     const region = await app.driver.executeScript(`
       const under = document.querySelector('.panel[data-panel="under"] .pbody');
       const range = document.createRange();
@@ -251,15 +251,19 @@ describe("the board at the default window size", () => {
       const text = range.getBoundingClientRect();
       const over = document.querySelector('.panel[data-panel="over"]');
       const body = over.querySelector('.pbody').getBoundingClientRect();
-      const own = over.querySelector('.pbody *').getBoundingClientRect();
-      const r = { left: Math.max(text.left, body.left) + 2, right: Math.min(text.right, body.right) - 2, top: Math.max(text.top, body.top) + 2, bottom: Math.min(text.bottom, body.bottom, own.top) - 2 };
+      const r = { left: Math.max(text.left, body.left) + 2, right: Math.min(text.right, body.right) - 2, top: Math.max(text.top, body.top) + 2, bottom: Math.min(text.bottom, body.bottom) - 2 };
       const d = devicePixelRatio;
       return [r.left * d, r.top * d, r.right * d, r.bottom * d].map(Math.round);`);
     const [x0, y0, x1, y1] = region;
     assert.ok(x1 - x0 > 40 && y1 - y0 > 10, `covered text region ${region}`);
 
     // The same pixels with and without the text beneath must be the same.
+    // The compartment above keeps its surface but not its own content, so only
+    // what lies beneath could change these pixels.
+    const hideOwnContent = () =>
+      app.driver.executeScript("for (const e of document.querySelectorAll('.panel[data-panel=\"over\"] .pbody > *')) e.style.visibility = 'hidden';");
     const sample = async () => {
+      await hideOwnContent();
       const png = decodePng(Buffer.from(await screenshot(app.driver), "base64"));
       const out = [];
       for (let y = y0; y < y1; y += 2) for (let x = x0; x < x1; x += 2) out.push(png.pixel(x, y));
