@@ -48,7 +48,7 @@ level() {
 # The host's layers: every #include of src/ against the layer table (and the
 # check's own cases). An upward include fails here even where it would build.
 level "couches de l'hôte (inclusions)" "$RESULTS/host-layers.xml" \
-  node --test --test-reporter=spec --test-reporter-destination=stdout \
+  node --test --test-reporter=tap --test-reporter-destination=stdout \
     --test-reporter=junit --test-reporter-destination="$RESULTS/host-layers.xml" scripts/check_layers.test.mjs
 
 level "hôte (ctest)" "$RESULTS/ctest.xml" \

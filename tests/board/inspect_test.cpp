@@ -143,7 +143,7 @@ TEST(IconScript, TheEncodedCommandDecodesToTheScript) {
     EXPECT_EQ(encoded.size() % 4, 0u);
     EXPECT_EQ(encoded.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
               std::string::npos);
-    const auto bytes = testenv::base64_decode(encoded);
+    const auto bytes = base64::decode(encoded);
     ASSERT_TRUE(bytes.has_value());
     ASSERT_EQ(bytes->size() % 2, 0u);
     std::u16string units;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <sodium.h>
+#include "base/base64.h"
 
 #include <array>
 #include <cstdint>
@@ -12,18 +12,6 @@
 #include <vector>
 
 namespace testenv {
-
-inline std::optional<std::string> base64_decode(const std::string& text) {
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    std::size_t len = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                          &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
-        return std::nullopt;
-    out.resize(len);
-    return out;
-}
 
 struct Picture {
     std::string format;   // "png", ...
@@ -35,7 +23,7 @@ struct Picture {
 
 // None when the text is not Base64 or the bytes are not a picture.
 inline std::optional<Picture> decode_picture_base64(const std::string& text) {
-    const auto bytes = base64_decode(text);
+    const auto bytes = base64::decode(text);
     if (!bytes) return std::nullopt;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     const bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),

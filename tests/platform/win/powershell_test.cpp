@@ -28,11 +28,7 @@ std::string encode_script(const std::string& text) {
         bytes += static_cast<char>(u & 0xFF);
         bytes += static_cast<char>(u >> 8);
     }
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.pop_back();
-    return out;
+    return base64::encode(bytes);
 }
 
 win::ProgramLaunch powershell(std::vector<std::string> args, std::optional<std::string> nusk_path) {
