@@ -8,6 +8,8 @@ const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
 // The page icon (named by index.html) and the window icon the GTK shell loads
 // are copied to the root of the output under their own names.
 const rootFiles = ["icon.svg", "icon.png"];
+// The page photographs (backgrounds of two built-in templates) are served at assets/<name>.
+const photoFiles = ["beton-bleu.jpg", "tempete.jpg"];
 
 function rootResources(): Plugin {
   return {
@@ -19,6 +21,13 @@ function rootResources(): Plugin {
           type: "asset",
           fileName: name,
           source: readFileSync(here(`./resources/${name}`)),
+        });
+      }
+      for (const name of photoFiles) {
+        this.emitFile({
+          type: "asset",
+          fileName: `assets/${name}`,
+          source: readFileSync(here(`./resources/photos/${name}`)),
         });
       }
     },
@@ -45,6 +54,11 @@ export default defineConfig({
   base: "/",
   publicDir: false,
   plugins: [react(), rootResources(), devWithoutCsp()],
+  // Module workers (the agenda's expansion) keep fixed names too.
+  worker: {
+    format: "es",
+    rolldownOptions: { output: { entryFileNames: "assets/[name].js" } },
+  },
   build: {
     outDir: here("./ui-dist"),
     emptyOutDir: true,

@@ -20,7 +20,7 @@ export function layerOf(path) {
   if (parts[0] === 'base') return 'base';
   if (parts[0] === 'platform') {
     if (parts.length === 2) return 'platform';
-    if (parts[1] === 'gtk' || parts[1] === 'fake') return parts[1];
+    if (parts[1] === 'gtk' || parts[1] === 'fake' || parts[1] === 'updater') return parts[1];
     if (parts[1] === 'win') {
       if (parts.length === 3) return 'platform';
       if (parts[2] === 'sim' || parts[2] === 'real') return parts[2];
@@ -43,24 +43,31 @@ export const MAY_INCLUDE = {
   platform: ['platform', 'base'],
   gtk: ['gtk', 'platform', 'base'],
   fake: ['fake', 'platform', 'base'],
+  updater: ['updater', 'platform', 'base'],
   sim: ['sim', 'platform', 'base'],
   real: ['real', 'platform', 'base'],
   commands: BELOW_COMMANDS,
   ...Object.fromEntries(DOMAINS.map((d) => [d, [d, ...BELOW_COMMANDS]])),
+  // The wallpaper mask hides the desktop's icons around its photograph.
+  wallpaper: ['wallpaper', 'deskicons', ...BELOW_COMMANDS],
   bridge: ['bridge', ...DOMAINS, ...BELOW_COMMANDS],
   // The program wires the shell, the layer and the bodies; it never reaches
   // into the simulated session or the fake shell.
-  program: ['program', 'bridge', 'gtk', ...DOMAINS, ...BELOW_COMMANDS],
+  program: ['program', 'bridge', 'gtk', 'updater', ...DOMAINS, ...BELOW_COMMANDS],
 };
 
 // System headers that belong to one implementation: the toolkit to the GTK
 // shell (and the icon lookup of the simulated session), Windows to the real
 // layer (and Base64's system encoder in base).
 const SYSTEM_HEADERS = [
-  { pattern: /^(gtk|gdk|webkit2|libnotify|libayatana-appindicator)\/|^keybinder\.h$/, layers: ['gtk', 'sim'] },
+  { pattern: /^(gtk|gdk|webkit2|libnotify|libayatana-appindicator|libdbusmenu-glib)\/|^keybinder\.h$/, layers: ['gtk', 'sim'] },
   { pattern: /^(glib|gio|gdk-pixbuf)[/.]/, layers: ['gtk', 'sim'] },
+  // Progman's painting and the JPEG encoder of the simulated session.
+  { pattern: /^(cairo|jpeglib)\.h$/, layers: ['gtk', 'sim'] },
+  // The updater's HTTPS transfers.
+  { pattern: /^curl\//, layers: ['updater'] },
   {
-    pattern: /^(windows|wincrypt|shlobj|shellapi|shobjidl|objbase|ole2|commctrl|knownfolders|psapi|winreg)\.h$/i,
+    pattern: /^(windows|wincrypt|shlobj|shellapi|shobjidl|objbase|ole2|commctrl|knownfolders|psapi|winreg|dwmapi|wincodec|objidl)\.h$/i,
     layers: ['real', 'base'],
   },
 ];

@@ -48,6 +48,8 @@ test('every upward or sideways include is named with its line', () => {
     ['main.cpp', '#include "platform/win/sim/fs.cpp"\n', 'src/main.cpp:1: program includes sim'],
     ['store.cpp', '#include <gtk/gtk.h>\n', 'src/store.cpp:1: commands includes <gtk/gtk.h>'],
     ['platform/shell_ops.cpp', '#include <windows.h>\n', 'src/platform/shell_ops.cpp:1: platform includes <windows.h>'],
+    ['platform/updater/bad.cpp', '#include "../gtk/shell.cpp"\n', 'src/platform/updater/bad.cpp:1: updater includes gtk'],
+    ['platform/gtk/curl.cpp', '#include <curl/curl.h>\n', 'src/platform/gtk/curl.cpp:1: gtk includes <curl/curl.h>'],
     ['stray/x.cpp', '', 'src/stray/x.cpp:1: the file is in no layer'],
   ];
   for (const [path, text, expected] of cases) {

@@ -12,8 +12,11 @@ PACKAGES=(
   libasio-dev nlohmann-json3-dev libsodium-dev libcurl4-openssl-dev libjpeg-dev
   libgtest-dev googletest
   xvfb xauth dbus dbus-x11 openbox xcompmgr webkit2gtk-driver xdotool x11-utils x11-xkb-utils imagemagick
-  curl libglib2.0-bin adwaita-icon-theme fonts-noto-color-emoji
+  curl openssl libglib2.0-bin adwaita-icon-theme fonts-noto-color-emoji xclip
   wine64 wine g++-mingw-w64-x86-64-posix
+  clang libclang-rt-14-dev
+  libdbusmenu-glib-dev
+  minisign
 )
 
 declare -A installed=()

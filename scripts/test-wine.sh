@@ -47,6 +47,13 @@ trap cleanup EXIT
 # server starts everything again with the null driver.
 make_prefix() {
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f || return 1
+  # The drives of the system cases: R: a removable drive (a folder typed
+  # "floppy", labelled by its .windows-label), Q: a letter whose folder is missing.
+  mkdir -p "$tmp/drive-r"
+  printf 'OMBRE-CLE' >"$tmp/drive-r/.windows-label"
+  ln -sfn "$tmp/drive-r" "$WINEPREFIX/dosdevices/r:"
+  ln -sfn "$tmp/no-such-folder" "$WINEPREFIX/dosdevices/q:"
+  wine reg add 'HKLM\Software\Wine\Drives' /v 'r:' /d floppy /f || return 1
   wineserver -k || true
   wineserver -w
 }

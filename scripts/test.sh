@@ -54,6 +54,12 @@ level "couches de l'hôte (inclusions)" "$RESULTS/host-layers.xml" \
 level "hôte (ctest)" "$RESULTS/ctest.xml" \
   ctest --test-dir "$BUILD" --output-on-failure --no-tests=ignore --output-junit "$RESULTS/ctest.xml"
 
+level "hôte sous ASan et UBSan (clang, ctest)" "$RESULTS/ctest-sanitize.xml" \
+  bash scripts/test-sanitize.sh "$RESULTS/ctest-sanitize.xml"
+
+level "fuzzer des messages de page et du pont (libFuzzer, 60 s)" "$RESULTS/fuzz.xml" \
+  bash scripts/fuzz.sh --seconds "${OMBRELUNE_FUZZ_SECONDS:-60}" --junit "$RESULTS/fuzz.xml"
+
 level "interface (vitest)" "$RESULTS/vitest.xml" \
   npx vitest run --reporter=default --reporter=junit --outputFile.junit="$RESULTS/vitest.xml"
 

@@ -46,7 +46,7 @@ shell::PermissionSet page_permissions() {
                     "destroy", "get_all_windows", "hide", "inner_position", "inner_size",
                     "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated", "is_enabled",
                     "is_focused", "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable",
-                    "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position",
+                    "is_minimized", "is_resizable", "is_visible", "label", "monitor_from_point", "outer_position",
                     "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme", "title"}},
     };
     return p;

@@ -2,12 +2,28 @@
 
 #include "board/active_app.h"
 #include "board/inspect.h"
+#include "deskicons/desktop_icons.h"
 #include "files.h"
-#include "pending.h"
+#include "wallpaper/wallpaper.h"
 #include "records.h"
 #include "runtime.h"
+#include "services/fetch.h"
+#include "services/media.h"
+#include "services/clipboard.h"
+#include "services/quick_actions.h"
 #include "services/search.h"
+#include "services/sys_stats.h"
+#include "settings/titlebar.h"
 #include "store.h"
+#include "windows/desktop.h"
+#include "windows/hotkeys.h"
+#include "windows/identify.h"
+#include "windows/region.h"
+#include "windows/alerts.h"
+#include "windows/screens.h"
+#include "windows/tints.h"
+#include "windows/settings_window.h"
+#include "windows/tray.h"
 
 #include <exception>
 #include <functional>
@@ -201,8 +217,8 @@ const Entry ENTRIES[] = {
      }},
     {"sync_zone_tints", CK::Task,
      [](const Args& a) {
-         auto specs = a.required("specs", zone_tint_specs);
-         return commands::sync_zone_tints(specs);
+         auto tints = a.required("specs", zone_tint_specs);
+         return commands::sync_zone_tints(tints);
      }},
     {"show_alert", CK::Task,
      [](const Args& a) {
@@ -237,10 +253,10 @@ const Entry ENTRIES[] = {
          auto dirs_only = a.required("dirsOnly", boolean);
          return commands::search_dir(path, query, exts, dirs_only);
      }},
-    {"fetch_text", CK::Task,
-     [](const Args& a) {
+    {"fetch_text", CK::Task, nullptr,
+     [](const Args& a, Reply reply) {
          auto url = a.required("url", text);
-         return commands::fetch_text(url);
+         commands::fetch_text_then(url, std::move(reply));
      }},
     {"open_settings", CK::Task,
      [](const Args& a) {

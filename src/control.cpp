@@ -61,6 +61,8 @@ void serve(int listen_fd, int wake_fd) {
             break;
         }
         if (fds[0].revents) break;
+        // A client accepted now was not polled: it has no entry in fds yet.
+        const std::size_t polled = clients.size();
         if (fds[1].revents & POLLIN) {
             const int c = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) {
@@ -71,7 +73,7 @@ void serve(int listen_fd, int wake_fd) {
         std::vector<Client> kept;
         for (std::size_t i = 0; i < clients.size(); ++i) {
             Client& c = clients[i];
-            const short ev = fds[i + 2].revents;
+            const short ev = i < polled ? fds[i + 2].revents : 0;
             bool open = true;
             if (ev & (POLLIN | POLLHUP | POLLERR)) {
                 char buf[65536];

@@ -14,6 +14,9 @@
 namespace files {
 
 const char* const NOT_A_REGULAR_FILE = "ce chemin ne désigne pas un fichier ordinaire";
+const char* const INVALID_PATH = "chemin invalide";
+
+bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 DirEntry dir_entry(const std::string& folder, const std::string& name, const win::fs::FileInfo& info) {
     DirEntry e;
@@ -97,6 +100,20 @@ FileRead read_regular_file(const std::string& path, std::optional<std::uint64_t>
     return r;
 }
 
+std::string transcoded_wallpaper(const std::string& appdata) {
+    std::string p = appdata;
+    for (const char* part : {"Microsoft", "Windows", "Themes", "TranscodedWallpaper"}) p = win::fs::join(p, part);
+    return p;
+}
+
+win::ProgramOutput run_reg_query(const std::string& key, const std::string& name, std::chrono::milliseconds limit) {
+    return win::run_program(win::program_launch("reg", {"query", key, "/v", name}), limit);
+}
+
+std::string reg_output_text(const win::ProgramOutput& run) {
+    return win::utf8_lossy(win::console_output_text(run.output));
+}
+
 }  // namespace files
 
 namespace commands {
@@ -126,13 +143,6 @@ std::optional<std::string> env_text(const char* name, std::string& error) {
     return v->text;
 }
 
-// %APPDATA%\Microsoft\Windows\Themes\TranscodedWallpaper, in native spelling.
-std::string transcoded_wallpaper(const std::string& appdata) {
-    std::string p = appdata;
-    for (const char* part : {"Microsoft", "Windows", "Themes", "TranscodedWallpaper"}) p = win::fs::join(p, part);
-    return p;
-}
-
 bool path_exists(const std::string& p) {
     return std::holds_alternative<win::fs::FileInfo>(win::fs::file_info(p));
 }
@@ -156,6 +166,7 @@ CommandResult launch(const std::string& target, const std::optional<std::string>
 }
 
 CommandResult list_dir(const std::string& path) {
+    if (files::holds_nul(path)) return CommandResult::failure(files::INVALID_PATH);
     win::fs::FolderListing listing(path);
     if (listing.error()) return CommandResult::failure(*listing.error());
     std::vector<files::DirEntry> out;
@@ -172,6 +183,7 @@ CommandResult list_dir(const std::string& path) {
 }
 
 CommandResult allow_dir(const std::string& path) {
+    if (files::holds_nul(path)) return CommandResult::failure(files::INVALID_PATH);
     auto& sh = shell::app_shell();
     if (auto err = sh.allow_dir(path)) return CommandResult::failure(*err);
     // The resolved spelling too (links followed), so a file reached under
@@ -191,6 +203,7 @@ CommandResult desktop_dir() {
 }
 
 CommandResult read_text_file(const std::string& path) {
+    if (files::holds_nul(path)) return CommandResult::failure(files::INVALID_PATH);
     auto r = files::read_regular_file(path, files::TEXT_FILE_LIMIT);
     if (r.too_large) return CommandResult::failure("fichier trop volumineux");
     if (!r.ok) return CommandResult::failure(r.error);
@@ -199,6 +212,7 @@ CommandResult read_text_file(const std::string& path) {
 }
 
 CommandResult write_text_file(const std::string& path, const std::string& content) {
+    if (files::holds_nul(path)) return CommandResult::failure(files::INVALID_PATH);
     // The open never waits: a named pipe without a reader fails at once
     // instead of holding the main thread.
     auto created = win::fs::create_file(path);
@@ -210,6 +224,7 @@ CommandResult write_text_file(const std::string& path, const std::string& conten
 }
 
 CommandResult read_image_b64(const std::string& path) {
+    if (files::holds_nul(path)) return CommandResult::failure(files::INVALID_PATH);
     auto r = files::read_regular_file(path, files::IMAGE_FILE_LIMIT);
     if (r.too_large) return CommandResult::failure("Image trop volumineuse (40 Mo max)");
     if (!r.ok) return CommandResult::failure(r.error);
@@ -219,13 +234,10 @@ CommandResult read_image_b64(const std::string& path) {
 CommandResult windows_wallpaper() { return windows_wallpaper_within(files::REG_TOOL_TIME_LIMIT); }
 
 CommandResult windows_wallpaper_within(std::chrono::milliseconds limit) {
-    const auto reg = win::program_launch("reg", {"query", "HKCU\\Control Panel\\Desktop", "/v", "WallPaper"});
-    const auto run = win::run_program(reg, limit);
+    const auto run = files::run_reg_query("HKCU\\Control Panel\\Desktop", "WallPaper", limit);
     if (run.status == win::ProgramOutput::Status::NotStarted) return CommandResult::failure(run.error);
     if (run.status == win::ProgramOutput::Status::Finished) {
-        // The tool writes in the console's code page: an accented path read
-        // as UTF-8 would name no file.
-        const std::string text = win::utf8_lossy(win::console_output_text(run.output));
+        const std::string text = files::reg_output_text(run);
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);
@@ -249,7 +261,7 @@ CommandResult windows_wallpaper_within(std::chrono::milliseconds limit) {
     std::string env_error;
     const auto appdata = env_text("APPDATA", env_error);
     if (!appdata) return CommandResult::failure(env_error);
-    const std::string copy = transcoded_wallpaper(*appdata);
+    const std::string copy = files::transcoded_wallpaper(*appdata);
     if (path_exists(copy)) return CommandResult::success(win::utf8_lossy(copy));
     return CommandResult::failure("Fond d'écran Windows introuvable");
 }
@@ -265,7 +277,7 @@ CommandResult desktop_wallpaper_stamp() {
     }
     std::string ignored;
     const auto appdata = env_text("APPDATA", ignored);
-    const std::int64_t t = appdata ? files::unix_millis(transcoded_wallpaper(*appdata)) : 0;
+    const std::int64_t t = appdata ? files::unix_millis(files::transcoded_wallpaper(*appdata)) : 0;
     const std::int64_t w = p.empty() ? 0 : files::unix_millis(p);
     return CommandResult::success(p + "|" + std::to_string(w) + "|" + std::to_string(t));
 }

@@ -5,6 +5,7 @@
 
 #include "base/command_result.h"
 #include "platform/win/fs.h"
+#include "platform/win/programs.h"
 
 #include <chrono>
 #include <cstdint>
@@ -61,6 +62,10 @@ FileRead read_regular_file(const std::string& path, std::optional<std::uint64_t>
 // The text of files::read_regular_file's refusal of a path that is neither a
 // regular file nor a folder.
 extern const char* const NOT_A_REGULAR_FILE;
+// The answer to a path holding a NUL character: the system's calls would cut
+// the path there and name another file, so no command passes such a path on.
+extern const char* const INVALID_PATH;
+bool holds_nul(const std::string& path);
 
 constexpr std::uint64_t TEXT_FILE_LIMIT = 64ull << 20;    // 67,108,864 bytes
 constexpr std::uint64_t IMAGE_FILE_LIMIT = 40ull << 20;   // 41,943,040 bytes
@@ -68,6 +73,15 @@ constexpr std::size_t LIST_DIR_LIMIT = 1000;
 
 // The registry tool's run is bounded: the commands run on the main thread.
 constexpr std::chrono::milliseconds REG_TOOL_TIME_LIMIT{3000};
+
+// %APPDATA%\Microsoft\Windows\Themes\TranscodedWallpaper, in native spelling.
+std::string transcoded_wallpaper(const std::string& appdata);
+
+// "reg" "query" key "/v" name, without a console window, within limit.
+win::ProgramOutput run_reg_query(const std::string& key, const std::string& name, std::chrono::milliseconds limit);
+// The tool's output as UTF-8: it writes in the console's code page, so an
+// accented path read as UTF-8 would name no file.
+std::string reg_output_text(const win::ProgramOutput& run);
 
 }  // namespace files
 

@@ -1,14 +1,20 @@
 #include "startup.h"
 
+#include "base/control_registry.h"
 #include "base/utf8.h"
 #include "bridge.h"
 #include "control.h"
+#include "deskicons/desktop_icons.h"
 #include "files.h"
+#include "platform/win/display.h"
+#include "platform/win/dwm.h"
 #include "platform/win/environment.h"
 #include "platform/win/own_windows.h"
 #include "platform/win/platform.h"
+#include "runtime.h"
 #include "store.h"
 #include "windows/hotkeys.h"
+#include "windows/peek.h"
 #include "windows/setup.h"
 
 #include <cstdio>
@@ -16,8 +22,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
-
-std::atomic<bool> COLOR_MATCH{true};
+#include <thread>
 
 namespace {
 
@@ -93,6 +98,38 @@ std::string one_line(std::string s) {
 
 }  // namespace
 
+namespace {
+
+win::RECT to_rect(const std::optional<shell::Rect>& r) {
+    if (!r) return {};
+    return {r->x, r->y, r->x + r->width, r->y + r->height};
+}
+
+// The layer's record of a window as the shell shows it now.
+win::OwnWindowState own_window_state(const shell::Shell& sh, const std::string& label) {
+    const shell::WindowFlags flags = sh.window_flags(label);
+    win::OwnWindowState st;
+    st.visible = sh.is_visible(label);
+    st.minimized = sh.is_minimized(label);
+    st.maximized = sh.is_maximized(label);
+    st.decorated = flags.decorated;
+    st.taskbar = !flags.skip_taskbar;
+    st.band = flags.always_on_bottom ? win::Band::Below : flags.always_on_top ? win::Band::Above : win::Band::Normal;
+    st.outer = to_rect(sh.outer_rect(label));
+    st.client = to_rect(sh.inner_rect(label));
+    return st;
+}
+
+// The monitors as the shell sees them, for the layer's layout of the desktop.
+void report_monitors(const shell::Shell& sh) {
+    std::vector<win::DisplayMonitor> list;
+    for (const auto& m : sh.monitors())
+        list.push_back({win::RECT{m.rect.x, m.rect.y, m.rect.x + m.rect.width, m.rect.y + m.rect.height}, m.primary});
+    win::report_display(list);
+}
+
+}  // namespace
+
 shell::WindowEventHandler with_own_windows(shell::WindowEventHandler next) {
     return [next = std::move(next)](shell::Shell& sh, const std::string& label, shell::WindowEvent ev, bool& prevent) {
         switch (ev) {
@@ -102,6 +139,45 @@ shell::WindowEventHandler with_own_windows(shell::WindowEventHandler next) {
             case shell::WindowEvent::Unfocused: win::own_window_focus(label, false); break;
             default: break;
         }
+        // Every report but the last and the close question keeps the record in step.
+        if (ev != shell::WindowEvent::Destroyed && ev != shell::WindowEvent::CloseRequested && sh.has_window(label))
+            win::update_own_window(label, own_window_state(sh, label));
+        next(sh, label, ev, prevent);
+    };
+}
+
+void register_close_request(shell::Shell& sh) {
+    control::register_handler("windows.close", [&sh](const json& args) -> json {
+        if (!args.is_object() || !args.contains("label") || !args["label"].is_string())
+            throw control::Error("missing text argument label");
+        const std::string label = args["label"].get<std::string>();
+        if (!win::own_window(label)) throw control::Error("no window of the program has label " + label);
+        sh.run_on_main([&sh, label] { sh.close_window(label); });
+        return nullptr;
+    });
+}
+
+void hand_dark_titles_to(shell::Shell& sh) {
+    win::set_dark_title_sink([&sh](const std::string& label, bool dark) { sh.set_theme_variant(label, dark); });
+}
+
+void hand_regions_to(shell::Shell& sh) {
+    win::set_own_region_sink([&sh](const std::string& label,
+                                   const std::optional<std::vector<win::ClientRegionPiece>>& pieces) {
+        std::vector<shell::RegionRect> rects;
+        if (pieces) {
+            for (const auto& p : *pieces) rects.push_back({p.x, p.y, p.width, p.height, p.radius});
+            // A region with nothing in it takes no input at all (an empty list would give it all).
+            if (rects.empty()) rects.push_back({0, 0, 0, 0, 0});
+        }
+        sh.set_input_region(label, rects);
+    });
+}
+
+shell::WindowEventHandler with_geometry_events(shell::WindowEventHandler next) {
+    return [next = std::move(next)](shell::Shell& sh, const std::string& label, shell::WindowEvent ev, bool& prevent) {
+        if (ev == shell::WindowEvent::Moved || ev == shell::WindowEvent::Resized)
+            sh.emit_to(label, "shell-window-geometry", nullptr);
         next(sh, label, ev, prevent);
     };
 }
@@ -129,8 +205,20 @@ int run(const RunOptions& options) {
     sh.register_service(shell::Service::GlobalShortcuts);
 
     std::string hotkey = SHOW_HIDE_HOTKEY;
-    sh.set_setup_hook([hotkey](shell::Shell& s) { return windows::setup_app(s, hotkey); });
-    sh.set_window_event_handler(with_own_windows(windows::on_window_close));
+    sh.set_setup_hook([hotkey, args = options.args](shell::Shell& s) {
+        report_monitors(s);
+        // Icons an interrupted wallpaper capture left hidden are shown again,
+        // on a thread of their own that nobody waits for.
+        std::thread(deskicons::restore_icons_at_start).detach();
+        auto err = windows::setup_app(s, hotkey, args);
+        // Brings the boards forward while the desktop itself is in front.
+        if (!err) windows::start_desktop_peek_watcher(s);
+        return err;
+    });
+    sh.set_window_event_handler(with_own_windows(with_geometry_events(windows::on_window_close)));
+    hand_regions_to(sh);
+    hand_dark_titles_to(sh);
+    register_close_request(sh);
     sh.set_command_handler(dispatch_command);
 
     // The configuration is built on a thread with an 8 MiB stack, not on the main stack.
@@ -152,6 +240,8 @@ int run(const RunOptions& options) {
                      one_line(job.error).c_str());
         return EXIT_CONTEXT_FAILURE;
     }
+
+    if (options.make_updater) sh.set_updater(options.make_updater(*job.config), runtime::post_blocking);
 
     if (auto err = sh.build(*job.config)) {
         std::fprintf(stderr, "%s\n", one_line(*err).c_str());

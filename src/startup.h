@@ -1,19 +1,20 @@
 // Process start-up: colour matching, the web views' browser arguments, the
 // shell with its seven services and three handlers, the configuration built on
-// a thread of its own, then the event loop.
+// a thread of its own, the updater handed to the shell, then the event loop.
 #pragma once
 
 #include "app_config.h"
+#include "color_match.h"
 #include "platform/shell.h"
+#include "platform/updater.h"
 
 #include <pthread.h>
 
 #include <atomic>
 #include <functional>
-
-// Whether the web views draw in the sRGB colour profile. Written once by run()
-// before any other thread exists; read by the wallpaper capture.
-extern std::atomic<bool> COLOR_MATCH;
+#include <memory>
+#include <string>
+#include <vector>
 
 // The stack size of the thread that builds the configuration.
 inline constexpr std::size_t CONTEXT_STACK_BYTES = 8 * 1024 * 1024;
@@ -31,14 +32,35 @@ void ensure_srgb_color_profile();
 
 // The window event handler start-up gives the shell: the Windows layer's
 // own-window registry learns of every window created, destroyed, focused or
-// unfocused, then `next` gets the event.
+// unfocused and keeps each one's record (states, flags, rectangles) in step
+// with every report, then `next` gets the event.
 shell::WindowEventHandler with_own_windows(shell::WindowEventHandler next);
 
+// The same for the pages: a window that moved or was resized tells its own
+// page ("shell-window-geometry"), then `next` gets the event.
+shell::WindowEventHandler with_geometry_events(shell::WindowEventHandler next);
+
+// The regions the Windows layer gives the program's windows become the
+// shell's input shapes of those windows.
+void hand_regions_to(shell::Shell& sh);
+// The layer's dark-title-bar attribute becomes the shell's theme variant of the window.
+void hand_dark_titles_to(shell::Shell& sh);
+
+// The control channel's close request:
+//   windows.close {label} -> null: the window is asked to close as by its close
+//                 button or Alt+F4 (the close handler answers from the loop)
+void register_close_request(shell::Shell& sh);
+
 struct RunOptions {
+    // The process's arguments after the program name ("--hidden" ...).
+    std::vector<std::string> args;
     // Creates the shell; called after the environment is prepared.
     std::function<shell::Shell&()> make_shell;
     // Builds the configuration on the context thread; an exception is a failure.
     std::function<shell::AppConfig()> build_context = build_app_context;
+    // Builds the updater from the configuration (none: the pages' updater
+    // operations are not available); its work runs on the blocking pool.
+    std::function<std::shared_ptr<updater::Updater>(const shell::AppConfig&)> make_updater;
     // Thread creation, replaceable so a test can make it fail.
     int (*create_thread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) = pthread_create;
 };

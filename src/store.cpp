@@ -1,15 +1,18 @@
 // The board document store.
 //
-// The host never parses the document: it keeps the page's text byte for byte.
-// A save goes through a temporary file that is flushed to disk before it is
-// renamed over the data file, and the folder is flushed after the rename, so a
-// power cut leaves either the old document or the new one, never a partial one.
-// A data file that cannot be read, or is not UTF-8, is copied aside before the
-// failure is answered: the page then falls back to its own copy and saves over
-// the data file, and the user's original must survive that.
+// The host keeps the page's text byte for byte. A save goes through a
+// temporary file that is flushed to disk before it is renamed over the data
+// file, and the folder is flushed after the rename, so a power cut leaves
+// either the old document or the new one, never a partial one; a save that
+// fails removes its temporary file. A data file the page cannot use (it cannot
+// be read, is not UTF-8, or is not a JSON object nested at most
+// json_text::MAX_DEPTH deep) is kept aside before the load answers: the page
+// then tells the user, falls back on its own copy and, at the user's first
+// change, saves over the data file; the user's original must survive that.
 #include "store.h"
 
 #include "base/atomic_file.h"
+#include "base/json_text.h"
 #include "files.h"
 #include "platform/win/foreground.h"
 #include "platform/win/fs.h"
@@ -151,7 +154,17 @@ void keep_unreadable_copy(const std::string& dir) {
     if (exists(kept)) return;
     if (!wfs::copy_file(data, kept, /*replace=*/false, /*flush=*/false)) return;
     // Not readable at all: another name for the same file keeps it just as well.
-    wfs::hard_link(data, kept);
+    if (!wfs::hard_link(data, kept)) return;
+    // A folder in the data file's place can be neither copied nor linked, and
+    // every save would fail on it: it moves aside whole, nothing in it lost.
+    if (is_folder(data)) wfs::move_no_replace(data, kept);
+}
+
+// The page reads the document as one JSON object; deeper nesting than the
+// bound would overflow the stack of whoever walks it.
+bool is_usable_document(const std::string& text) {
+    const auto parsed = json_text::parse_bounded(text);
+    return parsed && parsed->is_object();
 }
 
 }  // namespace
@@ -193,15 +206,22 @@ CommandResult load_data() {
         keep_unreadable_copy(d.path);
         return CommandResult::failure("stream did not contain valid UTF-8");
     }
+    // The text is still answered as it stands (the page's loader reports it
+    // and falls back); the copy aside is what survives the page's next save.
+    if (!is_usable_document(r.data)) keep_unreadable_copy(d.path);
     backup_data_file(d.path);
     return CommandResult::success(std::move(r.data));
+}
+
+std::optional<std::string> replace_file_whole(const std::string& path, std::string_view data) {
+    LayerFileSteps steps;
+    return atomic_file::replace(steps, path, data);
 }
 
 CommandResult save_data(const std::string& text) {
     const DataDir d = data_dir();
     if (!d.ok) return CommandResult::failure(d.error);
-    LayerFileSteps steps;
-    if (auto err = atomic_file::replace(steps, wfs::join(d.path, DATA_FILE), text)) return CommandResult::failure(*err);
+    if (auto err = replace_file_whole(wfs::join(d.path, DATA_FILE), text)) return CommandResult::failure(*err);
     return CommandResult::success(nullptr);
 }
 

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace commands {
 
@@ -23,6 +25,11 @@ struct DataDir {
     std::string error;   // when !ok: "unknown path" or the system's text
 };
 DataDir data_dir();
+
+// Replaces the file whole through the platform layer's files: a temporary
+// file beside it, flushed, then renamed over it. On failure the file is as it
+// was and no temporary file stays.
+std::optional<std::string> replace_file_whole(const std::string& path, std::string_view data);
 
 // File names inside the data folder.
 inline constexpr const char* DATA_FILE = "nusk-data.json";

@@ -43,18 +43,18 @@ TEST(AppConfig, IdentityAndTheMainWindow) {
 
 TEST(AppConfig, PermissionSetHoldsTheGrantedOperationsOnly) {
     const auto& p = config().permissions;
-    EXPECT_EQ(p.operation_count(), 125u);
+    EXPECT_EQ(p.operation_count(), 126u);
     std::vector<std::pair<std::string, std::size_t>> sizes;
     std::set<std::pair<std::string, std::string>> unique;
     for (const auto& [area, ops] : p.areas) {
         sizes.push_back({area, ops.size()});
         for (const auto& op : ops) unique.insert({area, op});
     }
-    EXPECT_EQ(unique.size(), 125u);   // no operation listed twice
+    EXPECT_EQ(unique.size(), 126u);   // no operation listed twice
     EXPECT_EQ(sizes, (std::vector<std::pair<std::string, std::size_t>>{
                          {"app", 8}, {"autostart", 3}, {"dialog", 3}, {"event", 4}, {"image", 5}, {"menu", 22},
                          {"notification", 17}, {"opener", 2}, {"path", 8}, {"process", 1}, {"resources", 1},
-                         {"tray", 12}, {"updater", 4}, {"webview", 4}, {"window", 31}}));
+                         {"tray", 12}, {"updater", 4}, {"webview", 4}, {"window", 32}}));
 
     struct Case {
         const char* label;

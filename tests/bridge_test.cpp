@@ -4,6 +4,8 @@
 #include "bridge.h"
 
 #include "platform/fake/fake_shell.h"
+#include "platform/win/sim/desktop.h"
+#include "platform/win/sim/media.h"
 #include "platform/win/sim_env.h"
 #include "runtime.h"
 
@@ -46,6 +48,9 @@ struct Case {
     Outcome expect;
 };
 
+const char* const NO_LISTVIEW = "Liste d'icônes du bureau introuvable";
+const char* const NO_DESKTOP_ICONS = "Icônes du bureau introuvables";
+
 class BridgeTest : public testenv::SimTest {
 protected:
     TempDir tmp;
@@ -63,6 +68,10 @@ protected:
         testenv::write_file(tmp.path / "ab.bin", "ab");
         shell::set_app_shell(&sh);
         sh.set_command_handler(dispatch_command);
+        // A media model without a session: the desktop's players are never asked.
+        win::sim::media_load({{"sessions", json::array()}});
+        // No Explorer desktop: the icon commands answer without reading a folder.
+        win::sim::desktop_load({{"layout", "none"}});
     }
     void TearDown() override {
         shell::set_app_shell(nullptr);
@@ -173,14 +182,14 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         {"active_app", json::object(), Value{nullptr}},   // no foreground window in a fresh session
 
         // ---- hotkeys and tray
-        {"set_hotkey", {{"combo", "Ctrl+Shift+K"}}, Error{unavailable("set_hotkey")}},
+        {"set_hotkey", {{"combo", "Ctrl+Shift+"}}, Error{"Raccourci invalide : touche manquante dans « Ctrl+Shift+ »"}},
         {"set_hotkey", json::array(), Error{missing("combo", "set_hotkey")}},   // not an object: no keys
         {"set_hotkey", {{"combo", nullptr}}, Error{bad("combo", "set_hotkey", "invalid type: null, expected a string")}},
-        {"set_desktop_hotkey", {{"combo", ""}}, Error{unavailable("set_desktop_hotkey")}},
+        {"set_desktop_hotkey", {{"combo", "Alt+Nulle"}}, Error{"Raccourci invalide : touche inconnue « Nulle »"}},
         {"set_desktop_hotkey", json::object(), Error{missing("combo", "set_desktop_hotkey")}},
         {"set_tray_layouts", {{"items", A(A("l1", "Travail"), A("l2", "Maison"))}, {"active", ""}},
-         Error{unavailable("set_tray_layouts")}},
-        {"set_tray_layouts", {{"items", json::array()}, {"active", "l1"}}, Error{unavailable("set_tray_layouts")}},
+         Error{"icône de notification absente"}},   // no setup hook ran: no icon
+        {"set_tray_layouts", {{"items", json::array()}, {"active", "l1"}}, Error{"icône de notification absente"}},
         {"set_tray_layouts", {{"active", ""}}, Error{missing("items", "set_tray_layouts")}},
         {"set_tray_layouts", {{"items", json::array()}}, Error{missing("active", "set_tray_layouts")}},
         {"set_tray_layouts", {{"items", A(A("l1", "A", "x"))}},   // items is decoded before active is missed
@@ -197,14 +206,14 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
          Error{bad("active", "set_tray_layouts", "invalid type: null, expected a string")}},
 
         // ---- desktop mode, screens, input regions
-        {"set_desktop_mode", {{"on", true}}, Error{unavailable("set_desktop_mode")}},
+        {"set_desktop_mode", {{"on", true}}, Error{"fenêtre absente"}},
         {"set_desktop_mode", {{"on", false}, {"screen", nullptr}, {"win", nullptr}, {"veil", nullptr}},
-         Error{unavailable("set_desktop_mode")}},
+         Error{"fenêtre absente"}},
         {"set_desktop_mode", {{"on", true}, {"screen", "0:0:1920x1080"}, {"win", good_geo}, {"veil", true}},
-         Error{unavailable("set_desktop_mode")}},
-        {"set_desktop_mode", {{"on", true}, {"win", A(1, 2, 3, 4, true)}}, Error{unavailable("set_desktop_mode")}},
+         Error{"fenêtre absente"}},
+        {"set_desktop_mode", {{"on", true}, {"win", A(1, 2, 3, 4, true)}}, Error{"fenêtre absente"}},
         {"set_desktop_mode", {{"on", true}, {"win", geo_with("extra", "ignored")}},
-         Error{unavailable("set_desktop_mode")}},
+         Error{"fenêtre absente"}},
         {"set_desktop_mode", json::object(), Error{missing("on", "set_desktop_mode")}},
         {"set_desktop_mode", {{"on", "true"}},
          Error{bad("on", "set_desktop_mode", "invalid type: string \"true\", expected a boolean")}},
@@ -226,12 +235,12 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
          Error{bad("win", "set_desktop_mode", "invalid type: string \"0,0\", expected struct WinGeo")}},
         {"set_desktop_mode", {{"on", true}, {"veil", 1}},
          Error{bad("veil", "set_desktop_mode", "invalid type: integer `1`, expected a boolean")}},
-        {"desktop_front", {{"front", false}}, Error{unavailable("desktop_front")}},
+        {"desktop_front", {{"front", false}}, Value{nullptr}},
         {"desktop_front", json::object(), Error{missing("front", "desktop_front")}},
-        {"hide_nusk", nullptr, Error{unavailable("hide_nusk")}},
-        {"window_geometry", json::object(), Error{unavailable("window_geometry")}},
-        {"list_screens", json::object(), Error{unavailable("list_screens")}},
-        {"sync_screens", {{"screens", A("a")}, {"veilScreens", json::array()}}, Error{unavailable("sync_screens")}},
+        {"hide_nusk", nullptr, Value{nullptr}},
+        {"window_geometry", json::object(), Value{nullptr}},
+        {"list_screens", json::object(), Reached{}},
+        {"sync_screens", {{"screens", A("a")}, {"veilScreens", json::array()}}, Value{nullptr}},
         {"sync_screens", {{"screens", json::array()}}, Error{missing("veilScreens", "sync_screens")}},
         {"sync_screens", {{"screens", json::array()}, {"veil_screens", json::array()}},
          Error{missing("veilScreens", "sync_screens")}},
@@ -239,10 +248,10 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
          Error{bad("screens", "sync_screens", "invalid type: integer `1`, expected a string")}},
         {"sync_screens", {{"screens", nullptr}, {"veilScreens", json::array()}},
          Error{bad("screens", "sync_screens", "invalid type: null, expected a sequence")}},
-        {"identify_screens", json::object(), Error{unavailable("identify_screens")}},
+        {"identify_screens", json::object(), Value{nullptr}},
         {"set_input_region", {{"label", "nusk-0"}, {"rects", A(A(0, 0, 100, 40, 8), A(-5, 10, 20, 20, 0))}},
-         Error{unavailable("set_input_region")}},
-        {"set_input_region", {{"label", "main"}, {"rects", json::array()}}, Error{unavailable("set_input_region")}},
+         Error{"fenêtre absente"}},
+        {"set_input_region", {{"label", "main"}, {"rects", json::array()}}, Error{"fenêtre absente"}},
         {"set_input_region", {{"rects", json::array()}}, Error{missing("label", "set_input_region")}},
         {"set_input_region", {{"label", "main"}, {"rects", A(A(0, 0, 10, 10))}},
          Error{bad("rects", "set_input_region", "invalid length 4, expected a tuple of size 5")}},
@@ -252,8 +261,8 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
          Error{bad("rects", "set_input_region", "invalid type: floating point `2.0`, expected i32")}},
 
         // ---- desktop icons, wallpaper, tints
-        {"desktop_icons", json::object(), Error{unavailable("desktop_icons")}},
-        {"desktop_icons_place", {{"moves", A(A("a.txt", 10, -20), A("b", 0, 0))}}, Error{unavailable("desktop_icons_place")}},
+        {"desktop_icons", json::object(), Error{NO_LISTVIEW}},
+        {"desktop_icons_place", {{"moves", A(A("a.txt", 10, -20), A("b", 0, 0))}}, Error{NO_LISTVIEW}},
         {"desktop_icons_place", json::object(), Error{missing("moves", "desktop_icons_place")}},
         {"desktop_icons_place", {{"moves", A(A("a", 1))}},
          Error{bad("moves", "desktop_icons_place", "invalid length 2, expected a tuple of size 3")}},
@@ -261,15 +270,14 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
          Error{bad("moves", "desktop_icons_place", "invalid type: integer `1`, expected a string")}},
         {"desktop_icons_place", {{"moves", A(A("a", "1", 2))}},
          Error{bad("moves", "desktop_icons_place", "invalid type: string \"1\", expected i32")}},
-        {"desktop_icons_selftest", json::object(), Error{unavailable("desktop_icons_selftest")}},
-        {"desktop_wallpaper", {{"force", true}}, Error{unavailable("desktop_wallpaper")}},
+        {"desktop_icons_selftest", json::object(), Error{NO_LISTVIEW}},
+        {"desktop_wallpaper", {{"force", true}}, Error{NO_DESKTOP_ICONS}},
         {"desktop_wallpaper", json::object(), Error{missing("force", "desktop_wallpaper")}},
         {"desktop_wallpaper", {{"force", "yes"}},
          Error{bad("force", "desktop_wallpaper", "invalid type: string \"yes\", expected a boolean")}},
-        {"sync_zone_tints", {{"specs", A(good_tint, tint_with("other", 1))}}, Error{unavailable("sync_zone_tints")}},
-        {"sync_zone_tints", {{"specs", A(A("z1", 0, 0, 300, 200, "#336699", 1, 12))}},
-         Error{unavailable("sync_zone_tints")}},
-        {"sync_zone_tints", {{"specs", json::array()}}, Error{unavailable("sync_zone_tints")}},
+        {"sync_zone_tints", {{"specs", A(good_tint, tint_with("other", 1))}}, Value{nullptr}},
+        {"sync_zone_tints", {{"specs", A(A("z1", 0, 0, 300, 200, "#336699", 1, 12))}}, Value{nullptr}},
+        {"sync_zone_tints", {{"specs", json::array()}}, Value{nullptr}},
         {"sync_zone_tints", json::object(), Error{missing("specs", "sync_zone_tints")}},
         {"sync_zone_tints", {{"specs", A(A("z1", 0, 0, 300, 200, "#336699", 1))}},
          Error{bad("specs", "sync_zone_tints", "invalid length 7, expected struct TintSpec with 8 elements")}},
@@ -281,17 +289,18 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
          Error{bad("specs", "sync_zone_tints", "invalid value: integer `-3`, expected u32")}},
 
         // ---- widgets and services
-        {"show_alert", {{"title", "Rappel"}, {"body", "Réunion"}}, Error{unavailable("show_alert")}},
+        {"show_alert", {{"title", "Rappel"}, {"body", "Réunion"}}, Value{nullptr}},
         {"show_alert", {{"title", "Rappel"}}, Error{missing("body", "show_alert")}},
-        {"clipboard_history", json::object(), Error{unavailable("clipboard_history")}},
-        {"clipboard_set", {{"text", "copié"}}, Error{unavailable("clipboard_set")}},
+        {"clipboard_history", json::object(), Value{json::array()}},
+        {"clipboard_set", {{"text", "copié"}}, Value{nullptr}},
         {"clipboard_set", json::object(), Error{missing("text", "clipboard_set")}},
-        {"clipboard_clear", json::object(), Error{unavailable("clipboard_clear")}},
-        {"media_info", json::object(), Error{unavailable("media_info")}},
-        {"media_control", {{"action", "play_pause"}}, Error{unavailable("media_control")}},
+        {"clipboard_clear", json::object(), Value{nullptr}},
+        {"media_info", json::object(), Value{nullptr}},
+        {"media_control", {{"action", "play_pause"}}, Value{nullptr}},
         {"media_control", json::object(), Error{missing("action", "media_control")}},
-        {"sys_stats", json::object(), Error{unavailable("sys_stats")}},
-        {"quick_action", {{"action", "lock"}}, Error{unavailable("quick_action")}},
+        {"sys_stats", json::object(), Reached{}},
+        {"quick_action", {{"action", "lock"}}, Value{nullptr}},
+        {"quick_action", {{"action", "LOCK"}}, Error{"action inconnue"}},
         {"quick_action", {{"action", 2}}, Error{bad("action", "quick_action", "invalid type: integer `2`, expected a string")}},
         {"search_dir", {{"path", p("empty")}, {"query", "rap"}, {"exts", A("pdf")}, {"dirsOnly", false}},
          Value{json::array()}},
@@ -300,16 +309,16 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         {"search_dir", {{"path", "/x"}, {"query", "rap"}, {"exts", "pdf"}, {"dirsOnly", false}},
          Error{bad("exts", "search_dir", "invalid type: string \"pdf\", expected a sequence")}},
         {"search_dir", {{"query", "rap"}}, Error{missing("path", "search_dir")}},
-        {"fetch_text", {{"url", "https://example.invalid/"}}, Error{unavailable("fetch_text")}},
+        {"fetch_text", {{"url", "HTTPS://example.invalid/"}}, Error{"Adresse https:// attendue"}},
         {"fetch_text", json::object(), Error{missing("url", "fetch_text")}},
 
         // ---- settings window
-        {"open_settings", json::object(), Error{unavailable("open_settings")}},
-        {"open_settings", {{"tab", nullptr}}, Error{unavailable("open_settings")}},
-        {"open_settings", {{"tab", "apparence"}}, Error{unavailable("open_settings")}},
+        {"open_settings", json::object(), Value{nullptr}},
+        {"open_settings", {{"tab", nullptr}}, Value{nullptr}},
+        {"open_settings", {{"tab", "apparence"}}, Value{nullptr}},
         {"open_settings", {{"tab", 3}}, Error{bad("tab", "open_settings", "invalid type: integer `3`, expected a string")}},
         {"set_titlebar", {{"caption", "#112233"}, {"text", "#fff"}, {"border", "pas une couleur"}, {"dark", true}},
-         Error{unavailable("set_titlebar")}},
+         Value{nullptr}},
         {"set_titlebar", {{"caption", "#112233"}, {"text", "#fff"}, {"border", "#000"}, {"dark", "true"}},
          Error{bad("dark", "set_titlebar", "invalid type: string \"true\", expected a boolean")}},
         {"set_titlebar", json::object(), Error{missing("caption", "set_titlebar")}},
@@ -339,12 +348,22 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         } else {
             EXPECT_EQ(r->error().rfind("invalid args", 0), std::string::npos) << describe(c) << ": " << r->error();
         }
+        // A body's own failure (a missing window, a combination it cannot read)
+        // also shows the arguments went through.
         bool decoded = !std::holds_alternative<Error>(c.expect) ||
-                       std::get<Error>(c.expect).text.rfind("Commande non disponible : ", 0) == 0;
+                       std::get<Error>(c.expect).text.rfind("Commande non disponible : ", 0) == 0 ||
+                       std::get<Error>(c.expect).text.rfind("Raccourci invalide : ", 0) == 0 ||
+                       std::get<Error>(c.expect).text == "fenêtre absente" ||
+                       std::get<Error>(c.expect).text == "icône de notification absente" ||
+                       std::get<Error>(c.expect).text == NO_LISTVIEW ||
+                       std::get<Error>(c.expect).text == NO_DESKTOP_ICONS ||
+                       std::get<Error>(c.expect).text == "Adresse https:// attendue";
         if (decoded && r->handled) reached.insert(c.name);
     }
     // Every command has at least one well-formed call that reached its body.
     for (const auto& info : command_table()) EXPECT_TRUE(reached.count(std::string(info.name))) << info.name;
+    // The identify card goes by itself, while the shell still runs its loop.
+    EXPECT_TRUE(sh.pump_until([&] { return !sh.has_window("identify-0"); }));
 }
 
 TEST_F(BridgeTest, ARejectedLaunchStartsNothingAndNullArgsMeanNone) {
@@ -387,7 +406,18 @@ TEST_F(BridgeTest, OverlappingTaskCallsAreEachAnsweredOnceOnTheMainThread) {
             EXPECT_EQ(c->value(), json({{"kind", "missing"}, {"icon", nullptr}})) << i;
             continue;
         }
-        std::string expected = name == "sync_screens" ? missing("veilScreens", name) : unavailable(name);
+        if (name == "media_info") {
+            EXPECT_TRUE(c->ok()) << i;
+            EXPECT_EQ(c->value(), nullptr) << i;
+            continue;
+        }
+        if (name == "sys_stats") {
+            EXPECT_TRUE(c->ok() && c->value().contains("disks")) << i << " " << c->error();
+            continue;
+        }
+        std::string expected = name == "sync_screens"          ? missing("veilScreens", name)
+                               : name == "desktop_icons_place" ? std::string(NO_LISTVIEW)
+                                                               : unavailable(name);
         EXPECT_EQ(c->error(), expected) << i;
     }
     // Nothing further arrives later.

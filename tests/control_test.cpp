@@ -62,6 +62,9 @@ TEST_F(Control, RequestsAndAnswers) {
     };
     for (const auto& c : cases) EXPECT_EQ(control::handle_line(c.request), c.answer) << c.request;
     EXPECT_FALSE(call("{not json").at("ok").get<bool>());
+    // Nested far too deep to parse: refused, the process goes on.
+    const std::string deep = R"({"cmd":"test.echo","args":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_EQ(call(deep).at("error"), "a request is valid JSON text nested at most 512 deep");
 }
 
 TEST_F(Control, RegistryProgramsAndFolders) {

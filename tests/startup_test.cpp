@@ -157,8 +157,27 @@ TEST_F(RunFixture, TheCommandHandlerIsTheBridge) {
         s.exit(0);
     });
     ASSERT_EQ(run(options), 0);
-    EXPECT_EQ(known->error(), "Commande non disponible : hide_nusk");
+    EXPECT_TRUE(known->ok()) << known->error();
+    EXPECT_EQ(known->value(), nullptr);
     EXPECT_EQ(unknown->error(), "Command Hide_Nusk not found");
+}
+
+TEST_F(RunFixture, TheUpdaterIsMadeFromTheConfigurationAndHandedToTheShell) {
+    struct NoFeed : updater::Updater {
+        std::variant<std::optional<updater::Release>, std::string> check() override { return std::string("x"); }
+        std::optional<std::string> download_and_install(const std::string&) override { return "x"; }
+    };
+    auto made = std::make_shared<NoFeed>();
+    std::string endpoint;
+    options.make_updater = [&](const shell::AppConfig& c) -> std::shared_ptr<updater::Updater> {
+        endpoint = c.updater.endpoints.at(0);
+        return made;
+    };
+    sh.on_run([](shell::FakeShell& s) { s.exit(0); });
+    ASSERT_EQ(run(options), 0);
+    EXPECT_EQ(endpoint, build_app_context().updater.endpoints.at(0));
+    EXPECT_EQ(sh.updater(), made);
+    EXPECT_TRUE(sh.updater_blocking());
 }
 
 TEST_F(RunFixture, TheWindowsLayerKnowsTheShellsWindowsFromItsEvents) {
@@ -171,8 +190,10 @@ TEST_F(RunFixture, TheWindowsLayerKnowsTheShellsWindowsFromItsEvents) {
         s.window_event_handler()(s, "main", shell::WindowEvent::Focused, prevent);
         foreground = win::GetForegroundWindow();
         s.user_close("main");
+        closed_handler_ran = s.has_window("main") && !s.is_visible("main");
+        s.destroy_window("main");
         after_close = win::own_window("main");
-        closed_handler_ran = !s.has_window("main");
+        s.exit(0);
     });
     ASSERT_EQ(run(options), 0);
     EXPECT_NE(created, nullptr);
@@ -186,10 +207,14 @@ TEST_F(RunFixture, EndsWithTheLoopsExitCode) {
     EXPECT_EQ(run(options), 7);
 }
 
-TEST_F(RunFixture, ClosingMainEndsTheLoopWithZero) {
-    sh.on_run([](shell::FakeShell& s) { s.user_close("main"); });
+TEST_F(RunFixture, ClosingMainHidesItAndTheTraysQuitEndsTheLoopWithZero) {
+    sh.on_run([](shell::FakeShell& s) {
+        s.user_close("main");
+        s.choose_tray_item("main", "quit");
+    });
     EXPECT_EQ(run(options), 0);
-    EXPECT_FALSE(sh.has_window("main"));
+    EXPECT_TRUE(sh.has_window("main"));
+    EXPECT_FALSE(sh.is_visible("main"));
 }
 
 TEST_F(RunFixture, ColourMatchOnEditsTheBrowserArguments) {

@@ -327,15 +327,14 @@ TEST_F(Store, AnInterruptedSaveLeavesTheOldDocument) {
     EXPECT_FALSE(fs::exists(dir() / "nusk-data.json.tmp")) << "a partial temporary file is not kept";
 }
 
-TEST_F(Store, AFailedRenameKeepsBothFiles) {
+TEST_F(Store, AFailedRenameKeepsTheDocumentAndLeavesNoTemporaryFile) {
     // A data-file name that a file cannot be renamed over.
     write_file(data() / "inside", "x");
     const auto r = commands::save_data("new text");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "Is a directory (os error 21)");
-    EXPECT_EQ(read_file(dir() / "nusk-data.json.tmp"), "new text");
+    EXPECT_FALSE(fs::exists(dir() / "nusk-data.json.tmp"));
     EXPECT_EQ(read_file(data() / "inside"), "x");
-    // The next save overwrites the temporary file.
     fs::remove_all(data());
     ASSERT_TRUE(commands::save_data("newer").ok);
     EXPECT_EQ(read_file(data()), "newer");

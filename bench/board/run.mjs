@@ -16,31 +16,36 @@
 // Before the rounds, a warm-up drag (and its undo) of another compartment
 // pays the engine's one-time costs (first use of each drawing operation);
 // its longest frame is printed, not counted.
+// After each round the bare page (bench/anchor/anchor.c) moves one box with a
+// lifted compartment's radius and shadow a column per frame, as many frames;
+// its frame intervals are the anchor of the drag's.
 // Options: --frames N (drag frames per round, 60), --rounds N (3), --warmup N
-// (warm-up drags, 1), --tiles N (3000; --tiles 0 shows the board's own
-// share), --exe PATH.
+// (warm-up drags, 1), --panels N (300), --tiles N (3000; --tiles 0 shows the
+// board's own share), --exe PATH.
 import { writeFileSync, rmSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
 import { Key } from "selenium-webdriver";
+import { fmtMs, row, runAnchor } from "../anchor/anchor.mjs";
 
 const { values: opts } = parseArgs({
   options: {
     frames: { type: "string", default: "60" },
     rounds: { type: "string", default: "3" },
     warmup: { type: "string", default: "1" },
+    panels: { type: "string", default: "300" },
     tiles: { type: "string", default: "3000" },
     exe: { type: "string" },
   },
 });
 if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
-const { By, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot, sleep, EXECUTABLE } = await import(
+const { By, dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot, sleep, xauthorityOf, EXECUTABLE } = await import(
   "../../tests/e2e/harness.mjs"
 );
 const FRAMES = Number(opts.frames);
 const ROUNDS = Number(opts.rounds);
 const WARMUP = Number(opts.warmup);
-const PANELS = 300;
+const PANELS = Number(opts.panels);
 const TILES = Number(opts.tiles);
 const GROUPS = 30;
 const KINDS = ["tiles", "notes", "clock", "todo", "system", "month"];
@@ -191,6 +196,7 @@ try {
 
   const work = [];
   const intervals = [];
+  const anchorIntervals = [];
   const undos = [];
   let back = 0;
   for (let round = 0; round < ROUNDS; round++) {
@@ -208,6 +214,9 @@ try {
     if (u.moved && u.back) back++;
     else if (u.moved) console.error(`l'annulation a mis ${id} à ${u.at} et non à ${left} : la glissade comptait deux pas d'annulation`);
     await sleep(700);
+    // The anchor shows on the program's display.
+    const env = { ...process.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display) };
+    anchorIntervals.push(...(await runAnchor("box", FRAMES, { env })).intervals);
   }
 
   console.log("");
@@ -217,6 +226,9 @@ try {
   console.log(`intervalle entre images           médiane ${ms(median(intervals))}, 95e centile ${ms(quantile(intervals, 0.95))}, plus long ${ms(Math.max(...intervals))}`);
   if (WARMUP > 0) console.log(`échauffement (non compté)         ${WARMUP} glisser(s), plus long intervalle ${ms(warmLongest)}`);
   console.log(`une annulation (Ctrl+Z)           médiane ${ms(median(undos))} (${undos.length} essais, ${back} remis au départ)`);
+  console.log("");
+  console.log(row("intervalle entre images, médiane", median(intervals), median(anchorIntervals), fmtMs));
+  console.log(row("intervalle entre images, 95e centile", quantile(intervals, 0.95), quantile(anchorIntervals, 0.95), fmtMs));
 } finally {
   await app.stop();
 }

@@ -5,8 +5,5 @@
 #   bench/folder/run.sh [--entries N] [--rounds N] [--polls N] [--exe PATH]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-if [[ " $* " != *" --exe "* ]]; then
-  bash "$ROOT/scripts/deps.sh"
-  bash "$ROOT/scripts/build.sh" --target ombrelune >/dev/null
-fi
+bash "$ROOT/bench/build.sh" "$@"
 exec node "$ROOT/bench/folder/run.mjs" "$@"

@@ -4,15 +4,19 @@
 // marks and the resident memory of the program and its WebKit child processes
 // half a second after the first paint. Needs DISPLAY and a session bus (run.sh
 // provides both). Each run gets fresh HOME and XDG folders in one temporary
-// folder, so the user's own data is never read or written.
+// folder, so the user's own data is never read or written. Each run of the
+// program is followed by one of the bare page (bench/anchor/anchor.c), whose
+// first paint and memory are measured the same way; the medians of both and
+// their ratio close the report.
 //
 // The trace file holds one line per mark: "<milliseconds since process start> <mark>".
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { anchorExecutable, fmtMs, row, runEnv } from "../anchor/anchor.mjs";
 
 const ROOT = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const { values: opts } = parseArgs({
@@ -92,24 +96,13 @@ function treeRss(pid) {
   return { kib, names };
 }
 
-async function oneRun(base, index) {
+async function oneRun(base, index, anchor) {
   const dir = join(base, `run-${index}`);
-  const home = join(dir, "home");
-  for (const d of ["home", "config", "data", "cache", "runtime"]) mkdirSync(join(dir, d), { recursive: true, mode: 0o700 });
   const trace = join(dir, "trace.txt");
-  const env = { ...process.env };
-  delete env.APPDATA;
-  Object.assign(env, {
-    HOME: home,
-    XDG_CONFIG_HOME: join(dir, "config"),
-    XDG_DATA_HOME: join(dir, "data"),
-    XDG_CACHE_HOME: join(dir, "cache"),
-    XDG_RUNTIME_DIR: join(dir, "runtime"),
-    GDK_BACKEND: "x11",
-    NO_AT_BRIDGE: "1",
-    OMBRELUNE_STARTUP_TRACE: trace,
-  });
-  const child = spawn(opts.exe, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+  const env = runEnv(dir, { OMBRELUNE_STARTUP_TRACE: trace, ANCHOR_TRACE: trace });
+  const child = anchor
+    ? spawn(anchorExecutable(), ["idle"], { env, stdio: ["ignore", "ignore", "pipe"] })
+    : spawn(opts.exe, [], { env, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (c) => (stderr = (stderr + c).slice(-4000)));
   let exited = null;
@@ -146,10 +139,16 @@ const fmt = (x, unit = "") => (Number.isFinite(x) ? `${Math.round(x)}${unit}` : 
 
 const base = mkdtempSync(join(tmpdir(), "ombrelune-bench-"));
 const results = [];
+const anchors = [];
 try {
+  // The program and the bare page in turns, so both see the same machine.
   for (let i = 0; i < WARMUP + RUNS; i++) {
-    const r = await oneRun(base, i);
-    if (i >= WARMUP) results.push(r);
+    const r = await oneRun(base, i, false);
+    const a = await oneRun(base, `${i}-ancre`, true);
+    if (i >= WARMUP) {
+      results.push(r);
+      anchors.push(a);
+    }
     process.stderr.write(i < WARMUP ? "w" : ".");
   }
 } finally {
@@ -172,6 +171,12 @@ for (const [name, xs, unit] of rows) {
     `${name.padEnd(w)}  ${fmt(median(xs), unit).padStart(9)}  ${fmt(Math.min(...ok), unit).padStart(8)}  ${fmt(Math.max(...ok), unit).padStart(8)}`,
   );
 }
+console.log("");
+console.log(row("exec → first-paint, page nue à côté", median(results.map((r) => r.firstPaint)), median(anchors.map((r) => r.firstPaint)), fmtMs));
+const rss = (rs) => median(rs.map((r) => r.rssKiB / 1024));
+console.log(
+  `${"mémoire résidente, page nue à côté".padEnd(40)} ${fmt(rss(results), " Mio").padStart(12)}  ancre ${fmt(rss(anchors), " Mio").padStart(12)}  ${(rss(results) - rss(anchors) >= 0 ? "+" : "") + fmt(rss(results) - rss(anchors), " Mio")}`,
+);
 const procs = results.at(-1)?.processes ?? [];
 console.log("");
 console.log(`RSS : somme de ${procs.length} processus (${[...new Set(procs)].join(", ")}), ${SETTLE_MS} ms après first-paint`);

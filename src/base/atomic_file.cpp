@@ -25,7 +25,11 @@ std::optional<std::string> replace(Steps& steps, const std::string& path, std::s
         steps.remove(tmp);
         return err;
     }
-    if (auto e = steps.rename(tmp, path)) return e;
+    // Nothing is left behind: the document is still the page's to save again.
+    if (auto e = steps.rename(tmp, path)) {
+        steps.remove(tmp);
+        return e;
+    }
     return steps.flush_folder(path);
 }
 

@@ -30,8 +30,8 @@ struct Steps {
 
 // Replaces the file at path with data through steps: create, write, flush and
 // close the temporary file, rename it over path, flush the folder. When the
-// temporary file cannot be written whole it is removed and path is untouched;
-// a failed rename leaves it (the next replacement overwrites it).
+// temporary file cannot be written whole or renamed, it is removed and path is
+// untouched.
 std::optional<std::string> replace(Steps& steps, const std::string& path, std::string_view data);
 
 // The same with the system's calls, creating the missing folders first

@@ -1,6 +1,7 @@
 #include "control_registry.h"
 
 #include "command_result.h"
+#include "json_text.h"
 
 #include <map>
 #include <mutex>
@@ -45,7 +46,9 @@ std::string handle_line(const std::string& line) {
     json id = nullptr;
     json reply;
     try {
-        const json req = json::parse(line);
+        const auto parsed = json_text::parse_bounded(line);
+        if (!parsed) throw Error("a request is valid JSON text nested at most " + std::to_string(json_text::MAX_DEPTH) + " deep");
+        const json& req = *parsed;
         if (!req.is_object()) throw Error("a request is a JSON object");
         if (req.contains("id")) id = req["id"];
         if (!req.contains("cmd") || !req["cmd"].is_string()) throw Error("the request has no \"cmd\" text");

@@ -31,5 +31,6 @@ std::optional<std::string> home() {
 std::optional<std::string> config_home() { return base_folder("XDG_CONFIG_HOME", "/.config"); }
 std::optional<std::string> data_home() { return base_folder("XDG_DATA_HOME", "/.local/share"); }
 std::optional<std::string> cache_home() { return base_folder("XDG_CACHE_HOME", "/.cache"); }
+std::optional<std::string> state_home() { return base_folder("XDG_STATE_HOME", "/.local/state"); }
 
 }  // namespace xdg

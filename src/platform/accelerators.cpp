@@ -15,58 +15,16 @@ struct KeyName {
     const char* keysym;
 };
 
-// Named keys, looked up by their lower-cased spellings.
+// Named keys, looked up by their lower-cased spellings; the list is shared
+// with the settings page, which records combinations in these names.
 const std::map<std::string, KeyName>& key_table() {
     static const std::map<std::string, KeyName> table = [] {
         std::map<std::string, KeyName> t;
         auto add = [&](std::initializer_list<const char*> names, const char* canonical, const char* keysym) {
             for (const char* n : names) t[ascii_lower(n)] = KeyName{canonical, keysym};
         };
-        add({"Space", " "}, "Space", "space");
-        add({"Enter", "Return"}, "Enter", "Return");
-        add({"Tab"}, "Tab", "Tab");
-        add({"Escape", "Esc"}, "Escape", "Escape");
-        add({"Backspace"}, "Backspace", "BackSpace");
-        add({"Delete", "Del"}, "Delete", "Delete");
-        add({"Insert"}, "Insert", "Insert");
-        add({"Home"}, "Home", "Home");
-        add({"End"}, "End", "End");
-        add({"PageUp"}, "PageUp", "Page_Up");
-        add({"PageDown"}, "PageDown", "Page_Down");
-        add({"ArrowUp", "Up"}, "ArrowUp", "Up");
-        add({"ArrowDown", "Down"}, "ArrowDown", "Down");
-        add({"ArrowLeft", "Left"}, "ArrowLeft", "Left");
-        add({"ArrowRight", "Right"}, "ArrowRight", "Right");
-        add({"PrintScreen"}, "PrintScreen", "Print");
-        add({"ScrollLock"}, "ScrollLock", "Scroll_Lock");
-        add({"Pause"}, "Pause", "Pause");
-        add({"CapsLock"}, "CapsLock", "Caps_Lock");
-        add({"NumLock"}, "NumLock", "Num_Lock");
-        add({"Backquote", "`"}, "Backquote", "grave");
-        add({"Backslash", "\\"}, "Backslash", "backslash");
-        add({"BracketLeft", "["}, "BracketLeft", "bracketleft");
-        add({"BracketRight", "]"}, "BracketRight", "bracketright");
-        add({"Comma", ","}, "Comma", "comma");
-        add({"Equal", "="}, "Equal", "equal");
-        add({"Minus", "-"}, "Minus", "minus");
-        add({"Period", "."}, "Period", "period");
-        add({"Quote", "'"}, "Quote", "apostrophe");
-        add({"Semicolon", ";"}, "Semicolon", "semicolon");
-        add({"Slash", "/"}, "Slash", "slash");
-        add({"NumpadAdd", "NumAdd", "NumPlus"}, "NumpadAdd", "KP_Add");
-        add({"NumpadSubtract", "NumSubtract"}, "NumpadSubtract", "KP_Subtract");
-        add({"NumpadMultiply", "NumMultiply"}, "NumpadMultiply", "KP_Multiply");
-        add({"NumpadDivide", "NumDivide"}, "NumpadDivide", "KP_Divide");
-        add({"NumpadDecimal", "NumDecimal"}, "NumpadDecimal", "KP_Decimal");
-        add({"NumpadEnter", "NumEnter"}, "NumpadEnter", "KP_Enter");
-        add({"NumpadEqual", "NumEqual"}, "NumpadEqual", "KP_Equal");
-        add({"MediaPlayPause", "MediaPlay", "MediaPause"}, "MediaPlayPause", "XF86AudioPlay");
-        add({"MediaStop"}, "MediaStop", "XF86AudioStop");
-        add({"MediaTrackNext", "MediaNextTrack"}, "MediaTrackNext", "XF86AudioNext");
-        add({"MediaTrackPrevious", "MediaPrevTrack"}, "MediaTrackPrevious", "XF86AudioPrev");
-        add({"AudioVolumeUp", "VolumeUp"}, "AudioVolumeUp", "XF86AudioRaiseVolume");
-        add({"AudioVolumeDown", "VolumeDown"}, "AudioVolumeDown", "XF86AudioLowerVolume");
-        add({"AudioVolumeMute", "VolumeMute"}, "AudioVolumeMute", "XF86AudioMute");
+        // The rows of the page's key-name table (ui/core/keyNames.json), generated at configure time.
+#include "key_names.inc"
         return t;
     }();
     return table;

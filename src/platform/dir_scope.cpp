@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shell {
 
@@ -76,6 +79,51 @@ std::optional<std::string> DirScope::resolve_inside(const std::string& path) con
 }
 
 bool DirScope::allows(const std::string& path) const { return resolve_inside(path).has_value(); }
+
+DirScope::OpenedFile DirScope::open_inside(const std::string& path) const {
+    using Status = OpenedFile::Status;
+    OpenedFile out;
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) {
+        out.status = Status::Refused;
+        return out;
+    }
+    // Never waits: a named pipe opens at once and is then refused by its type.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        // Nothing was opened: the name decides between refused and missing.
+        out.status = resolve_inside(path) ? Status::Missing : Status::Refused;
+        return out;
+    }
+    auto fail = [&](Status s) {
+        ::close(fd);
+        out.status = s;
+        return out;
+    };
+    // The descriptor's own path: where the opened file is, whatever the name
+    // given now leads to.
+    char real[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), real, sizeof real - 1);
+    if (n <= 0) return fail(Status::Refused);
+    real[n] = '\0';
+    const std::string where(real);
+    bool allowed = false;
+    {
+        std::lock_guard<std::mutex> lk(m_);
+        for (const auto& f : folders_)
+            if (inside(f, where)) allowed = true;
+    }
+    if (!allowed) return fail(Status::Refused);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(Status::NotRegular);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    out.status = Status::Opened;
+    out.fd = fd;
+    out.real_path = where;
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    return out;
+}
 
 std::vector<std::string> DirScope::folders() const {
     std::lock_guard<std::mutex> lk(m_);

@@ -1,6 +1,7 @@
 // The application shell: windows with one web page each, the command bridge,
 // events to all pages, dialogs, pop-up menus, notifications, the URL opener,
-// start with the session, global shortcuts, process control and the tray.
+// start with the session, global shortcuts, process control, the tray and the
+// updater (updater.h).
 //
 // Command bodies reach windows only through this interface. Two implementations:
 //   gtk/   GTK 3 + WebKitGTK 4.1, the real shell on Linux/X11
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "../base/command_result.h"
+#include "updater.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,7 @@ struct WindowConfig {
     bool always_on_bottom = false;
     bool shadow = true;
     bool file_drops = true;      // native drops reported to the page ("shell-drag-drop")
+    bool accepts_focus = true;   // false: neither the window nor its page ever takes the keyboard
 };
 
 struct Rect {
@@ -65,8 +68,18 @@ struct RegionRect {
 // What happens to a window, reported through the window event handler on the
 // main thread. Created comes once a window exists (before it shows) and
 // Destroyed once it is gone, so the handler can keep a registry of the
-// program's windows; only CloseRequested heeds `prevent`.
-enum class WindowEvent { CloseRequested, Focused, Unfocused, Moved, Resized, Destroyed, Created };
+// program's windows; only CloseRequested heeds `prevent`. Changed reports a
+// change of what window_flags answers, of the visibility or of the
+// minimized and maximized states.
+enum class WindowEvent { CloseRequested, Focused, Unfocused, Moved, Resized, Destroyed, Created, Changed };
+
+// How a window is shown besides its geometry.
+struct WindowFlags {
+    bool decorated = true;
+    bool skip_taskbar = false;
+    bool always_on_top = false;
+    bool always_on_bottom = false;
+};
 
 // ---------------------------------------------------------------- bridge
 
@@ -139,6 +152,40 @@ struct MenuOutcome {
     std::optional<std::string> error;
 };
 
+// ---------------------------------------------------------------- tray
+
+enum class TrayItemKind { Text, Check, Separator };
+
+// One entry of the tray icon's menu. The text is shown literally (no
+// mnemonic underline).
+struct TrayItem {
+    TrayItemKind kind = TrayItemKind::Text;
+    std::string id;           // the answer when it is chosen (none for a separator)
+    std::string text;
+    bool checked = false;     // check items
+    bool enabled = true;
+};
+
+// What happens to the tray icon itself; the menu's choices come apart.
+enum class TrayEventKind { Click, DoubleClick, Enter, Leave };
+enum class TrayButton { Left, Right, Middle };
+struct TrayEvent {
+    TrayEventKind kind = TrayEventKind::Click;
+    TrayButton button = TrayButton::Left;
+    bool up = true;           // a click: the release of the button (false: its press)
+};
+
+// A tray icon as it is created. Its picture is the application's window
+// icon. Both handlers run on the main thread.
+struct TrayConfig {
+    std::string id;
+    std::vector<TrayItem> menu;
+    std::string tooltip;
+    bool menu_on_left_click = false;   // false: a left click is an icon event
+    std::function<void(class Shell&, const TrayEvent&)> on_event;
+    std::function<void(class Shell&, const std::string& item)> on_menu;
+};
+
 // ---------------------------------------------------------------- handlers
 
 using SetupHook = std::function<std::optional<std::string>(class Shell&)>;  // error text ends the process
@@ -177,6 +224,11 @@ public:
     virtual bool is_minimized(const std::string& label) const = 0;
     virtual bool is_maximized(const std::string& label) const = 0;
     virtual std::optional<std::string> window_title(const std::string& label) const = 0;
+    // The defaults for a window that does not exist.
+    virtual WindowFlags window_flags(const std::string& label) const {
+        (void)label;
+        return {};
+    }
     virtual void unminimize(const std::string& label) = 0;
     virtual void maximize(const std::string& label) = 0;
     virtual void unmaximize(const std::string& label) = 0;
@@ -186,7 +238,25 @@ public:
     virtual void set_size(const std::string& label, int w, int h) = 0;           // physical
     virtual void set_always_on_top(const std::string& label, bool on) = 0;
     virtual void set_always_on_bottom(const std::string& label, bool on) = 0;
+    // The window manager's frame and title bar; the text of the failure when
+    // they could not be changed.
+    virtual std::optional<std::string> set_decorations(const std::string& label, bool on) = 0;
+    virtual void set_resizable(const std::string& label, bool on) = 0;
+    // Left out of the taskbar (and the pager) or listed again.
+    virtual void set_skip_taskbar(const std::string& label, bool skip) = 0;
+    // The drop shadow of a frameless window. Kept as a flag: X11 draws none.
+    virtual void set_shadow(const std::string& label, bool on) = 0;
+    // The client area's size in logical pixels.
+    virtual void set_logical_size(const std::string& label, double width, double height) = 0;
+    // Centres the window on its monitor by the shell's own means.
+    virtual void center_window(const std::string& label) = 0;
     virtual void set_ignore_cursor(const std::string& label, bool ignore) = 0;
+    // The theme variant the window manager is asked to draw the window's
+    // frame in: dark or light. Shells without one ignore it.
+    virtual void set_theme_variant(const std::string& label, bool dark) {
+        (void)label;
+        (void)dark;
+    }
     // Input region of a window; an empty list makes the whole window take clicks.
     virtual void set_input_region(const std::string& label, const std::vector<RegionRect>& rects) = 0;
     virtual double scale_factor(const std::string& label) const = 0;
@@ -236,6 +306,8 @@ public:
     virtual ~SystemServices() = default;
     // Desktop notification. [any thread]
     virtual void notify(const std::string& title, const std::string& body) = 0;
+    // Whether a notification server is there to show them now. [any thread]
+    virtual bool notification_server() const = 0;
 
     // Opens an address or path with the system's default handler.
     virtual std::optional<std::string> open_url(const std::string& url) = 0;
@@ -248,6 +320,14 @@ public:
     virtual std::optional<std::string> register_hotkey(const std::string& accelerator) = 0;
     virtual std::optional<std::string> unregister_hotkey(const std::string& accelerator) = 0;
     virtual std::vector<std::string> registered_hotkeys() const = 0;
+
+    // The tray icon: created once per id (a second one with the same id is
+    // refused); the text of the failure when the system offers no tray
+    // service. A menu or tooltip given later replaces the icon's whole.
+    virtual std::optional<std::string> create_tray(const TrayConfig& cfg) = 0;
+    virtual bool has_tray(const std::string& id) const = 0;
+    virtual std::optional<std::string> set_tray_menu(const std::string& id, const std::vector<TrayItem>& items) = 0;
+    virtual std::optional<std::string> set_tray_tooltip(const std::string& id, const std::string& text) = 0;
 };
 
 class Shell : public ShellWindows, public PageBridge, public DialogsAndMenus, public SystemServices {
@@ -271,6 +351,20 @@ public:
 
     // Run fn on the main thread, soon. [any thread]
     virtual void run_on_main(std::function<void()> fn) = 0;
+
+    // The updater behind the pages' "updater" operations, which run it on
+    // `blocking`; start-up hands it over before run(). Without one those
+    // operations answer that they are not available.
+    void set_updater(std::shared_ptr<updater::Updater> u, updater::BlockingRunner blocking) {
+        updater_ = std::move(u);
+        updater_blocking_ = std::move(blocking);
+    }
+    const std::shared_ptr<updater::Updater>& updater() const { return updater_; }
+    const updater::BlockingRunner& updater_blocking() const { return updater_blocking_; }
+
+private:
+    std::shared_ptr<updater::Updater> updater_;
+    updater::BlockingRunner updater_blocking_;
 };
 
 // The process-wide shell, set once by start-up before any command runs.

@@ -4,6 +4,7 @@
 
 #include "ascii.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shell {
@@ -120,6 +121,8 @@ namespace {
 CommandResult window_op(Shell& sh, const OpRequest& r) {
     const std::string& op = r.op;
     if (op == "get_all_windows") return CommandResult::success(json(sh.window_labels()));
+    // The calling page's own window.
+    if (op == "label") return CommandResult::success(r.window);
     if (op == "available_monitors") {
         json list = json::array();
         for (const auto& m : sh.monitors()) list.push_back(monitor_json(m));
@@ -219,11 +222,24 @@ void dialog_op(Shell& sh, OpRequest& r) {
     responder->respond(fail(op_unavailable_text(r.area, r.op)));
 }
 
+namespace {
+// The event that carries the whole document from one window to the others.
+constexpr std::string_view SYNC_EVENT = "nusk-sync";
+}  // namespace
+
 CommandResult event_op(Shell& sh, const OpRequest& r) {
     std::string event = req_string(r, "event");
     if (!valid_event_name(event)) return fail("nom d'événement invalide : " + event);
     json payload = nullptr;
     if (auto it = r.args.find("payload"); it != r.args.end()) payload = *it;
+    if (r.op == "emit" && event == SYNC_EVENT) {
+        // The page that sends its document ignores its own copy (it signs it
+        // and drops what it signed): only the other windows get it, and
+        // nothing travels while there is none.
+        for (const auto& label : sh.window_labels())
+            if (label != r.window) sh.emit_to(label, event, payload);
+        return CommandResult::success();
+    }
     if (r.op == "emit") { sh.emit(event, payload); return CommandResult::success(); }
     if (r.op == "emit_to") {
         std::string target = req_string(r, "target");
@@ -279,9 +295,12 @@ CommandResult notification_op(Shell& sh, const OpRequest& r) {
         sh.notify(title, body);
         return CommandResult::success();
     }
-    if (r.op == "is_permission_granted") return CommandResult::success(true);
+    // Granted while a notification server can show them: without one a
+    // notification would be lost, and the page delivers another way.
+    const bool server = sh.notification_server();
+    if (r.op == "is_permission_granted") return CommandResult::success(server);
     if (r.op == "request_permission" || r.op == "permission_state" || r.op == "check_permissions")
-        return CommandResult::success("granted");
+        return CommandResult::success(server ? "granted" : "denied");
     return fail(op_unavailable_text(r.area, r.op));
 }
 
@@ -342,6 +361,43 @@ void menu_op(Shell& sh, const AppConfig& cfg, OpRequest& r) {
     });
 }
 
+// check -> {version, body, date} | null; download_and_install {version} -> null.
+// Both wait on the network, so they run on the blocking pool and answer from there.
+void updater_op(Shell& sh, const OpRequest& r) {
+    ResponderPtr responder = r.responder;
+    const auto& up = sh.updater();
+    const bool known = r.op == "check" || r.op == "download_and_install";
+    if (!up || !sh.updater_blocking() || !known) {
+        responder->respond(fail(op_unavailable_text(r.area, r.op)));
+        return;
+    }
+    if (r.op == "check") {
+        sh.updater_blocking()([up, responder] {
+            auto found = up->check();
+            if (auto* err = std::get_if<std::string>(&found)) {
+                responder->respond(fail(*err));
+                return;
+            }
+            const auto& release = std::get<std::optional<updater::Release>>(found);
+            if (!release) {
+                responder->respond(CommandResult::success(nullptr));
+                return;
+            }
+            json answer = json::object();
+            answer["version"] = release->version;
+            answer["body"] = release->notes ? json(*release->notes) : json(nullptr);
+            answer["date"] = release->date ? json(*release->date) : json(nullptr);
+            responder->respond(CommandResult::success(std::move(answer)));
+        });
+        return;
+    }
+    const std::string version = req_string(r, "version");
+    sh.updater_blocking()([up, responder, version] {
+        auto err = up->download_and_install(version);
+        responder->respond(err ? fail(*err) : CommandResult::success());
+    });
+}
+
 }  // namespace
 
 void dispatch_op(Shell& sh, const AppConfig& cfg, OpRequest&& req) {
@@ -368,6 +424,9 @@ void dispatch_op(Shell& sh, const AppConfig& cfg, OpRequest&& req) {
                 auto err = sh.set_autostart(req.op == "enable");
                 res = err ? fail(*err) : CommandResult::success();
             } else res = fail(op_unavailable_text(area, req.op));
+        } else if (area == "updater") {
+            updater_op(sh, req);
+            return;
         } else if (area == "process" && req.op == "restart") {
             // Answer first: the page that asked will be gone once the new process starts.
             responder->respond(CommandResult::success());

@@ -25,10 +25,15 @@
 //                   {type:"icon", id, text, enabled?, image:{width, height, rgba (base64)}}
 //                   {type:"submenu", text, items}    {type:"separator"}
 //                   Also needs menu.new, and image.new when an icon item is present.
-//   notification  notify / show {title, body?}, is_permission_granted (true),
-//                 request_permission / permission_state / check_permissions ("granted")
+//   notification  notify / show {title, body?}, is_permission_granted (true while a
+//                 notification server runs), request_permission / permission_state /
+//                 check_permissions ("granted" then, else "denied")
 //   opener        open_url {url} (only the configured prefixes), reveal_item_in_dir {path}
 //   process       restart
+//   updater       check -> {version, body, date} | null (a version above the running
+//                   one, remembered), download_and_install {version} -> null: installs
+//                   what the last check found, at that version; both run on the
+//                   updater's blocking pool (none handed over: not available)
 //   window        hide, close, destroy, is_visible, is_focused, is_minimized, is_maximized,
 //                 internal_toggle_maximize, inner_size, outer_size, inner_position,
 //                 outer_position, scale_factor, title, current_monitor, primary_monitor,
@@ -177,6 +182,18 @@ public:
     bool allows(const std::string& path) const;
     // The canonical form of `path` when it lies inside the scope.
     std::optional<std::string> resolve_inside(const std::string& path) const;
+
+    // A file of the scope opened for reading. The file is opened first and
+    // what was opened is judged (the descriptor's real path), never the name
+    // again, so swapping a folder for a link while it is served cannot
+    // escape the scope.
+    struct OpenedFile {
+        enum class Status { Opened, Refused, Missing, NotRegular } status = Status::Missing;
+        int fd = -1;              // owned by the caller when Opened
+        std::string real_path;    // where the opened file really is
+        std::uint64_t size = 0;
+    };
+    OpenedFile open_inside(const std::string& path) const;
     std::vector<std::string> folders() const;
 
     // Pure whole-component test on canonical paths.
@@ -198,6 +215,11 @@ std::variant<std::string, std::string> canonical_path(const std::string& path);
 // MIME type of a served file by its extension (letter case ignored);
 // "application/octet-stream" when unknown.
 std::string mime_type_for(const std::string& path);
+
+// The monitor a window's rectangle is on: the one holding its centre, else
+// the one it overlaps most, else the primary one (else the first; an empty
+// record without monitors).
+Monitor monitor_for_rect(const std::vector<Monitor>& monitors, const Rect& r);
 
 // The session start entry: the folder is $XDG_CONFIG_HOME (or ~/.config)
 // + "/autostart", the file "ombrelune.desktop"; none without a home folder.

@@ -2,7 +2,8 @@
 // and looks at each entry once, in the order its folder's listing gives. Links
 // and junctions are reported as files and never entered, so the walk cannot
 // loop; hidden, system and dot-named entries are counted but never reported
-// nor entered.
+// nor entered. The listing's own kind of each entry decides what is entered
+// and matched; only the entries reported are read further.
 #include "search.h"
 
 #include "../files.h"
@@ -28,6 +29,7 @@ std::string_view extension_of(std::string_view lower_name) {
 
 CommandResult search_dir(const std::string& path, const std::string& query, const std::vector<std::string>& exts,
                          bool dirs_only) {
+    if (files::holds_nul(path)) return CommandResult::failure(files::INVALID_PATH);
     const auto root = wfs::file_info(path);
     const auto* root_info = std::get_if<wfs::FileInfo>(&root);
     if (!root_info || !(root_info->attributes & win::FILE_ATTRIBUTE_DIRECTORY))
@@ -46,7 +48,7 @@ CommandResult search_dir(const std::string& path, const std::string& query, cons
         wfs::FolderListing listing(folder);
         if (listing.error()) continue;   // a folder that cannot be listed is skipped
         wfs::FolderEntry e;
-        while (listing.next(e)) {
+        while (listing.next_brief(e)) {
             if (results.size() >= SEARCH_MAX_RESULTS || ++examined > SEARCH_MAX_EXAMINED) {
                 stopped = true;
                 break;
@@ -70,6 +72,8 @@ CommandResult search_dir(const std::string& path, const std::string& query, cons
                 return lower.find(w) != std::string::npos;
             });
             if (!all_words) continue;
+            // Only what is reported needs its size and time.
+            if (!listing.complete(e)) continue;
             results.push_back(files::dir_entry(folder, e.name, e.info));
         }
     }

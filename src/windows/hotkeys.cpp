@@ -1,9 +1,99 @@
 #include "hotkeys.h"
 
+#include "desktop.h"
+#include "tray.h"
+
+#include <variant>
+
 namespace windows {
 
-// No shortcut is registered yet (the show/hide and desktop-mode hotkeys come
-// with the tray and desktop mode), so there is nothing to act on.
-void on_hotkey(shell::Shell&, const std::string&, bool) {}
+HeldHotkey MAIN_HOTKEY;
+HeldHotkey DESKTOP_HOTKEY;
+
+std::optional<shell::Accelerator> HeldHotkey::get() {
+    std::lock_guard<std::mutex> g(lock);
+    return value;
+}
+
+void HeldHotkey::set(std::optional<shell::Accelerator> v) {
+    std::lock_guard<std::mutex> g(lock);
+    value = std::move(v);
+}
+
+void on_hotkey(shell::Shell& sh, const std::string& accelerator, bool pressed) {
+    if (!pressed) return;
+    // The shell reports the combination in its own spelling: compared parsed.
+    auto parsed = shell::parse_accelerator(accelerator);
+    const auto* pressed_key = std::get_if<shell::Accelerator>(&parsed);
+    if (pressed_key && DESKTOP_HOTKEY.get() == *pressed_key) {
+        sh.emit("toggle-desktop", nullptr);
+        return;
+    }
+    if (DESKTOP_MODE.load()) {
+        set_desk_front(sh, !DESKTOP_FRONT.load(), true);
+        return;
+    }
+    if (!sh.has_window("main")) return;
+    if (sh.is_visible("main") && sh.is_focused("main")) sh.hide_window("main");
+    else show_main_window(sh);
+}
 
 }  // namespace windows
+
+namespace commands {
+
+namespace {
+
+const char* const UNAVAILABLE = "Raccourci indisponible (déjà utilisé par un autre programme ?) : ";
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// Takes the held hotkey out (the caller holds its mutex), unregisters it and
+// registers `next`; on failure the old one is registered again and kept when
+// that works. The error is the failed registration's text.
+std::optional<std::string> replace_held(shell::Shell& sh, std::optional<shell::Accelerator>& held,
+                                        const shell::Accelerator& next) {
+    auto old = std::move(held);
+    held.reset();
+    if (old) (void)sh.unregister_hotkey(old->canonical());
+    if (auto err = sh.register_hotkey(next.canonical())) {
+        if (old && !sh.register_hotkey(old->canonical())) held = std::move(old);
+        return err;
+    }
+    held = next;
+    return std::nullopt;
+}
+
+}  // namespace
+
+CommandResult set_hotkey(const std::string& combo) {
+    auto parsed = shell::parse_accelerator(combo);
+    if (auto* err = std::get_if<std::string>(&parsed)) return CommandResult::failure("Raccourci invalide : " + *err);
+    shell::Shell& sh = shell::app_shell();
+    std::lock_guard<std::mutex> g(windows::MAIN_HOTKEY.lock);
+    if (auto err = replace_held(sh, windows::MAIN_HOTKEY.value, std::get<shell::Accelerator>(parsed)))
+        return CommandResult::failure(UNAVAILABLE + *err);
+    windows::set_tray_hotkey_tooltip(sh, combo);
+    return CommandResult::success();
+}
+
+CommandResult set_desktop_hotkey(const std::string& combo) {
+    shell::Shell& sh = shell::app_shell();
+    std::lock_guard<std::mutex> g(windows::DESKTOP_HOTKEY.lock);
+    auto& held = windows::DESKTOP_HOTKEY.value;
+    if (blank(combo)) {
+        auto old = std::move(held);
+        held.reset();
+        if (old) (void)sh.unregister_hotkey(old->canonical());
+        return CommandResult::success();
+    }
+    auto parsed = shell::parse_accelerator(combo);
+    if (auto* err = std::get_if<std::string>(&parsed)) return CommandResult::failure("Raccourci invalide : " + *err);
+    const auto& next = std::get<shell::Accelerator>(parsed);
+    if (windows::MAIN_HOTKEY.get() == next)
+        return CommandResult::failure("Ce raccourci sert déjà à afficher / masquer Ombrelune.");
+    if (auto err = replace_held(sh, held, next)) return CommandResult::failure(UNAVAILABLE + *err);
+    return CommandResult::success();
+}
+
+}  // namespace commands

@@ -51,7 +51,7 @@ TEST(AtomicFile, WritesFlushesRenamesThenFlushesTheFolder) {
     EXPECT_EQ(steps.log, WHOLE);
 }
 
-TEST(AtomicFile, AFailedStepStopsTheReplacementAndOnlyAnUnwrittenTemporaryFileGoes) {
+TEST(AtomicFile, AFailedStepStopsTheReplacementAndRemovesTheTemporaryFile) {
     struct Case {
         const char* failing;
         std::vector<std::string> log;
@@ -61,8 +61,9 @@ TEST(AtomicFile, AFailedStepStopsTheReplacementAndOnlyAnUnwrittenTemporaryFileGo
         {"write", {"create /d/data.json.tmp", "write {}", "close", "remove /d/data.json.tmp"}},
         {"flush", {"create /d/data.json.tmp", "write {}", "flush", "close", "remove /d/data.json.tmp"}},
         {"close", {"create /d/data.json.tmp", "write {}", "flush", "close", "remove /d/data.json.tmp"}},
-        // The temporary file is whole: it stays for the next replacement to overwrite.
-        {"rename", {WHOLE.begin(), WHOLE.end() - 1}},
+        // Whatever failed, no temporary file stays behind.
+        {"rename", {"create /d/data.json.tmp", "write {}", "flush", "close", "rename /d/data.json.tmp over /d/data.json",
+                    "remove /d/data.json.tmp"}},
         {"flush_folder", WHOLE},
     };
     for (const auto& c : cases) {

@@ -173,7 +173,12 @@ describe("building a board by hand", () => {
     assert.deepEqual(saved().groups, ["Général"]);
 
     // 5. Ctrl+Z brings the compartment back with its group and its tile; Ctrl+Y deletes them again.
+    // The window took the focus back from the confirmation box, which puts it in the search field,
+    // where Ctrl+Z is the field's own: a click on the emptied board takes the focus out first.
     const ctrl = (letter) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(letter).keyUp(Key.CONTROL).perform();
+    const empty = await centreOf(".board");
+    await (await realPointer(app)).click(empty.x, empty.y);
+    await app.driver.wait(() => app.driver.executeScript("return document.activeElement === document.body"), 5000, "the focus left the search field");
     await ctrl("z");
     await waitFor("the undone deletion saved", () => {
       const doc = saved();

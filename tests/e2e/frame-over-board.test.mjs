@@ -1,6 +1,6 @@
 // The frame and the board as a new user meets them, with the real pointer
 // (xdotool on the X display) in the main window at its default size: the
-// top bar's menus, the dialogs and the settings overlay stand above any
+// top bar's menus, the dialogs, the tour and the settings entry stand above any
 // number of compartments; merged tabs stay reachable; a compartment over
 // another hides what lies beneath in every surface; nothing the frame names
 // is cut at 960 × 640 or at 560 × 400; emoji draw in colour.
@@ -28,16 +28,20 @@ describe("menus and dialogs above every compartment rank", () => {
   // Every compartment lies under the "Nouveau" menu, the dialogs and the overlay.
   for (const count of [1000, 5000]) {
     it(`stand above ${count} compartments and take the real pointer`, async () => {
+      // The engine paints every compartment under a menu that opens over them, in software under
+      // Xvfb: at 5000 stacked compartments one such frame takes seconds. Stacking is what is checked
+      // here, so each step waits in proportion; the board's speed has its own benchmark.
+      const patience = count * 12;
       const panels = Array.from({ length: count }, (_, i) => notes(`p${i}`, `Boîte ${i}`, 6, 0, 18, 14));
       const { app } = await startOnDocument(boardDoc(panels));
       try {
         const { driver } = app;
-        await driver.wait(async () => (await driver.findElements(By.css(`.board .panel[data-panel="p${count - 1}"]`))).length > 0, 60000);
+        await driver.wait(async () => (await driver.findElements(By.css(`.board .panel[data-panel="p${count - 1}"]`))).length > 0, 10 * patience);
         const pointer = await realPointer(app);
 
         // "Nouveau": its entries are what the pointer reaches, they highlight, and one opens its editor.
         await pointer.click(...(await centreOf(driver, ".bar .lwrap > button.accent")));
-        await driver.wait(async () => (await driver.findElements(By.css(".lmenu .lrow"))).length === 3, 5000, "the Nouveau menu");
+        await driver.wait(async () => (await driver.findElements(By.css(".lmenu .lrow"))).length === 3, patience, "the Nouveau menu");
         const rows = await driver.executeScript(
           "return [...document.querySelectorAll('.lmenu .lrow')].map((e) => { const b = e.getBoundingClientRect(); return [e.textContent, b.left + b.width / 2, b.top + b.height / 2]; })",
         );
@@ -46,26 +50,40 @@ describe("menus and dialogs above every compartment rank", () => {
         pointer.move(lx, ly);
         await waitFor("the entry under the pointer to highlight", () =>
           driver.executeScript("return getComputedStyle(document.querySelector('.lmenu .lrow')).backgroundColor !== 'rgba(0, 0, 0, 0)'"),
-          { timeoutMs: 5000 },
+          { timeoutMs: patience },
         );
         const [, cx, cy] = rows.find(([text]) => text.trim() === "Compartiment…");
         await pointer.click(cx, cy);
-        await driver.wait(async () => (await driver.findElements(By.css(".lmenu"))).length === 0, 5000, "the menu to close first");
-        const dialog = await waitFor("the compartment editor", () => centreOf(driver, ".overlay .dialog"), { timeoutMs: 5000 });
+        await driver.wait(async () => (await driver.findElements(By.css(".lmenu"))).length === 0, patience, "the menu to close first");
+        const dialog = await waitFor("the compartment editor", () => centreOf(driver, ".overlay .dialog"), { timeoutMs: patience });
         assert.ok(await hitInside(driver, dialog, ".overlay .dialog"), "the editor is above the compartments");
         assert.ok(await hitInside(driver, [60, 300], ".overlay"), "its overlay covers the board");
         await pointer.click(...(await centreOf(driver, ".overlay .dialog header button[aria-label='Fermer']")));
-        await driver.wait(async () => (await driver.findElements(By.css(".overlay"))).length === 0, 5000, "the editor to close");
+        await driver.wait(async () => (await driver.findElements(By.css(".overlay"))).length === 0, patience, "the editor to close");
 
-        // "Personnaliser": the settings overlay (no settings window in this build) covers the board.
-        // Below the sidebar's entry for each compartment: the user scrolls down to it.
+        // The guided tour's layer, at its rank on the frame's scale, lies above them too.
+        await driver.executeScript(
+          "const t = document.createElement('div'); t.className = 'tour e2e-tour'; t.style.cssText = 'position: fixed; inset: 0; z-index: var(--z-tour)'; document.querySelector('.app').append(t);",
+        );
+        assert.ok(await hitInside(driver, [500, 300], ".e2e-tour"), "the tour's layer is above the compartments");
+        await driver.executeScript("document.querySelector('.e2e-tour').remove()");
+
+        // "Personnaliser", below the sidebar's entry for each compartment (the user scrolls down to
+        // it), is reached over the board and opens the settings window.
         const customise = await driver.executeScript(
           "const e = [...document.querySelectorAll('.aside .nav')].find((b) => b.textContent.trim() === 'Personnaliser'); e.scrollIntoView({ block: 'nearest' }); const b = e.getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2];",
         );
+        assert.ok(await hitInside(driver, customise, ".aside .nav"), "the entry is above the compartments");
+        const main = await driver.getWindowHandle();
         await pointer.click(...customise);
-        const overlay = await waitFor("the settings overlay", () => centreOf(driver, ".settings-overlay"), { timeoutMs: 5000 });
-        assert.ok(await hitInside(driver, overlay, ".settings-overlay"), "the overlay is above the compartments");
-        assert.ok(await hitInside(driver, [700, 300], ".settings-overlay"), "over the compartments' place too");
+        await waitFor("the settings window", async () => {
+          for (const handle of await driver.getAllWindowHandles()) {
+            await driver.switchTo().window(handle);
+            if ((await driver.getCurrentUrl()).includes("view=settings")) return true;
+          }
+          return false;
+        }, { timeoutMs: 2 * patience });
+        await driver.switchTo().window(main);
       } finally {
         await app.stop();
       }
@@ -82,7 +100,7 @@ describe("the board at the default window size", () => {
       // The same at the narrowest width the grid allows.
       notes("narrowA", "Carnet de voyage", 20, 7, 3, 4, { tab: "N", tabOn: true }),
       notes("narrowB", "Liste de courses", 20, 7, 3, 4, { tab: "N" }),
-      { id: "tools", title: "Outils", kind: "tiles", source: "Outils", own: true, x: 8, y: 0, w: 8, h: 6 },
+      { id: "tools", title: "Outils", kind: "tiles", source: "Outils", own: true, x: 8, y: 0, w: 8, h: 7 },
       // One compartment over another: the text of the one beneath lies under the empty top of the one above.
       notes("under", "Dessous", 0, 7, 8, 6),
       notes("over", "Dessus", 2, 9, 8, 9),

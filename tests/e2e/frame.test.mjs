@@ -132,7 +132,7 @@ describe("application frame", () => {
       // Another window's state: the main window takes it whole.
       await app.driver.executeAsyncScript(
         function (data, done) {
-          window.shell.emit("nusk-sync", { from: "e2e-cadre", data }).then(() => done(true), (e) => done(String(e)));
+          window.shell.op("event", "emit_to", { target: "main", event: "nusk-sync", payload: { from: "e2e-cadre", data } }).then(() => done(true), (e) => done(String(e)));
         },
         data,
       );
@@ -164,7 +164,7 @@ describe("application frame", () => {
     const compact = { ...doc, settings: { ...(doc.settings ?? {}), palette: "nuit", sidebar: "compacte" } };
     await app.driver.executeAsyncScript(
       function (data, done) {
-        window.shell.emit("nusk-sync", { from: "e2e-cadre", data }).then(() => done(true), (e) => done(String(e)));
+        window.shell.op("event", "emit_to", { target: "main", event: "nusk-sync", payload: { from: "e2e-cadre", data } }).then(() => done(true), (e) => done(String(e)));
       },
       compact,
     );

@@ -5,7 +5,8 @@
 // started with --automation. Tests reach the page through `app.driver`
 // (selenium-webdriver) and the helpers below.
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { createServer as createHttpsServer } from "node:https";
 import { createConnection, createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -55,7 +56,44 @@ function freePort() {
   });
 }
 
+/** The program started by a test's session: our executable, with that test's HOME. */
+export function programPids(home) {
+  const pids = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== EXECUTABLE) continue;
+      if (readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`HOME=${home}`)) pids.push(Number(entry));
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return pids;
+}
+
+/**
+ * Kills the program of this test (SIGKILL, every process of its home) and
+ * starts it again in the same folders; then waits until the simulated desktop
+ * shows its icons and the capture's flag is gone, as the start-up repair leaves them.
+ */
+export async function restartAfterKillShowsIcons(app, socket, flag) {
+  for (const pid of programPids(app.dirs.home)) process.kill(pid, "SIGKILL");
+  await waitFor("the program's end", () => programPids(app.dirs.home).length === 0, { timeoutMs: 10000 });
+  await app.newSession();
+  await waitFor("the icons shown again", async () => {
+    try {
+      return (await control(socket, "desktop.read")).visible === true;
+    } catch {
+      return false;
+    }
+  });
+  await waitFor("the flag deleted", () => !existsSync(flag));
+}
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** The X authority file of each display this process's sessions run on. */
+const SESSION_AUTHORITIES = new Map();
 
 /**
  * Calls `check` every `stepMs` until it gives a truthy value, and resolves to
@@ -77,7 +115,8 @@ export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, al
  * Starts the program under a new WebDriver session.
  * Options: env (extra environment for the program), windowManager (openbox),
  * compositor (xcompmgr), startupTrace (set OMBRELUNE_STARTUP_TRACE to a file
- * in the temporary folder), control (set OMBRELUNE_CONTROL to a socket there).
+ * in the temporary folder), control (set OMBRELUNE_CONTROL to a socket there),
+ * binary (the program the driver starts in place of the executable).
  */
 export async function startApp(options = {}) {
   if (!existsSync(EXECUTABLE)) throw new Error(`no executable at ${EXECUTABLE}: build first (scripts/build.sh)`);
@@ -121,7 +160,7 @@ export async function startApp(options = {}) {
     [
       "-a",
       "-s",
-      "-screen 0 1600x1000x24 -nolisten tcp",
+      `-screen 0 ${options.screen ?? "1600x1000"}x24 -nolisten tcp`,
       "dbus-run-session",
       "--",
       "bash",
@@ -145,6 +184,7 @@ export async function startApp(options = {}) {
     running = false;
   });
 
+  const caps = new Capabilities();
   const app = {
     dirs,
     env,
@@ -191,6 +231,17 @@ export async function startApp(options = {}) {
       return startApp({ ...options, ...more, reuseDirs: dirs });
     },
     invoke: (name, args) => invokeIn(app.driver, name, args),
+    /**
+     * A new WebDriver session (a new program) on the same X server, bus and
+     * folders: for tests that end the program themselves. The old session is
+     * ended first (the driver serves one at a time).
+     */
+    async newSession() {
+      if (app.driver) await Promise.race([app.driver.quit().catch(() => {}), sleep(5000)]);
+      app.driver = await WebDriver.createSession(new Executor(new HttpClient(`http://127.0.0.1:${port}`)), caps);
+      await app.driver.manage().setTimeouts({ script: options.scriptTimeoutMs ?? 20000 });
+      return app.driver;
+    },
     /** Reads the start-up trace ("<ms> <mark>" lines) as [{ms, mark}]. */
     startupTrace() {
       const file = env.OMBRELUNE_STARTUP_TRACE;
@@ -221,9 +272,10 @@ export async function startApp(options = {}) {
     );
     app.display = readFileSync(join(dirs.run, "display"), "utf8").trim();
     app.bus = readFileSync(join(dirs.run, "bus"), "utf8").trim();
+    const authority = readFileSync(join(dirs.run, "xauthority"), "utf8").trim();
+    if (authority) SESSION_AUTHORITIES.set(app.display, authority);
 
-    const caps = new Capabilities();
-    caps.set("webkitgtk:browserOptions", { binary: EXECUTABLE, args: ["--automation", ...(options.args ?? [])] });
+    caps.set("webkitgtk:browserOptions", { binary: options.binary ?? EXECUTABLE, args: ["--automation", ...(options.args ?? [])] });
     // Created directly on the executor: the driver needs no browserName, and
     // selenium's Builder insists on one.
     app.driver = await WebDriver.createSession(new Executor(new HttpClient(url)), caps);
@@ -328,6 +380,25 @@ export async function startOnDocument(doc, options = {}) {
   }
 }
 
+/**
+ * A document in desktop mode with every screen transparent: one layout,
+ * "Principale", holding `panels`.
+ */
+export function transparentDesktopDocument(panels) {
+  return {
+    v: 1,
+    groups: ["Bureau"],
+    tiles: [],
+    workspaces: [],
+    boardOn: true,
+    welcomed: true,
+    desktopMode: true,
+    veilScreens: ["*"],
+    activeLayout: "L",
+    layouts: [{ id: "L", name: "Principale", panels }],
+  };
+}
+
 /** One request on the control channel; resolves to its result, rejects with its error. */
 export function control(socketPath, cmd, args = {}) {
   return new Promise((resolve, reject) => {
@@ -348,11 +419,15 @@ export function control(socketPath, cmd, args = {}) {
 }
 
 /**
- * The X authority file xvfb-run made for this display (it gives it to its own
- * child only): the newest one that names the display. Files are tried newest
- * first, so stale ones left by earlier runs cost nothing.
+ * The X authority file xvfb-run made for this display: the one the session
+ * reported, else the newest one that names the display. Files are tried
+ * newest first, so stale ones left by earlier runs cost nothing.
  */
 export function xauthorityOf(display) {
+  // The file xvfb-run made for a session this process started: exact even
+  // when another session elsewhere used the same display name.
+  const own = SESSION_AUTHORITIES.get(display);
+  if (own && existsSync(own)) return own;
   const number = display.replace(/^.*:/, "").replace(/\..*$/, "");
   const files = [];
   for (const dir of readdirSync(tmpdir()).filter((d) => d.startsWith("xvfb-run."))) {
@@ -520,3 +595,17 @@ export const centreOf = (driver, css) =>
 /** Whether what the engine finds under the viewport point (x, y) lies inside `css`. */
 export const hitInside = (driver, [x, y], css) =>
   driver.executeScript("return document.elementFromPoint(arguments[0], arguments[1])?.closest(arguments[2]) != null", x, y, css);
+
+/** A loopback HTTPS server with a certificate made for this run; resolves to {port, ca, requests, close}. */
+export async function startHttpsServer(dir, handler) {
+  const key = join(dir, "key.pem");
+  const cert = join(dir, "cert.pem");
+  execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"], { stdio: "ignore" });
+  const requests = [];
+  const server = createHttpsServer({ key: readFileSync(key), cert: readFileSync(cert) }, (req, res) => {
+    requests.push(req.url);
+    handler(req, res);
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  return { port: server.address().port, ca: cert, requests, close: () => new Promise((r) => server.close(r)) };
+}

@@ -1,12 +1,12 @@
 // The page's local storage survives a normal exit: a value set in the main
-// window right before the window is closed (which ends the program) is there
-// again after a new start on the same folders. The engine writes local storage
+// window right before the tray's "Quitter" ends the program is there again
+// after a new start on the same folders. The engine writes local storage
 // lazily, so without the shell's flush on exit the last values are lost.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { basename } from "node:path";
-import { EXECUTABLE, focusMainWindow, startApp, waitFor } from "./harness.mjs";
+import { EXECUTABLE, control, focusMainWindow, startApp, waitFor } from "./harness.mjs";
 
 /**
  * The program's processes of this run (the program and the engine's helper
@@ -39,31 +39,23 @@ async function focusMainPage(driver) {
 describe("local storage across a normal exit", () => {
   let app;
   before(async () => {
-    app = await startApp({ startupTrace: true });
+    app = await startApp({ startupTrace: true, control: true });
   });
   after(async () => {
     await app?.stop();
   });
 
-  it("keeps a value set right before the main window is closed", async () => {
+  it("keeps a value set right before the tray's Quitter", async () => {
     await focusMainPage(app.driver);
     const data = app.dirs.data;
     assert.notDeepEqual(programProcesses(data), [], "the program's processes are found");
 
     const key = "e2e-durable";
     const value = `gardée à la sortie ${process.pid} ${Date.now()} — 🌙`;
-    // Set, then close in the next task: the close request leaves while the
-    // write may still be pending in the engine. The window may be gone before
-    // the script's answer reaches the driver, so a lost answer is no failure
-    // here: the checks below tell whether the value was set and kept.
-    await app.driver
-      .executeScript(
-        `localStorage.setItem(arguments[0], arguments[1]);
-         setTimeout(() => window.shell.op("window", "close", {}).catch(() => {}), 0);`,
-        key,
-        value,
-      )
-      .catch(() => {});
+    // Set, then quit at once: the request leaves while the write may still be
+    // pending in the engine.
+    await app.driver.executeScript(`localStorage.setItem(arguments[0], arguments[1]);`, key, value);
+    await control(app.env.OMBRELUNE_CONTROL, "tray.choose", { item: "quit" });
 
     // The program ends by itself, through the shell's normal way out (looked
     // for often, so that what outlives it is seen before it ends on its own).

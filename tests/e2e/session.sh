@@ -8,6 +8,7 @@ set -euo pipefail
 port="$1" state="$2" wm="$3" compositor="$4"
 printf '%s\n' "$DISPLAY" >"$state/display"
 printf '%s\n' "$DBUS_SESSION_BUS_ADDRESS" >"$state/bus"
+printf '%s\n' "${XAUTHORITY:-}" >"$state/xauthority"
 if [[ "$wm" == 1 ]]; then
   openbox --sm-disable >"$state/openbox.log" 2>&1 &
 fi

@@ -1,13 +1,14 @@
 // The document's way through the real program: a state sent by another
 // window reaches the main window, which shows it, does not send it back, and
-// writes it to the data file; the main window answers a hello with its state;
+// writes it to the data file; the main window answers the hello of another
+// window (the settings window) with its state;
 // after a restart the page shows the saved state again and the page's local
 // storage has kept its values.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { dataFilePath, focusMainWindow, readDataFile, startApp, waitFor, waitForRoot } from "./harness.mjs";
+import { dataFilePath, focusMainWindow, invokeIn, readDataFile, startApp, waitFor, waitForRoot } from "./harness.mjs";
 
 const marker = `Groupe e2e ${process.pid}`;
 const sentDoc = {
@@ -37,15 +38,21 @@ function storageHolds(dataHome, value) {
   });
 }
 
-/** Sends an event from the page and gathers the "nusk-sync" messages seen for `watchMs`. */
-function emitAndWatch(driver, event, payload, watchMs) {
+/**
+ * Sends an event from the page (to the window `target` only, when given: the
+ * host never hands a page its own "nusk-sync") and gathers the "nusk-sync"
+ * messages it sees for `watchMs`.
+ */
+function emitAndWatch(driver, event, payload, watchMs, target = null) {
   return driver.executeAsyncScript(
-    function (event, payload, watchMs, done) {
+    function (event, payload, watchMs, target, done) {
       const seen = [];
+      const send = () =>
+        target ? window.shell.op("event", "emit_to", { target, event, payload }) : window.shell.emit(event, payload);
       window.shell
         .listen("nusk-sync", (m) => seen.push(m.payload))
         .then((unlisten) =>
-          window.shell.emit(event, payload).then(() =>
+          send().then(() =>
             setTimeout(() => {
               unlisten();
               done({ seen });
@@ -57,6 +64,7 @@ function emitAndWatch(driver, event, payload, watchMs) {
     event,
     payload,
     watchMs,
+    target,
   );
 }
 
@@ -72,6 +80,14 @@ describe("document sync, save and restart", () => {
     await focusMainWindow(app.driver);
     await waitForRoot(app.driver);
     dataFile = await dataFilePath(app);
+    // The main window records its place on the screen after it moves (a document change it saves
+    // and sends on): move it once and let that record land before the exchanges below watch what
+    // is sent, so a late record of the first placement cannot come in between.
+    await app.driver.manage().window().setRect({ x: 40, y: 30 });
+    await waitFor("the window's new place recorded", () => {
+      const win = readDataFile(dataFile)?.win;
+      return win?.x === 40 && win?.y === 30;
+    }, { timeoutMs: 15000 });
   });
 
   after(async () => {
@@ -81,7 +97,8 @@ describe("document sync, save and restart", () => {
   });
 
   it("takes a state sent by another window, shows it and does not send it back", async () => {
-    const got = await emitAndWatch(app.driver, "nusk-sync", { from: "e2e-fenetre", data: sentDoc }, 600);
+    // As another window's page sends it to the main window.
+    const got = await emitAndWatch(app.driver, "nusk-sync", { from: "e2e-fenetre", data: sentDoc }, 600, "main");
     assert.equal(got.failed, undefined, got.failed);
     // Only the message itself: the main window sends nothing on.
     assert.deepEqual(
@@ -102,12 +119,30 @@ describe("document sync, save and restart", () => {
     assert.doesNotMatch(readFileSync(dataFile, "utf8"), /\n/, "compact JSON");
   });
 
-  it("answers a hello with its whole state", async () => {
-    const got = await emitAndWatch(app.driver, "nusk-hello", {}, 600);
-    assert.equal(got.failed, undefined, got.failed);
-    assert.equal(got.seen.length, 1);
-    assert.equal(got.seen[0].from, "main");
-    assert.deepEqual(got.seen[0].data, sentDoc);
+  it("answers a hello from another window with its whole state", async () => {
+    const main = await app.driver.getWindowHandle();
+    assert.deepEqual(await invokeIn(app.driver, "open_settings", {}), { ok: true, value: null });
+    await waitFor("the settings page", async () => {
+      for (const handle of await app.driver.getAllWindowHandles()) {
+        await app.driver.switchTo().window(handle);
+        if ((await app.driver.getCurrentUrl()).includes("view=settings")) return true;
+      }
+      return false;
+    });
+    try {
+      const got = await emitAndWatch(app.driver, "nusk-hello", {}, 600);
+      assert.equal(got.failed, undefined, got.failed);
+      // This hello's answer, and the one to the settings page's own hello
+      // when that came in the same moment.
+      assert.ok(got.seen.length >= 1 && got.seen.length <= 2, `${got.seen.length} answers`);
+      for (const answer of got.seen) {
+        assert.equal(answer.from, "main");
+        assert.deepEqual(answer.data, sentDoc);
+      }
+    } finally {
+      await app.driver.close();
+      await app.driver.switchTo().window(main);
+    }
   });
 
   it("shows the saved state again after a restart, with its local storage kept", async () => {

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -140,6 +143,11 @@ TEST_F(ShellOps, PageMessagesAreRoutedOrRefusedLikeTheRealShell) {
         return true;
     });
     const std::string invoke_echo = R"({"kind":"invoke","name":"echo","args":{"b":1,"a":2}})";
+    // Nested deep enough to overflow the stack when parsed or copied.
+    const std::string deep = R"({"kind":"invoke","name":"echo","args":{"x":)" + std::string(50000, '[') +
+                             std::string(50000, ']') + "}}";
+    const std::string at_bound = R"({"kind":"invoke","name":"echo","args":)" + std::string(511, '[') +
+                                 std::string(511, ']') + "}";
     struct Case {
         const char* what;
         bool from_app_page;
@@ -150,6 +158,8 @@ TEST_F(ShellOps, PageMessagesAreRoutedOrRefusedLikeTheRealShell) {
         {"another origin or frame", false, invoke_echo, "accès refusé"},
         {"no text", true, std::nullopt, "message invalide"},
         {"not JSON", true, "{kind: invoke", "message invalide"},
+        {"nested 50 000 deep", true, deep, "message invalide"},
+        {"nested one past the bound", true, "[" + at_bound + "]", "message invalide"},
         {"not an object", true, R"(["invoke"])", "message invalide"},
         {"no kind", true, R"({"name":"echo"})", "message invalide"},
         {"kind not a text", true, R"({"kind":1})", "message invalide"},
@@ -181,6 +191,10 @@ TEST_F(ShellOps, PageMessagesAreRoutedOrRefusedLikeTheRealShell) {
     }
     // Only the two well-formed echo calls from an app page reached the handler.
     ASSERT_EQ(commands.size(), 2u);
+    // At the bound itself, a message is still routed.
+    auto bounded = sh.page_message("main", at_bound, true);
+    sh.pump();
+    EXPECT_TRUE(bounded->ok()) << bounded->error();
     EXPECT_EQ(commands[0].first, "main");
     EXPECT_EQ(commands[1].second, json::object());
     EXPECT_EQ(sh.marks(), std::vector<std::string>{"first-paint"});
@@ -208,6 +222,9 @@ TEST_F(ShellOps, WindowStateAndGeometryComeFromTheShell) {
     EXPECT_EQ(op("main", "window", "scale_factor")->first().value, 1.0);
     auto all = op("main", "window", "get_all_windows")->first().value;
     EXPECT_EQ(all, json(sh.window_labels()));
+    // The calling page's own label, whatever label the arguments name.
+    EXPECT_EQ(op("nusk-0", "window", "label")->first().value, "nusk-0");
+    EXPECT_EQ(op("nusk-0", "window", "label", {{"label", "main"}})->first().value, "nusk-0");
 }
 
 TEST_F(ShellOps, MonitorsAreReportedInPhysicalPixels) {
@@ -313,8 +330,8 @@ TEST_F(ShellOps, FileDialogsAnswerPathsOrNull) {
 
 TEST_F(ShellOps, EventsGoToTheShellWithTheirPayload) {
     json payload = {{"from", "main:"}, {"data", {{"z", 1}, {"a", 2}}}};
-    ASSERT_TRUE(op("settings", "event", "emit", {{"event", "nusk-sync"}, {"payload", payload}})->first().ok);
-    auto sent = sh.emitted("nusk-sync");
+    ASSERT_TRUE(op("main", "event", "emit", {{"event", "toggle-desktop"}, {"payload", payload}})->first().ok);
+    auto sent = sh.emitted("toggle-desktop");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].payload.dump(), payload.dump());   // key order kept
     EXPECT_TRUE(sent[0].target.empty());
@@ -328,6 +345,31 @@ TEST_F(ShellOps, EventsGoToTheShellWithTheirPayload) {
         EXPECT_FALSE(op("main", "event", "emit", {{"event", bad}})->first().ok) << bad;
     EXPECT_TRUE(op("main", "event", "listen", {{"event", "toggle-desktop"}})->first().ok);
     EXPECT_FALSE(op("main", "event", "listen", {{"event", 3}})->first().ok);
+}
+
+// The document goes to every window but its sender, which would only drop it;
+// with no other window nothing is sent at all.
+TEST_F(ShellOps, TheDocumentGoesToTheOtherWindowsOnly) {
+    json payload = {{"from", "main:"}, {"data", {{"z", 1}, {"a", 2}}}};
+    ASSERT_TRUE(op("settings", "event", "emit", {{"event", "nusk-sync"}, {"payload", payload}})->first().ok);
+    std::vector<std::string> targets;
+    for (const auto& e : sh.emitted("nusk-sync")) {
+        EXPECT_EQ(e.payload.dump(), payload.dump());   // key order kept
+        targets.push_back(e.target);
+    }
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"alert-3", "identify-1", "main", "nusk-0", "ztint-0"}));
+
+    FakeShell alone;
+    WindowConfig w;
+    w.label = "main";
+    ASSERT_FALSE(alone.create_window(w));
+    alone.pump();
+    auto rec = std::make_shared<Recorder>();
+    dispatch_op(alone, cfg, OpRequest{"main", "event", "emit", {{"event", "nusk-sync"}, {"payload", payload}}, rec});
+    alone.pump();
+    EXPECT_TRUE(rec->first().ok);
+    EXPECT_TRUE(alone.emitted().empty());
 }
 
 TEST_F(ShellOps, TheOpenerTakesOnlyTheConfiguredSchemes) {
@@ -368,6 +410,12 @@ TEST_F(ShellOps, TheOpenerTakesOnlyTheConfiguredSchemes) {
 TEST_F(ShellOps, NotificationsAppAndAutostart) {
     EXPECT_EQ(op("alert-3", "notification", "is_permission_granted")->first().value, true);
     EXPECT_EQ(op("main", "notification", "request_permission")->first().value, "granted");
+    // Without a notification server the permission is refused, whichever way it is asked.
+    sh.set_notification_server(false);
+    EXPECT_EQ(op("main", "notification", "is_permission_granted")->first().value, false);
+    for (const char* ask : {"request_permission", "permission_state", "check_permissions"})
+        EXPECT_EQ(op("main", "notification", ask)->first().value, "denied") << ask;
+    sh.set_notification_server(true);
     ASSERT_TRUE(op("main", "notification", "notify", {{"title", "Rappel"}, {"body", "Réunion"}})->first().ok);
     ASSERT_EQ(sh.notifications().size(), 1u);
     EXPECT_EQ(sh.notifications()[0].title, "Rappel");
@@ -520,6 +568,78 @@ TEST_F(Scope, FoldersAreTakenLiterallyAndNeedNotExist) {
 
     EXPECT_EQ(scope.allow(""), std::optional<std::string>("chemin vide"));
     EXPECT_EQ(scope.allow("photos"), std::optional<std::string>("chemin relatif refusé : photos"));
+}
+
+// What opening through the scope answers, for each kind of path the
+// file-serving scheme meets.
+TEST_F(Scope, OpensOnlyRegularFilesThatReallyLieInside) {
+    DirScope scope;
+    ASSERT_FALSE(scope.allow(p("Photos")));
+    ASSERT_EQ(::mkfifo(p("Photos/pipe").c_str(), 0600), 0);
+    using Status = DirScope::OpenedFile::Status;
+    struct Case {
+        std::string path;
+        Status status;
+    } cases[] = {
+        {p("Photos/a.jpg"), Status::Opened},
+        {p("link-to-photos/a.jpg"), Status::Opened},
+        {p("Photos/escape.txt"), Status::Refused},     // a link leading outside
+        {p("Photos/../secret.txt"), Status::Refused},
+        {p("Photos2/c.jpg"), Status::Refused},
+        {p("Photos/absent.jpg"), Status::Missing},
+        {p("Photos2/absent.jpg"), Status::Refused},
+        {p("Photos/sub"), Status::NotRegular},
+        {p("Photos/pipe"), Status::NotRegular},        // opened without waiting for a writer
+        {p("Photos/a.jpg") + std::string("\0x", 2), Status::Refused},
+        {"relative/a.jpg", Status::Refused},
+    };
+    for (const auto& c : cases) {
+        auto opened = scope.open_inside(c.path);
+        EXPECT_EQ(opened.status, c.status) << c.path;
+        EXPECT_EQ(opened.fd >= 0, c.status == Status::Opened) << c.path;
+        if (opened.fd >= 0) {
+            EXPECT_EQ(opened.real_path, p("Photos/a.jpg"));
+            EXPECT_EQ(opened.size, 1u);
+            ::close(opened.fd);
+        }
+    }
+}
+
+// A folder of the scope swapped for a link to a folder outside, again and
+// again while the same file is opened: what is served never comes from outside.
+TEST_F(Scope, ASwappedLinkNeverServesAFileOutside) {
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "outside" / "b.png") << "OUTSIDE";
+    { std::ofstream(root / "Photos" / "sub" / "b.png", std::ios::trunc) << "inside"; }
+    DirScope scope;
+    ASSERT_FALSE(scope.allow(p("Photos")));
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        const std::string sub = p("Photos/sub"), kept = p("Photos/sub.kept"), outside = p("outside");
+        while (!stop) {
+            if (::rename(sub.c_str(), kept.c_str()) != 0) continue;
+            ::symlink(outside.c_str(), sub.c_str());
+            ::unlink(sub.c_str());
+            ::rename(kept.c_str(), sub.c_str());
+            ++swaps;
+        }
+    });
+    int served = 0, outside_served = 0;
+    for (int i = 0; i < 20000; ++i) {
+        auto opened = scope.open_inside(p("Photos/sub/b.png"));
+        if (opened.status != DirScope::OpenedFile::Status::Opened) continue;
+        char buf[16] = {};
+        const ssize_t n = ::read(opened.fd, buf, sizeof buf - 1);
+        ::close(opened.fd);
+        ++served;
+        if (n > 0 && std::string(buf, static_cast<std::size_t>(n)) == "OUTSIDE") ++outside_served;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(swaps.load(), 100);
+    EXPECT_GT(served, 0);
+    EXPECT_EQ(outside_served, 0);
 }
 
 TEST(ScopeInside, ComparesWholeComponents) {

@@ -17,7 +17,8 @@
 // hidden.
 #include "fixture_icons.h"
 
-#include "platform/win/real/listview.h"
+// The layer's headers before the system's: they define the same names as macros.
+#include "deskicons/listview.h"
 #include "platform/win/real/win32.h"
 
 
@@ -34,7 +35,7 @@ constexpr UINT LVM_SETICONSPACING = 0x1035;
 constexpr DWORD LVS_ICON = 0x0000;
 
 LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_COMMAND && wp == win::real::TOGGLE_DESKTOP_ICONS) {
+    if (msg == WM_COMMAND && wp == deskicons::TOGGLE_DESKTOP_ICONS) {
         if (HWND lv = FindWindowExW(hwnd, nullptr, L"SysListView32", nullptr))
             ShowWindow(lv, IsWindowVisible(lv) ? SW_HIDE : SW_SHOW);
         return 0;
@@ -68,8 +69,8 @@ HWND child(HWND parent, const wchar_t* cls, DWORD style) {
 // The fixture's own LVITEMW (its own process, so a local one).
 void insert_item(HWND lv, int index, const std::string& label) {
     std::wstring text = wide(label);
-    win::real::RemoteLvItem item{};
-    item.mask = win::real::LVIF_TEXT;
+    deskicons::RemoteLvItem item{};
+    item.mask = deskicons::LVIF_TEXT;
     item.iItem = index;
     item.pszText = reinterpret_cast<std::uint64_t>(text.data());
     SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
@@ -95,7 +96,9 @@ void place_after_first_paint(HWND lv, const std::vector<fixture::Icon>& icons) {
     UpdateWindow(lv);
     pump();
     for (std::size_t i = 0; i < icons.size(); ++i)
-        win::real::listview_set_item_position(lv, static_cast<int>(i), icons[i].x, icons[i].y);
+        SendMessageW(lv, deskicons::LVM_SETITEMPOSITION, i,
+                     static_cast<LPARAM>((static_cast<std::uint32_t>(icons[i].y) << 16) |
+                                         (static_cast<std::uint32_t>(icons[i].x) & 0xFFFFu)));
     pump();
 }
 
@@ -125,7 +128,7 @@ int wmain(int argc, wchar_t** argv) {
             if (!*label) continue;
             HWND view = child(worker, L"SHELLDLL_DefView", 0);
             const std::vector<fixture::Icon> one = {{label, 20, 10}};
-            HWND lv = list_view(view, static_cast<DWORD>(win::real::LVS_AUTOARRANGE), one);
+            HWND lv = list_view(view, static_cast<DWORD>(deskicons::LVS_AUTOARRANGE), one);
             place_after_first_paint(lv, one);
         }
     } else if (layout == L"no-listview") {

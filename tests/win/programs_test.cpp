@@ -112,6 +112,35 @@ WT_TEST(programs_run_without_console_window_or_input) {
     LC_EQ(check, input.output, std::string("read 0"));
 }
 
+WT_TEST(a_run_takes_input_and_keeps_error_output) {
+    win::RunOptions fed;
+    fed.input = std::string("url = \"https://x/\"\n") + std::string(100000, 'y');
+    const auto echo = win::run_program(win::program_launch(tool(), {"echo"}), std::chrono::seconds(30), fed);
+    LC_EQ(check, echo.status, win::ProgramOutput::Status::Finished);
+    LC_EQ(check, echo.output, fed.input);
+
+    win::RunOptions keep;
+    keep.capture_error = true;
+    const auto fail = win::run_program(win::program_launch(tool(), {"fail", "22", "curl: (22) 404"}),
+                                       std::chrono::seconds(30), keep);
+    LC_EQ(check, fail.exit_code, 22);
+    LC_EQ(check, fail.output, std::string("partial"));
+    LC_EQ(check, fail.error_output, std::string("curl: (22) 404"));
+    // Not asked for: standard error goes nowhere.
+    const auto dropped = win::run_program(win::program_launch(tool(), {"fail", "3", "lost"}), std::chrono::seconds(30));
+    LC_EQ(check, dropped.exit_code, 3);
+    LC_EQ(check, dropped.error_output, std::string());
+}
+
+WT_TEST(output_past_the_cap_ends_the_process) {
+    win::RunOptions capped;
+    capped.output_cap = 1000000;
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = win::run_program(win::program_launch(tool(), {"flood"}), std::chrono::seconds(30), capped);
+    LC_EQ(check, r.status, win::ProgramOutput::Status::TooLarge);
+    LC_TRUE(check, std::chrono::steady_clock::now() - start < std::chrono::seconds(20));
+}
+
 WT_TEST(a_run_past_its_limit_ends_the_process) {
     const std::wstring pidfile = temp_file(L"ombrelune-endless");
     const auto r = win::run_program(win::program_launch(tool(), {"endless", narrow(pidfile)}),

@@ -66,7 +66,16 @@ int run_case_in_child(const std::string& id) {
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
-    const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    // Wine's server now and then refuses a start under load (an internal
+    // error): that says nothing of the case, so the start is tried again.
+    BOOL ok = FALSE;
+    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+        if (attempt > 0) {
+            print("    the case did not start (" + win::real::os_error_text(GetLastError()) + "), trying again\n");
+            Sleep(500);
+        }
+        ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    }
     if (out) CloseHandle(out);
     if (err) CloseHandle(err);
     if (!ok) {

@@ -4,6 +4,10 @@
 //   live MS           ends by itself after MS milliseconds
 //   cmdline           writes its command line (UTF-8) to standard output
 //   stdin             reads standard input to its end, prints "read N"
+//   echo              copies standard input to standard output
+//   fail CODE TEXT    writes "partial" to standard output and TEXT to
+//                     standard error, exits with CODE
+//   flood             writes to standard output without end
 //   console           prints "console window" or "no console window"
 //   handle VALUE      prints "open" when VALUE is a handle of this process to
 //                     a signalled object, "closed" otherwise
@@ -78,6 +82,26 @@ int wmain(int argc, wchar_t** argv) {
         while (h && h != INVALID_HANDLE_VALUE && ReadFile(h, buf, sizeof buf, &got, nullptr) && got) total += got;
         out("read " + std::to_string(total));
         return 0;
+    }
+    if (mode == L"echo") {
+        const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+        char buf[4096];
+        DWORD got = 0;
+        while (h && h != INVALID_HANDLE_VALUE && ReadFile(h, buf, sizeof buf, &got, nullptr) && got)
+            out(std::string(buf, got));
+        return 0;
+    }
+    if (mode == L"fail" && argc == 4) {
+        out("partial");
+        const std::wstring text = argv[3];
+        const std::string bytes(text.begin(), text.end());   // ASCII texts only
+        DWORD done = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+        return _wtoi(argv[2]);
+    }
+    if (mode == L"flood") {
+        const std::string block(65536, 'x');
+        while (true) out(block);
     }
     if (mode == L"console") {
         out(GetConsoleWindow() ? "console window" : "no console window");

@@ -6,11 +6,13 @@
 #include "platform/win/bridge_cases.h"
 #include "platform/win/command_cases.h"
 
+#include "desktop.h"
 #include "platform/win/real/registry.h"
 #include "platform/win/real/win32.h"
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -87,6 +89,9 @@ public:
         make_dirs(root_);
     }
     ~WineSession() override {
+        if (framed_) DestroyWindow(framed_);
+        desk_.reset();
+        if (watcher_) CloseHandle(watcher_);
         if (window_process_) {
             TerminateProcess(window_process_, 0);
             WaitForSingleObject(window_process_, 5000);
@@ -102,6 +107,10 @@ public:
     }
 
     std::string name() const override { return "wine"; }
+
+    // scripts/test-wine.sh maps R: to a folder typed "floppy" with a
+    // .windows-label of OMBRE-CLE, and Q: to a folder that does not exist.
+    Drives drives() override { return {"C:\\", "R:\\", "OMBRE-CLE", "Q:\\", "B:\\"}; }
 
     std::string scratch_path(const std::string& name) override { return narrow(root_) + "\\" + name; }
     void make_directory(const std::string& path) override { make_dirs(wide(path)); }
@@ -241,8 +250,44 @@ public:
         SetForegroundWindow(w);
         for (int i = 0; i < 100 && GetForegroundWindow() != w; ++i) Sleep(20);
     }
+    win::HWND framed_window() override {
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"OmbreluneFramedCase";
+            return RegisterClassW(&wc) != 0;
+        }();
+        if (!registered) return nullptr;
+        framed_ = CreateWindowExW(0, L"OmbreluneFramedCase", L"Cadre", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+        return reinterpret_cast<win::HWND>(framed_);
+    }
+
+    bool desktop(const std::string& layout) override {
+        desk_.reset();
+        if (watcher_) CloseHandle(watcher_);
+        watcher_ = nullptr;
+        if (layout == "none") return true;
+        desk_ = std::make_unique<wt::DesktopFixture>(layout);
+        if (!desk_->ready()) return false;
+        watcher_ = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, desk_->pid());
+        return watcher_ != nullptr;
+    }
+    bool remote_block_freed(std::uintptr_t address) override {
+        MEMORY_BASIC_INFORMATION mbi{};
+        if (!watcher_ || !VirtualQueryEx(watcher_, reinterpret_cast<void*>(address), &mbi, sizeof mbi)) return false;
+        return mbi.State == MEM_FREE;
+    }
+    bool handle_closed(win::HANDLE handle) override {
+        DWORD flags = 0;
+        return !GetHandleInformation(reinterpret_cast<HANDLE>(handle), &flags);
+    }
+    std::optional<unsigned> live_blocks_and_handles() override { return std::nullopt; }
 
 private:
+    std::unique_ptr<wt::DesktopFixture> desk_;
+    HANDLE watcher_ = nullptr;
     struct Written {
         std::string key, name;
         std::optional<std::string> previous;
@@ -261,6 +306,7 @@ private:
     std::vector<Written> registry_;
     int files_ = 0;
     HANDLE window_process_ = nullptr;
+    HWND framed_ = nullptr;
 };
 
 }  // namespace

@@ -30,5 +30,10 @@ export function DataLoader({ onFirstRender, load = loadDataWithSource }: DataLoa
   }, [load]);
 
   if (loaded === null) return null;
-  return <AppRoot initial={loaded.doc} loadSource={loaded.source} onFirstRender={onFirstRender} />;
+  return <AppRoot
+      initial={loaded.doc}
+      loadSource={loaded.source}
+      loadFailure={loaded.failure}
+      onFirstRender={onFirstRender}
+    />;
 }

@@ -1,7 +1,13 @@
 import { act, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../core/testing/fakeShell";
+import { unmountTrackedRoots } from "./testing/trackedRoots";
 import { startPage } from "./entry";
+
+// Every root a page mounts is unmounted after its test.
+vi.mock("react-dom/client", async (importOriginal) =>
+  (await import("./testing/trackedRoots")).trackedRootsModule(await importOriginal<typeof import("react-dom/client")>()),
+);
 
 let element: HTMLElement;
 
@@ -10,6 +16,7 @@ beforeEach(() => {
   element = document.getElementById("root") as HTMLElement;
 });
 afterEach(() => {
+  unmountTrackedRoots();
   removeFakeShell();
   document.body.innerHTML = "";
   document.body.removeAttribute("style");
@@ -87,9 +94,10 @@ describe("the application root under StrictMode", () => {
     expect(fake.activeListeners("nusk-sync")).toBe(1);
     expect(fake.activeListeners("nusk-hello")).toBe(1);
     expect(first).toHaveBeenCalledTimes(1);
-    // A secondary window never saves.
+    // A secondary window never saves, nor asks for zone tints.
     await new Promise((r) => setTimeout(r, 500));
     expect(fake.calls("save_data")).toHaveLength(0);
+    expect(fake.calls("sync_zone_tints")).toHaveLength(0);
   });
 
   it("loads once, answers a hello once and saves once in the main window", async () => {
@@ -116,13 +124,48 @@ describe("the application root under StrictMode", () => {
     expect(fake.calls("save_data")).toHaveLength(1);
     // Nothing changed: the only sync message is the answer to the hello.
     expect(fake.emitted.filter((m) => m.event === "nusk-sync")).toHaveLength(1);
+    // Outside desktop mode the main window asks for no tint at all.
+    expect(fake.calls("sync_zone_tints").map((c) => c.args)).toContainEqual({ specs: [] });
+    expect(fake.calls("sync_zone_tints").every((c) => (c.args.specs as unknown[]).length === 0)).toBe(true);
   });
 
   it("draws the settings page for view=settings", async () => {
-    host();
+    const fake = host();
     act(() => {
       startPage("?view=settings&tab=apparence", element);
     });
-    await waitFor(() => expect(element.querySelector("h1")?.textContent).toBe("Personnalisation"));
+    await waitFor(() =>
+      expect(element.querySelector('.settings.standalone[role="dialog"]')?.getAttribute("aria-label")).toBe("Personnalisation"),
+    );
+    expect(fake.calls("sync_zone_tints")).toHaveLength(0);
+  });
+
+  it("gives the settings window's zones page the zone settings of the root", async () => {
+    host();
+    act(() => {
+      startPage("?view=settings&tab=zones", element);
+    });
+    await waitFor(() => expect(element.textContent).toContain("Ranger tout le bureau maintenant"));
+    expect(element.textContent).not.toContain("Les réglages des zones ne sont pas encore disponibles");
+  });
+
+  it("gives the settings window's templates page the gallery, whose cards apply through the root", async () => {
+    const fake = host();
+    act(() => {
+      startPage("?view=settings&tab=profils", element);
+    });
+    await waitFor(() => expect(element.querySelectorAll(".tgal .tcard")).toHaveLength(8));
+    expect(element.textContent).not.toContain("pas encore disponible");
+    // The main window's answer to the hello: from then on this window sends its changes.
+    act(() => fake.deliver("nusk-sync", { from: "main", data: JSON.parse(storedDoc) }));
+    const simple = [...element.querySelectorAll<HTMLButtonElement>(".tcard-b")].find((b) => b.textContent?.includes("Simple"))!;
+    act(() => simple.click());
+    // The settings window's copy goes to the other windows: the layout filled and renamed, its group made.
+    await waitFor(() => {
+      const sent = fake.emitted.filter((m) => m.event === "nusk-sync").map((m) => (m.payload as { data: Record<string, unknown> }).data);
+      const last = sent.at(-1) as { layouts?: { name: string; panels: { kind: string }[] }[]; groups?: string[] } | undefined;
+      expect(last?.layouts?.map((l) => [l.name, l.panels.map((p) => p.kind)])).toEqual([["Simple", ["clock", "tiles"]]]);
+      expect(last?.groups).toContain("Mes applications");
+    });
   });
 });

@@ -3,6 +3,9 @@ window.shell?.mark?.("first-script");
 import "@fontsource-variable/dm-sans/wght.css";
 import { mark } from "../core/shell";
 import { startPage } from "./entry";
+// The variant layers and the animations after every component's rules.
+import "../styles/variants.css";
+import "../styles/motion.css";
 
 const element = document.getElementById("root");
 if (element) {

@@ -40,11 +40,29 @@ describe("widget compartments", () => {
     expect(w.doc().todos).toEqual(todos);
   });
 
-  it("draws a clock with its options and an unbuilt kind with the notice", () => {
-    const w = mountAppWindow(board([panel("c", "clock", { clock: { size: 3, align: "right" } }), panel("m", "music", { x: 8 })]));
+  it("draws a clock with its options and a system compartment measuring", () => {
+    const w = mountAppWindow(board([panel("c", "clock", { clock: { size: 3, align: "right" } }), panel("m", "system", { x: 8 })]));
     const clock = w.q('[data-panel="c"] .widget.clock') as HTMLElement;
     expect([clock.dataset.size, clock.dataset.align, clock.dataset.valign]).toEqual(["3", "right", "middle"]);
-    expect(w.q('[data-panel="m"] .pbody')?.textContent).toBe("Ce compartiment n'est pas encore disponible dans cette version.");
+    expect(w.q('[data-panel="m"] .pbody .widget.sys')?.textContent).toBe("Mesure en cours…");
+  });
+
+  it("a weather compartment fetches from the configured service and writes its view", async () => {
+    const forecast = JSON.stringify({
+      current: { time: "2026-06-17T14:15", temperature_2m: 21.6, apparent_temperature: 19.4, weather_code: 0, wind_speed_10m: 3 },
+      daily: { time: ["2026-06-17"], weather_code: [0], temperature_2m_max: [25], temperature_2m_min: [12], sunrise: ["2026-06-17T06:00"], sunset: ["2026-06-17T21:40"], precipitation_probability_max: [0] },
+    });
+    const w = mountAppWindow(
+      board([panel("m", "weather", { weather: { city: "Mende, France", lat: 44.5, lon: 3.5 } })], { settings: { weatherService: "https://meteo.test" } }),
+      { commands: { fetch_text: () => forecast } },
+    );
+    await waitFor(() => expect(w.q('[data-panel="m"] .wgold')?.textContent).toBe(" Heure dorée : 06:00–07:00 et 20:40–21:40"));
+    expect(String(w.fake.calls("fetch_text")[0].args.url)).toMatch(/^https:\/\/meteo\.test\/v1\/forecast\?latitude=44\.5&longitude=3\.5&/);
+    act(() => {
+      fireEvent.click(w.q('[data-panel="m"] .vsw button[title="Semaine"]') as HTMLElement);
+    });
+    await waitFor(() => expect(w.doc().layouts[0].panels[0].vw).toBe("week"));
+    expect(w.q('[data-panel="m"] .wcity')?.textContent).toBe("Mende · 7 jours");
   });
 
   it("hands the views to the compartment editor", () => {
@@ -59,7 +77,7 @@ describe("the simple page's column", () => {
       settings: { widgetClock: true, widgetAgenda: true, widgetNotes: true, widgetTodo: true },
     });
     const column = w.q(".widgets") as HTMLElement;
-    expect([...column.children].map((c) => c.className)).toEqual(["widget clock", "widget agenda", "widget notes", "widget todo"]);
+    expect([...column.children].map((c) => c.className)).toEqual(["widget clock", "widget agenda manage", "widget notes", "widget todo"]);
     act(() => {
       fireEvent.change(column.querySelector("textarea") as HTMLElement, { target: { value: "courses" } });
     });

@@ -3,18 +3,24 @@
 // the simple page's column.
 
 import type { FrameSlots } from "../core/frame/slots";
-import { viewVariantChoices } from "../board/editors";
+import { quickActionChoices, viewVariantChoices } from "../board/editors";
 import { panelBodies } from "../board/panels/BoardView";
+import { expandAgendaText } from "../widgets/agenda/load";
 import { widgetBodies } from "../widgets/bodies";
+import { quickActions } from "../widgets/quickActions";
+import { reminderExpansion } from "../widgets/reminders";
 import { viewVariants } from "../widgets/views";
 import { WidgetColumn } from "../widgets/WidgetColumn";
 
 /** Hands the widgets' bodies and views to the board; calling it again changes nothing. */
 export function installWidgets(): void {
   for (const [kind, body] of Object.entries(widgetBodies)) {
-    panelBodies[kind as keyof typeof widgetBodies] = (panel, ctx) => body(panel, ctx.data, (patch) => ctx.board.patchPanel(panel.id, patch));
+    panelBodies[kind as keyof typeof widgetBodies] = (panel, ctx) => body(panel, ctx.data, (patch) => ctx.board.patchPanel(panel.id, patch), ctx.board.editing);
   }
   Object.assign(viewVariantChoices, viewVariants);
+  quickActionChoices.splice(0, quickActionChoices.length, ...quickActions.map(({ id, label }) => ({ id, label })));
+  // The reminders read the agendas' events through the agenda's own expansion.
+  reminderExpansion.expand = expandAgendaText;
 }
 
 /** What the widgets bring to the frame's slots. */

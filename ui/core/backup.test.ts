@@ -1,5 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { EXPORT_FILE_NAME, INVALID_FILE, documentFromExport, exportDocument, importDocument } from "./backup";
+import {
+  EXPORT_FILE_NAME,
+  IMPORT_LIMIT_BYTES,
+  INVALID_FILE,
+  TOO_LARGE_FILE,
+  documentFromExport,
+  exportDocument,
+  importDocument,
+} from "./backup";
 import { normalizeData } from "./data";
 import { installFakeShell, removeFakeShell } from "./testing/fakeShell";
 
@@ -72,6 +80,8 @@ describe("documentFromExport", () => {
     ['"texte"'],
     ["{pas du json"],
     [""],
+    // Parses, but could never be encoded again by a save.
+    [`{"tiles": [], "groups": ["A"], "x": ${"[".repeat(100_000)}${"]".repeat(100_000)}}`],
   ])("refuses %j", (text) => {
     expect(documentFromExport(text)).toBeNull();
   });
@@ -95,11 +105,21 @@ describe("importDocument", () => {
   it.each([
     ["a file without groups", { read_text_file: '{"tiles": []}' }],
     ["a file that is not JSON", { read_text_file: "{" }],
-    ["a file that cannot be read", { read_text_file: () => { throw "fichier trop volumineux"; } }],
+    ["a file that cannot be read", { read_text_file: () => { throw "stream did not contain valid UTF-8"; } }],
+    ["a file nested too deep", { read_text_file: `{"tiles":[],"groups":["A"],"x":${"[".repeat(5000)}${"]".repeat(5000)}}` }],
   ])("shows Fichier invalide for %s", async (_label, commands) => {
     installFakeShell({ commands });
     expect(await importDocument("/x.json")).toBeNull();
     expect(alert).toHaveBeenCalledWith(INVALID_FILE);
+  });
+
+  it("says a file is too large, with the limit, for a path and for a picked file", async () => {
+    installFakeShell({ commands: { read_text_file: () => { throw "fichier trop volumineux"; } } });
+    expect(await importDocument("/gros.json")).toBeNull();
+    const big = new Blob(["x"]);
+    Object.defineProperty(big, "size", { value: IMPORT_LIMIT_BYTES + 1 });
+    expect(await importDocument(big)).toBeNull();
+    expect(alert.mock.calls).toEqual([[TOO_LARGE_FILE], [TOO_LARGE_FILE]]);
   });
 
   it.each([[null], [undefined], [""]])("does nothing when no file was chosen (%j)", async (source) => {

@@ -2,12 +2,17 @@
 
 import { command, errorText } from "./commands";
 import { normalizeData } from "./data";
+import { jsonNestingDepth, MAX_JSON_DEPTH } from "./json";
 import { notice, openDialog, saveDialog, type FileFilter } from "./dialogs";
 import type { DataDocument } from "./types";
 
 export const EXPORT_FILE_NAME = "nusk-sauvegarde.json";
 export const INVALID_FILE = "Fichier invalide";
 export const EXPORT_FAILURE = "Export impossible : ";
+/** The host's answer to a file over its text limit, and what the import then says. */
+export const HOST_TOO_LARGE = "fichier trop volumineux";
+export const IMPORT_LIMIT_BYTES = 64 * 1024 * 1024;
+export const TOO_LARGE_FILE = "Fichier trop volumineux : une sauvegarde fait au plus 64 Mo.";
 
 const backupFilter: FileFilter = { name: "Sauvegarde Ombrelune", extensions: ["json"] };
 
@@ -38,10 +43,12 @@ export async function exportDocument(doc: DataDocument): Promise<void> {
 
 /**
  * The document an export text holds, normalised; null when the text is not
- * JSON, does not look like a document (a truthy `tiles` and `groups`), or
- * cannot be normalised.
+ * JSON, is nested deeper than `MAX_JSON_DEPTH` (such a document could never
+ * be saved again), does not look like a document (a truthy `tiles` and
+ * `groups`), or cannot be normalised.
  */
 export function documentFromExport(text: string): DataDocument | null {
+  if (jsonNestingDepth(text) > MAX_JSON_DEPTH) return null;
   try {
     const parsed: unknown = JSON.parse(text);
     if (parsed === null || typeof parsed !== "object") return null;
@@ -68,11 +75,15 @@ async function readSource(source: string | Blob): Promise<string> {
  */
 export async function importDocument(source: ImportSource): Promise<DataDocument | null> {
   if (source === null || source === undefined || source === "") return null;
+  if (typeof source !== "string" && source.size > IMPORT_LIMIT_BYTES) {
+    notice(TOO_LARGE_FILE);
+    return null;
+  }
   let text: string;
   try {
     text = await readSource(source);
-  } catch {
-    notice(INVALID_FILE);
+  } catch (error) {
+    notice(errorText(error) === HOST_TOO_LARGE ? TOO_LARGE_FILE : INVALID_FILE);
     return null;
   }
   const doc = documentFromExport(text);

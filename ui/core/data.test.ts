@@ -203,6 +203,9 @@ describe("loadData", () => {
     localStorage.clear();
   });
 
+  // Loads in the engine, but could never be encoded again (every save would throw).
+  const deepDoc = `{"groups":["Profond"],"tiles":[],"x":${"[".repeat(100_000)}${"]".repeat(100_000)}}`;
+
   type Case = {
     name: string;
     answer: unknown;
@@ -220,7 +223,10 @@ describe("loadData", () => {
     { name: "text that is not JSON", answer: '{"groups": [', copy: JSON.stringify(copyDoc), groups: ["Copie"], source: "failed", warns: true },
     { name: "text that is not JSON, and a bad copy", answer: "{", copy: "{nope", groups: ["Général"], source: "failed", warns: true },
     { name: "no data file and a bad copy", answer: null, copy: "][", groups: ["Général"], source: "absent", warns: false },
-    { name: "a JSON root that is not an object", answer: "[1,2,3]", copy: JSON.stringify(copyDoc), groups: ["Général"], source: "file", warns: false },
+    // Kept aside by the host like unreadable text: the page treats it the same.
+    { name: "a JSON root that is not an object", answer: "[1,2,3]", copy: JSON.stringify(copyDoc), groups: ["Copie"], source: "failed", warns: true },
+    { name: "a document nested deeper than the bound", answer: deepDoc, copy: JSON.stringify(copyDoc), groups: ["Copie"], source: "failed", warns: true },
+    { name: "no data file and a copy nested too deep", answer: null, copy: deepDoc, groups: ["Général"], source: "absent", warns: false },
   ];
 
   it.each(cases)("loads from $name", async ({ answer, copy, groups, source, warns }) => {
@@ -233,6 +239,20 @@ describe("loadData", () => {
     expect(fake.calls("load_data")).toEqual([{ name: "load_data", args: {} }]);
     if (warns) expect(warn).toHaveBeenCalledWith(LOAD_WARNING, expect.anything());
     else expect(warn).not.toHaveBeenCalled();
+  });
+
+  it("tells why the data file could not be used", async () => {
+    const reasons = [
+      [() => { throw "Accès refusé (os error 13)"; }, "Accès refusé (os error 13)"],
+      ["[1]", "le texte n'est pas un objet JSON"],
+      [deepDoc, "imbrication trop profonde (plus de 512 niveaux)"],
+    ] as const;
+    for (const [answer, failure] of reasons) {
+      installFakeShell({ commands: { load_data: answer } });
+      expect((await loadDataWithSource()).failure).toBe(failure);
+    }
+    installFakeShell({ commands: { load_data: JSON.stringify(fileDoc) } });
+    expect((await loadDataWithSource()).failure).toBeUndefined();
   });
 
   it("falls back on the browser copy without a host", async () => {

@@ -1,7 +1,7 @@
 // The user document: its read-time repairs and migrations, and its loading.
 
 import { newId } from "./ids";
-import { isPlainObject } from "./json";
+import { isPlainObject, parseJsonObject } from "./json";
 import { invoke } from "./shell";
 import type { DataDocument } from "./types";
 
@@ -76,19 +76,24 @@ export type LoadSource =
   | "file"
   /** No data file yet (or an empty one): the browser copy or an empty document. */
   | "absent"
-  /** The data file could not be read or did not parse: the browser copy or an empty document. */
+  /**
+   * The data file could not be read, or is not a JSON object nested at most
+   * `MAX_JSON_DEPTH` deep: the browser copy or an empty document.
+   */
   | "failed";
 
 export interface LoadResult {
   doc: DataDocument;
   source: LoadSource;
+  /** Why the data file could not be used, when `source` is "failed". */
+  failure?: string;
 }
 
 function readBrowserCopy(): DataDocument | null {
   try {
     const text = localStorage.getItem(DATA_STORAGE_KEY);
     if (!text) return null;
-    return normalizeData(JSON.parse(text));
+    return normalizeData(parseJsonObject(text));
   } catch {
     return null;
   }
@@ -102,10 +107,11 @@ function readBrowserCopy(): DataDocument | null {
  */
 export async function loadDataWithSource(): Promise<LoadResult> {
   let source: LoadSource = "absent";
+  let failure: string | undefined;
   try {
     const text = await invoke<unknown>("load_data");
     if (typeof text === "string" && text !== "") {
-      return { doc: normalizeData(JSON.parse(text)), source: "file" };
+      return { doc: normalizeData(parseJsonObject(text)), source: "file" };
     }
     if (text !== null && text !== undefined && text !== "") {
       throw new Error("réponse inattendue de load_data");
@@ -113,9 +119,11 @@ export async function loadDataWithSource(): Promise<LoadResult> {
   } catch (error) {
     console.warn(LOAD_WARNING, error);
     source = "failed";
+    failure = error instanceof Error ? error.message : String(error);
   }
   const copy = readBrowserCopy();
-  return { doc: copy ?? normalizeData({}), source };
+  const doc = copy ?? normalizeData({});
+  return failure === undefined ? { doc, source } : { doc, source, failure };
 }
 
 /** Loads the document (see `loadDataWithSource`); always resolves. */

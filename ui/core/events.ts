@@ -21,6 +21,8 @@ export interface EventTable {
   "snooze-alert": { title: string; body: string; minutes: number };
   "new-zone": { name: string; types: unknown; screen?: string };
   "panel-ghost": { screen: string; ghost: unknown };
+  /** This window was moved or resized (the shell's own event, sent to this window only). */
+  "shell-window-geometry": unknown;
   /** Native file drags over this window (the shell's own event). */
   "shell-drag-drop": {
     type: "enter" | "over" | "leave" | "drop";

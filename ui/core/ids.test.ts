@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { newId } from "./ids";
+import { newId, shortId } from "./ids";
 
 describe("newId", () => {
   it("always gives eight base-36 characters", () => {
@@ -23,5 +23,11 @@ describe("newId", () => {
   it("does not repeat itself within a large document", () => {
     const ids = new Set(Array.from({ length: 5000 }, newId));
     expect(ids.size).toBe(5000);
+  });
+});
+
+describe("shortId", () => {
+  it("gives seven base-36 characters, apart from the eight of newId", () => {
+    for (let i = 0; i < 500; i++) expect(shortId()).toMatch(/^[0-9a-z]{7}$/);
   });
 });

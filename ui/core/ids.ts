@@ -19,15 +19,27 @@ function randomBytes(count: number): Uint8Array {
   return bytes;
 }
 
-/** A new identifier: always exactly eight characters of 0-9 and a-z. */
-export function newId(): string {
+function randomId(length: number): string {
   let id = "";
-  while (id.length < ID_LENGTH) {
+  while (id.length < length) {
     for (const byte of randomBytes(16)) {
       if (byte >= UNBIASED_LIMIT) continue;
       id += DIGITS[byte % 36];
-      if (id.length === ID_LENGTH) break;
+      if (id.length === length) break;
     }
   }
   return id;
+}
+
+/** A new identifier: always exactly eight characters of 0-9 and a-z. */
+export function newId(): string {
+  return randomId(ID_LENGTH);
+}
+
+/** Short identifiers for the items of a compartment's own lists (countdowns, world-clock cities). */
+export const SHORT_ID_LENGTH = 7;
+
+/** A new short identifier: up to seven characters of 0-9 and a-z (seven, here). */
+export function shortId(): string {
+  return randomId(SHORT_ID_LENGTH);
 }

@@ -3,11 +3,12 @@
 import { createContext, useContext } from "react";
 import type { AutostartSwitch } from "./autostart";
 import type { ImportSource } from "./backup";
+import type { HotkeySetters } from "./hotkeys";
 import type { PageIdentity } from "./page";
 import type { Settings } from "./settings";
 import type { DataDocument, DataUpdate } from "./types";
 
-export interface RootApi {
+export interface RootApi extends HotkeySetters {
   /** This window. */
   page: PageIdentity;
   /** The whole document, as rendered. */

@@ -134,7 +134,7 @@ describe("delayed save", () => {
       vi.spyOn(localStorage, "setItem").mockImplementation(() => {
         throw new DOMException("quota", "QuotaExceededError");
       });
-      await expect(saveDocument(doc("plein"))).resolves.toBeUndefined();
+      await expect(saveDocument(doc("plein"))).resolves.toEqual({ ok: false, error: "Espace disque insuffisant (os error 28)" });
       expect(warn.mock.calls.map((c: unknown[]) => c[0])).toEqual([SAVE_FALLBACK_WARNING, LOCAL_SAVE_WARNING]);
     });
   });
@@ -205,6 +205,24 @@ describe("window sync", () => {
     expect(syncs).toHaveLength(1);
     expect((syncs[0].payload as { data: DataDocument }).data.groups).toEqual(["main", "m0", "m1", "m2", "m3", "m4"]);
     expect(screen.data().groups).toEqual(["main", "m0", "m1", "m2", "m3", "m4"]);
+  });
+
+  it("lets the main window send nothing until another window said hello", async () => {
+    const net = new EventNet();
+    const main = mount(doc("main"), mainPage, net.endpoint("main"));
+    await advance(1000);
+    act(() => main.set((d) => withGroup(d, "seul")));
+    await advance(5000);
+    expect(net.sent("nusk-sync")).toHaveLength(0);
+    expect(main.saves.at(-1)?.groups).toEqual(["main", "seul"]);
+
+    const screen = mount(doc("screen"), screenPage, net.endpoint("screen"));
+    await advance(0);
+    expect(screen.data().groups).toEqual(["main", "seul"]);
+    act(() => main.set((d) => withGroup(d, "à deux")));
+    await advance(syncDelayMs);
+    expect(net.sent("nusk-sync").map((m) => m.from)).toEqual(["main", "main"]);
+    expect(screen.data().groups).toEqual(["main", "seul", "à deux"]);
   });
 
   it("lets a secondary window that edits before its first sync send nothing", async () => {
@@ -291,5 +309,47 @@ describe("window sync", () => {
     unmount();
     expect(fake.activeListeners("nusk-sync")).toBe(0);
     expect(fake.activeListeners("nusk-hello")).toBe(0);
+  });
+});
+
+describe("save failures reach the window", () => {
+  function failingThenOk(outcomes: unknown[]) {
+    let i = 0;
+    return () => {
+      const next = outcomes[Math.min(i++, outcomes.length - 1)];
+      if (next instanceof Error) throw next;
+      return Promise.resolve(next);
+    };
+  }
+
+  it.each([
+    ["a failed save", { ok: false, error: "Is a directory (os error 21)" }, "Is a directory (os error 21)"],
+    ["a save that throws", new Error("Maximum call stack size exceeded"), "Maximum call stack size exceeded"],
+  ])("shows %s once, until the next save succeeds", async (_label, failure, shown) => {
+    const net = new EventNet();
+    const { hook, set } = mount(doc("A"), mainPage, net.endpoint("main"), {
+      save: failingThenOk([failure, failure, { ok: true }]),
+    });
+    await advance(saveDelayMs);
+    expect(hook.result.current.saveError).toBe(shown);
+    act(() => set((d) => withGroup(d, "b")));
+    await advance(saveDelayMs);
+    expect(hook.result.current.saveError).toBe(shown);
+    act(() => set((d) => withGroup(d, "c")));
+    await advance(saveDelayMs);
+    expect(hook.result.current.saveError).toBeNull();
+  });
+
+  it("reports a document the engine cannot encode, and writes nothing", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const fake = installFakeShell({ commands: { save_data: null } });
+    let deep: unknown[] = [];
+    for (let i = 0; i < 200_000; i++) deep = [deep];
+    const outcome = await saveDocument({ ...doc("profond"), deep });
+    expect(outcome.ok).toBe(false);
+    expect(fake.calls("save_data")).toEqual([]);
+    expect(localStorage.getItem(DATA_STORAGE_KEY)).toBeNull();
+    expect(warn).toHaveBeenCalledTimes(1);
+    warn.mockRestore();
   });
 });

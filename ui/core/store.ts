@@ -3,7 +3,7 @@
 // its whole-document exchange with the other windows.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { command } from "./commands";
+import { command, errorText } from "./commands";
 import { DATA_STORAGE_KEY } from "./data";
 import { sendEvent, subscribe, type EventBus } from "./events";
 import { isPlainObject } from "./json";
@@ -18,15 +18,28 @@ export const syncDelayMs = 80;
 export const SAVE_FALLBACK_WARNING = "Sauvegarde dans le fichier impossible, repli sur le navigateur";
 export const LOCAL_SAVE_WARNING = "Sauvegarde locale impossible (stockage plein ?)";
 
+export const ENCODE_WARNING = "Encodage du document impossible";
+
+/** How a save ended: the main window shows a failure until a save succeeds. */
+export type SaveOutcome = { ok: true } | { ok: false; error: string };
+
 /**
  * Writes the whole document to the data file; when the host cannot, keeps
- * it in the page's local storage instead. Never fails and never retries: the
- * next change saves again.
+ * it in the page's local storage instead. Never fails and never retries (the
+ * next change saves again): resolves to how it ended. A document that cannot
+ * be encoded reaches neither the file nor the local storage, and says so.
  */
-export async function saveDocument(doc: DataDocument): Promise<void> {
-  const json = JSON.stringify(doc);
+export async function saveDocument(doc: DataDocument): Promise<SaveOutcome> {
+  let json: string;
+  try {
+    json = JSON.stringify(doc);
+  } catch (error) {
+    console.warn(ENCODE_WARNING, error);
+    return { ok: false, error: errorText(error) };
+  }
   try {
     await command("save_data", { json });
+    return { ok: true };
   } catch (error) {
     console.warn(SAVE_FALLBACK_WARNING, error);
     try {
@@ -34,6 +47,7 @@ export async function saveDocument(doc: DataDocument): Promise<void> {
     } catch (storageError) {
       console.warn(LOCAL_SAVE_WARNING, storageError);
     }
+    return { ok: false, error: errorText(error) };
   }
 }
 
@@ -45,13 +59,18 @@ export interface StoreOptions {
    * read: do not write it over that file until the user changes something.
    */
   keepFileUntilChange?: boolean;
-  /** How to save; `saveDocument` unless a test watches the saves. */
-  save?: (doc: DataDocument) => void;
+  /**
+   * How to save; `saveDocument` unless a test watches the saves. What it
+   * answers (or throws) sets the store's `saveError`.
+   */
+  save?: (doc: DataDocument) => unknown;
 }
 
 export interface DocumentStore {
   data: DataDocument;
   setData: (update: DataUpdate) => void;
+  /** Why the last save failed; null once a save has succeeded (and before any). */
+  saveError: string | null;
 }
 
 /**
@@ -69,6 +88,7 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   const save = options.save ?? saveDocument;
 
   const [data, setDoc] = useState(initial);
+  const [saveError, setSaveError] = useState<string | null>(null);
   const first = useRef(initial);
   const latest = useRef(initial);
   const saveRef = useRef(save);
@@ -85,12 +105,27 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   useEffect(() => {
     if (page.secondary) return;
     if (keepFileUntilChange && data === first.current) return;
-    const timer = setTimeout(() => saveRef.current(data), saveDelayMs);
+    const timer = setTimeout(() => {
+      // Whatever the save throws is reported like a failed save, never lost.
+      const report = (outcome: unknown) => {
+        if (!isPlainObject(outcome) || typeof outcome.ok !== "boolean") return;
+        setSaveError(outcome.ok ? null : errorText(outcome.error));
+      };
+      const failed = (error: unknown) => setSaveError(errorText(error));
+      try {
+        Promise.resolve(saveRef.current(data)).then(report, failed);
+      } catch (error) {
+        failed(error);
+      }
+    }, saveDelayMs);
     return () => clearTimeout(timer);
   }, [data, page.secondary, keepFileUntilChange]);
 
   // Window sync bookkeeping; none of it causes a render.
-  const maySend = useRef(!page.secondary);
+  // No window sends before another one can take its document: the main
+  // window once a secondary window has said hello, a secondary window once
+  // the main window's document has reached it.
+  const maySend = useRef(false);
   const cameBySync = useRef<DataDocument | null>(null);
   const handled = useRef<DataDocument | null>(null);
   const syncTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -109,6 +144,7 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
     };
     const onHello = () => {
       if (page.secondary) return;
+      maySend.current = true;
       sendEvent(bus, "nusk-sync", { from: page.windowId, data: latest.current });
     };
     const subs = [subscribe(bus, "nusk-sync", onSync), subscribe(bus, "nusk-hello", onHello)];
@@ -150,5 +186,5 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
     }, syncDelayMs);
   }, [data, bus, page.windowId]);
 
-  return { data, setData };
+  return { data, setData, saveError };
 }

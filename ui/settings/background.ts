@@ -9,25 +9,14 @@
 // palette background.
 
 import { defaultSettings, type Settings } from "../core/settings";
+import { isSafeImageAddress } from "../styles/images";
 
 type BackgroundSettings = Pick<
   Settings,
   "background" | "gradientFrom" | "gradientTo" | "gradientAngle" | "bgImage" | "bgBlur"
 >;
 
-/** The photographs served with the page (backgrounds of built-in templates). */
-export const ownPhotoAddresses: readonly string[] = Object.freeze(["/assets/beton-bleu.jpg", "/assets/tempete.jpg"]);
-
-// A data URL of an image: a media type, optional parameters, then a payload of
-// Base64 or percent-encoded characters only, so the text can neither close the
-// quotes it is written in nor carry blanks, backslashes or line breaks.
-const DATA_IMAGE = /^data:image\/[a-z0-9][a-z0-9.+-]*(;[a-z0-9.+-]+=[a-z0-9.+-]+)*(;base64)?,[A-Za-z0-9+/=%._~-]*$/i;
-
-/** True for an address the background may show: a data:image URL or one of the page's own photographs. */
-export function isSafeImageAddress(address: unknown): address is string {
-  if (typeof address !== "string" || address === "") return false;
-  return DATA_IMAGE.test(address) || ownPhotoAddresses.includes(address);
-}
+export { isSafeImageAddress, ownPhotoAddresses } from "../styles/images";
 
 const HEX6 = /^#[0-9a-fA-F]{6}$/;
 

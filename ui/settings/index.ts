@@ -1,5 +1,6 @@
 // The settings feature: the page background, picture work, the icon tint
-// filter, the title-bar colours and the theme written on the root element.
+// filter, the title-bar colours, the theme written on the root element, and
+// the about page with the program's updates.
 
 export { backgroundCss, backgroundImage, backgroundLayers, isSafeImageAddress, ownPhotoAddresses } from "./background";
 export type { BackgroundLayers } from "./background";
@@ -7,4 +8,9 @@ export { EMPTY_IMAGE, UNREADABLE_IMAGE, dominantColors, downscaleImage } from ".
 export { ICON_TINT_FILTER_ID, IconTintFilter, iconTintColorOf } from "./iconTint";
 export { sendTitlebar, titlebarColors } from "./titlebar";
 export { applyTheme, themeFor } from "./theme";
-export { SettingsOverlayPlaceholder, SettingsPagePlaceholder } from "./placeholders";
+export { SettingsWindow, type SettingsWindowProps } from "./SettingsWindow";
+export { AboutSection } from "./AboutSection";
+export type { AboutSectionProps, SwitchControl } from "./AboutSection";
+export { SettingField } from "./SettingField";
+export { SettingSelect } from "./controls";
+export { updateErrorText, useUpdateCheck } from "./updates";

@@ -9,6 +9,7 @@ import { sendEvent, useBus } from "../core/events";
 import type { PageView } from "../core/routing";
 import { shellOp } from "../core/shell";
 import { clearPageBackground } from "../core/transparentPage";
+import "./alert.css";
 
 export const snoozeChoicesMin = [5, 15] as const;
 

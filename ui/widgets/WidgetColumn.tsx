@@ -3,25 +3,20 @@
 // document's own. The frame decides when the column shows.
 
 import { useRoot } from "../core/root";
+import { AgendaPanel } from "./agenda/panels";
 import { ClockWidget } from "./ClockWidget";
 import { NotesWidget } from "./NotesWidget";
 import { TodoWidget } from "./TodoWidget";
 import { todoList } from "./todos";
 import "./widgets.css";
 
-/** Where a content that is not built yet stands. */
-export const NOT_YET = "Ce compartiment n'est pas encore disponible dans cette version.";
 
 export function WidgetColumn() {
   const { data, setData, settings } = useRoot();
   return (
     <div className="widgets">
       {settings.widgetClock === true && <ClockWidget />}
-      {settings.widgetAgenda === true && (
-        <div className="widget agenda">
-          <p className="empty placeholder">{NOT_YET}</p>
-        </div>
-      )}
+      {settings.widgetAgenda === true && <AgendaPanel />}
       {settings.widgetNotes === true && (
         <NotesWidget value={typeof data.notes === "string" ? data.notes : ""} onChange={(notes) => setData((doc) => ({ ...doc, notes }))} />
       )}

@@ -33,6 +33,7 @@ struct FakeWindow {
     bool always_on_top = false;
     bool always_on_bottom = false;
     bool ignore_cursor = false;
+    std::string theme_variant;  // "dark", "light", or empty when never set
     std::vector<RegionRect> input_region;
     Rect restore;               // inner rectangle before maximize
 };
@@ -52,6 +53,14 @@ struct FakeEmitted {
     std::string event;
     json payload;
     std::string target;         // the one window of emit_to; empty = every page
+};
+
+// A tray icon as the shell holds it: its configuration as created, then its
+// menu and tooltip as they stand now.
+struct FakeTray {
+    TrayConfig config;
+    std::vector<TrayItem> menu;
+    std::string tooltip;
 };
 
 struct FakeNotification {
@@ -107,6 +116,7 @@ public:
     bool is_minimized(const std::string& label) const override;
     bool is_maximized(const std::string& label) const override;
     std::optional<std::string> window_title(const std::string& label) const override;
+    WindowFlags window_flags(const std::string& label) const override;
     void unminimize(const std::string& label) override;
     void maximize(const std::string& label) override;
     void unmaximize(const std::string& label) override;
@@ -116,7 +126,14 @@ public:
     void set_size(const std::string& label, int w, int h) override;
     void set_always_on_top(const std::string& label, bool on) override;
     void set_always_on_bottom(const std::string& label, bool on) override;
+    std::optional<std::string> set_decorations(const std::string& label, bool on) override;
+    void set_resizable(const std::string& label, bool on) override;
+    void set_skip_taskbar(const std::string& label, bool skip) override;
+    void set_shadow(const std::string& label, bool on) override;
+    void set_logical_size(const std::string& label, double width, double height) override;
+    void center_window(const std::string& label) override;
     void set_ignore_cursor(const std::string& label, bool ignore) override;
+    void set_theme_variant(const std::string& label, bool dark) override;
     void set_input_region(const std::string& label, const std::vector<RegionRect>& rects) override;
     double scale_factor(const std::string& label) const override;
     std::vector<Monitor> monitors() const override;
@@ -137,6 +154,7 @@ public:
                     std::function<void(MenuOutcome)> done) override;
 
     void notify(const std::string& title, const std::string& body) override;
+    bool notification_server() const override { return notification_server_.load(); }
     std::optional<std::string> open_url(const std::string& url) override;
 
     bool autostart_enabled() const override;
@@ -145,6 +163,11 @@ public:
     std::optional<std::string> register_hotkey(const std::string& accelerator) override;
     std::optional<std::string> unregister_hotkey(const std::string& accelerator) override;
     std::vector<std::string> registered_hotkeys() const override;
+
+    std::optional<std::string> create_tray(const TrayConfig& cfg) override;
+    bool has_tray(const std::string& id) const override;
+    std::optional<std::string> set_tray_menu(const std::string& id, const std::vector<TrayItem>& items) override;
+    std::optional<std::string> set_tray_tooltip(const std::string& id, const std::string& text) override;
 
     std::optional<std::string> allow_dir(const std::string& path) override;
     bool is_path_allowed(const std::string& path) const override;
@@ -181,6 +204,11 @@ public:
     void user_minimize(const std::string& label);
     void user_focus(const std::string& label);
     void press_hotkey(const std::string& accelerator, bool pressed = true);
+    // An event of the tray icon, and the choice of an item of its menu, handed
+    // to the icon's handlers as the system delivers them; false (nothing
+    // delivered) when there is no such icon, or no such enabled item.
+    bool tray_event(const std::string& id, TrayEvent ev);
+    bool choose_tray_item(const std::string& id, const std::string& item);
 
     // Scripted answers, consumed first in first out. With no answer queued a
     // confirm answers false and a dialog is cancelled.
@@ -198,8 +226,14 @@ public:
     // Failures of the system services.
     void fail_build(std::string error) { build_error_ = std::move(error); }
     void fail_open_url(std::string error) { open_url_error_ = std::move(error); }
+    // Whether a notification server runs (it does unless a test says not).
+    void set_notification_server(bool on) { notification_server_.store(on); }
     void fail_autostart(std::string error) { autostart_error_ = std::move(error); }
     void fail_hotkey(const std::string& accelerator, std::string error);
+    // Creating a tray icon and giving it a menu fail with this text (none: they work again).
+    void fail_tray(std::optional<std::string> error) { tray_error_ = std::move(error); }
+    // Changing a window's decorations fails with this text (none: it works again).
+    void fail_decorations(std::optional<std::string> error) { decorations_error_ = std::move(error); }
     // Runs on the main thread when run() starts, after the setup hook.
     void on_run(std::function<void(FakeShell&)> fn) { on_run_ = std::move(fn); }
 
@@ -209,6 +243,7 @@ public:
     std::vector<FakeMessage> messages() const;
     std::vector<FakeNotification> notifications() const;
     std::vector<std::string> opened_urls() const;
+    std::optional<FakeTray> tray(const std::string& id) const;
     std::optional<FakeMenu> shown_menu() const;        // the menu shown now
     std::vector<FakeMenu> menus_shown() const;         // every menu shown, oldest first
     std::vector<OpenDialogOptions> open_dialogs_shown() const;
@@ -229,6 +264,8 @@ public:
 private:
     // Delivers a window event to the handler; returns whether it was prevented.
     bool send_window_event(const std::string& label, WindowEvent ev);
+    // Reports a change of flags or states from the loop, as a window manager's.
+    void report_changed(const std::string& label);
     void remove_window(const std::string& label);
     Monitor monitor_for(const Rect& r) const;   // lock held by the caller
     Rect outer_of(const FakeWindow& w) const;   // lock held by the caller
@@ -296,17 +333,21 @@ private:
     std::vector<FakeEmitted> emitted_;
     std::vector<FakeMessage> messages_;
     std::vector<FakeNotification> notifications_;
+    std::atomic<bool> notification_server_{true};
     std::vector<std::string> opened_urls_;
     std::optional<std::string> open_url_error_;
     bool autostart_ = false;
     std::optional<std::string> autostart_error_;
     std::vector<std::string> hotkeys_;
     std::map<std::string, std::string> hotkey_errors_;
+    std::map<std::string, FakeTray> trays_;
+    std::optional<std::string> tray_error_;
     DirScope scope_;
     std::deque<bool> confirm_answers_;
     std::deque<std::optional<std::vector<std::string>>> open_answers_;
     std::deque<std::optional<std::string>> save_answers_;
     std::optional<std::string> menu_error_;
+    std::optional<std::string> decorations_error_;
     std::optional<FakeMenu> menu_;                     // shown now
     std::function<void(MenuOutcome)> menu_done_;
     std::vector<FakeMenu> menus_shown_;

@@ -6,23 +6,7 @@
 
 namespace shell {
 
-Monitor FakeShell::monitor_for(const Rect& r) const {
-    // The monitor holding the centre; else the one overlapping most; else the primary.
-    int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-    for (const auto& m : monitors_)
-        if (cx >= m.rect.x && cx < m.rect.x + m.rect.width && cy >= m.rect.y && cy < m.rect.y + m.rect.height)
-            return m;
-    const Monitor* best = nullptr;
-    long best_area = 0;
-    for (const auto& m : monitors_) {
-        long w = std::min(r.x + r.width, m.rect.x + m.rect.width) - std::max(r.x, m.rect.x);
-        long h = std::min(r.y + r.height, m.rect.y + m.rect.height) - std::max(r.y, m.rect.y);
-        if (w > 0 && h > 0 && w * h > best_area) { best_area = w * h; best = &m; }
-    }
-    if (best) return *best;
-    for (const auto& m : monitors_) if (m.primary) return m;
-    return monitors_.empty() ? Monitor{} : monitors_.front();
-}
+Monitor FakeShell::monitor_for(const Rect& r) const { return monitor_for_rect(monitors_, r); }
 
 Rect FakeShell::outer_of(const FakeWindow& w) const {
     if (!w.config.decorations) return w.inner;
@@ -85,16 +69,18 @@ std::vector<std::string> FakeShell::window_labels() const {
 }
 
 void FakeShell::show_window(const std::string& label) {
-    with_window(label, [](FakeWindow& w) { w.visible = true; });
+    if (with_window(label, [](FakeWindow& w) { w.visible = true; })) report_changed(label);
 }
 
 void FakeShell::hide_window(const std::string& label) {
     bool was_focused = false;
-    with_window(label, [&](FakeWindow& w) {
-        w.visible = false;
-        was_focused = w.focused;
-        w.focused = false;
-    });
+    if (!with_window(label, [&](FakeWindow& w) {
+            w.visible = false;
+            was_focused = w.focused;
+            w.focused = false;
+        }))
+        return;
+    report_changed(label);
     if (was_focused) run_on_main([this, label] { send_window_event(label, WindowEvent::Unfocused); });
 }
 
@@ -171,7 +157,7 @@ std::optional<std::string> FakeShell::window_title(const std::string& label) con
 }
 
 void FakeShell::unminimize(const std::string& label) {
-    with_window(label, [](FakeWindow& w) { w.minimized = false; });
+    if (with_window(label, [](FakeWindow& w) { w.minimized = false; })) report_changed(label);
 }
 
 void FakeShell::user_minimize(const std::string& label) {
@@ -182,6 +168,7 @@ void FakeShell::user_minimize(const std::string& label) {
             w.focused = false;
         }))
         return;
+    send_window_event(label, WindowEvent::Changed);
     if (was_focused) send_window_event(label, WindowEvent::Unfocused);
 }
 
@@ -250,21 +237,77 @@ void FakeShell::set_size(const std::string& label, int width, int height) {
 }
 
 void FakeShell::set_always_on_top(const std::string& label, bool on) {
-    with_window(label, [on](FakeWindow& w) {
-        w.always_on_top = on;
-        if (on) w.always_on_bottom = false;
-    });
+    if (with_window(label, [on](FakeWindow& w) {
+            w.always_on_top = on;
+            if (on) w.always_on_bottom = false;
+        }))
+        report_changed(label);
 }
 
 void FakeShell::set_always_on_bottom(const std::string& label, bool on) {
-    with_window(label, [on](FakeWindow& w) {
-        w.always_on_bottom = on;
-        if (on) w.always_on_top = false;
+    if (with_window(label, [on](FakeWindow& w) {
+            w.always_on_bottom = on;
+            if (on) w.always_on_top = false;
+        }))
+        report_changed(label);
+}
+
+WindowFlags FakeShell::window_flags(const std::string& label) const {
+    return read_window(label, [](const FakeWindow& w) {
+               return WindowFlags{w.config.decorations, w.config.skip_taskbar, w.always_on_top, w.always_on_bottom};
+           })
+        .value_or(WindowFlags{});
+}
+
+void FakeShell::report_changed(const std::string& label) {
+    run_on_main([this, label] { send_window_event(label, WindowEvent::Changed); });
+}
+
+// The client area stays where it is; the frame grows or goes around it.
+std::optional<std::string> FakeShell::set_decorations(const std::string& label, bool on) {
+    std::optional<std::string> error;
+    with_window(label, [&](FakeWindow& w) {
+        if (decorations_error_) error = decorations_error_;
+        else w.config.decorations = on;
     });
+    if (!error) report_changed(label);
+    return error;
+}
+
+void FakeShell::set_resizable(const std::string& label, bool on) {
+    with_window(label, [on](FakeWindow& w) { w.config.resizable = on; });
+}
+
+void FakeShell::set_skip_taskbar(const std::string& label, bool skip) {
+    if (with_window(label, [skip](FakeWindow& w) { w.config.skip_taskbar = skip; })) report_changed(label);
+}
+
+void FakeShell::set_shadow(const std::string& label, bool on) {
+    with_window(label, [on](FakeWindow& w) { w.config.shadow = on; });
+}
+
+void FakeShell::set_logical_size(const std::string& label, double width, double height) {
+    auto scale = read_window(label, [this](const FakeWindow& w) { return monitor_for(outer_of(w)).scale; });
+    if (!scale) return;
+    set_size(label, static_cast<int>(width * *scale + 0.5), static_cast<int>(height * *scale + 0.5));
+}
+
+// On the work area of the window's monitor, as a window manager centres.
+void FakeShell::center_window(const std::string& label) {
+    auto place = read_window(label, [this](const FakeWindow& w) {
+        Rect o = outer_of(w);
+        Rect a = monitor_for(o).work_area;
+        return std::make_pair(a.x + (a.width - o.width) / 2, a.y + (a.height - o.height) / 2);
+    });
+    if (place) set_position(label, place->first, place->second);
 }
 
 void FakeShell::set_ignore_cursor(const std::string& label, bool ignore) {
     with_window(label, [ignore](FakeWindow& w) { w.ignore_cursor = ignore; });
+}
+
+void FakeShell::set_theme_variant(const std::string& label, bool dark) {
+    with_window(label, [dark](FakeWindow& w) { w.theme_variant = dark ? "dark" : "light"; });
 }
 
 void FakeShell::set_input_region(const std::string& label, const std::vector<RegionRect>& rects) {

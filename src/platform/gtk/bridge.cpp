@@ -69,13 +69,20 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
     GtkShell* self = w->shell;
     PageMessage msg;
     msg.window = w->label;
-    // Only the top frame of a page of the app scheme may talk to the host.
-    msg.from_app_page = is_app_uri(webkit_web_view_get_uri(w->view));
     msg.responder = std::make_shared<GtkResponder>(reply, jsc_value_get_context(value));
-    // The shim sends JSON text (objects converted by the engine lose their key order).
-    if (msg.from_app_page && jsc_value_is_string(value)) {
+    // Only the top frame of a page of the app scheme may talk to the host:
+    // the page's address says the scheme, and the secret that only the top
+    // frame's shim holds says the frame (every frame sees the handler).
+    // The shim sends the secret, a line break, then JSON text (objects
+    // converted by the engine lose their key order).
+    if (is_app_uri(webkit_web_view_get_uri(w->view)) && jsc_value_is_string(value)) {
         char* text = jsc_value_to_string(value);
-        msg.text = std::string(text);
+        std::string_view t(text);
+        const std::string& token = w->frame_token;
+        if (!token.empty() && t.size() > token.size() && t.compare(0, token.size(), token) == 0 && t[token.size()] == '\n') {
+            msg.from_app_page = true;
+            msg.text = std::string(t.substr(token.size() + 1));
+        }
         g_free(text);
     }
     const PageRoutes routes{self->command_handler_, [self](const std::string& what) { self->trace_.mark(what); }};

@@ -6,6 +6,18 @@
 //   dialogs.list   {}       -> [{id, kind, window, title, text, options}] of the boxes on screen
 //   dialogs.answer {id, ok, paths?, text?} -> null: answers that box as the user would
 //                  (text: what a prompt's field holds when OK is pressed)
+//   hotkeys.list   {}       -> ["Control+Shift+Space", ...]: the registered global shortcuts
+//   hotkeys.press  {accelerator, pressed?} -> null: a press (or release) of a registered
+//                  shortcut reaches the handler as the shortcut service delivers it
+//   monitors.set   {monitors: [{name, x, y, width, height, work_area?: {x, y, width, height},
+//                  scale?: 1, primary?: false}] | null} -> null: the monitors the shell reports
+//                  from now on, physical pixels (null: the display's own again); a plug or
+//                  unplug as the program sees it
+//   tray.read      {id?}    -> null | {id, title, tooltip, items, service, registered}: the
+//                  tray icon ("main" unless named), its menu and its bus name
+//   tray.click     {id?, button?, up?, double?} -> null: a click on the icon (button "left",
+//                  "right" or "middle"; up: the release, the default)
+//   tray.choose    {id?, item} -> null: the menu item of that id is chosen
 #include "gtk_shell_impl.h"
 
 #include "../../base/control_registry.h"
@@ -109,6 +121,37 @@ std::int64_t GtkShell::id_arg(const json& args) {
     return args["id"].get<std::int64_t>();
 }
 
+std::vector<Monitor> GtkShell::monitors_arg(const json& args) {
+    auto whole = [](const json& obj, const char* key) {
+        if (!obj.contains(key) || !obj[key].is_number_integer()) throw control::Error(std::string("monitor: integer ") + key + " expected");
+        return obj[key].get<int>();
+    };
+    auto rect = [&](const json& obj) {
+        const Rect r{whole(obj, "x"), whole(obj, "y"), whole(obj, "width"), whole(obj, "height")};
+        if (r.width <= 0 || r.height <= 0) throw control::Error("monitor: a size above 0 expected");
+        return r;
+    };
+    std::vector<Monitor> out;
+    for (const auto& m : args["monitors"]) {
+        if (!m.is_object()) throw control::Error("monitors: each monitor is an object");
+        Monitor mon;
+        if (!m.contains("name") || !m["name"].is_string()) throw control::Error("monitor: text name expected");
+        mon.name = m["name"].get<std::string>();
+        mon.rect = rect(m);
+        mon.work_area = m.contains("work_area") ? rect(m["work_area"]) : mon.rect;
+        if (m.contains("scale")) {
+            if (!m["scale"].is_number() || m["scale"].get<double>() <= 0) throw control::Error("monitor: scale above 0 expected");
+            mon.scale = m["scale"].get<double>();
+        }
+        if (m.contains("primary")) {
+            if (!m["primary"].is_boolean()) throw control::Error("monitor: boolean primary expected");
+            mon.primary = m["primary"].get<bool>();
+        }
+        out.push_back(std::move(mon));
+    }
+    return out;
+}
+
 void GtkShell::register_control_handlers() {
     control::register_handler("menu.current", [this](const json&) {
         return on_main_sync([this]() -> json {
@@ -158,10 +201,77 @@ void GtkShell::register_control_handlers() {
         const int id = static_cast<int>(id_arg(args));
         return on_main_sync([this, id, args]() -> json { return answer_box(id, args); });
     });
+    control::register_handler("monitors.set", [this](const json& args) -> json {
+        if (!args.is_object() || !args.contains("monitors")) throw control::Error("missing argument monitors");
+        std::optional<std::vector<Monitor>> fixture;
+        if (!args["monitors"].is_null()) {
+            if (!args["monitors"].is_array()) throw control::Error("monitors: a list or null expected");
+            fixture = monitors_arg(args);
+        }
+        std::lock_guard<std::mutex> lk(monitors_m_);
+        monitor_fixture_ = std::move(fixture);
+        return nullptr;
+    });
+    control::register_handler("hotkeys.list", [this](const json&) -> json { return registered_hotkeys(); });
+    control::register_handler("hotkeys.press", [this](const json& args) {
+        if (!args.contains("accelerator") || !args["accelerator"].is_string())
+            throw control::Error("missing text argument accelerator");
+        const bool pressed = !args.contains("pressed") || args["pressed"] != false;
+        auto parsed = parse_accelerator(args["accelerator"].get<std::string>());
+        if (auto* err = std::get_if<std::string>(&parsed)) throw control::Error(*err);
+        const std::string key = std::get<Accelerator>(parsed).canonical();
+        {
+            std::lock_guard<std::mutex> lk(hotkeys_m_);
+            if (!hotkeys_.count(key)) throw control::Error("not a registered shortcut: " + key);
+        }
+        return on_main_sync([this, key, pressed]() -> json {
+            if (hotkey_handler_) hotkey_handler_(*this, key, pressed);
+            return nullptr;
+        });
+    });
+    register_tray_handlers();
+}
+
+std::string GtkShell::tray_id_arg(const json& args) {
+    if (!args.is_object() || !args.contains("id")) return "main";
+    if (!args["id"].is_string()) throw control::Error("id is a text");
+    return args["id"].get<std::string>();
+}
+
+void GtkShell::register_tray_handlers() {
+    control::register_handler("tray.read", [this](const json& args) {
+        const std::string id = tray_id_arg(args);
+        return on_main_sync([this, id]() -> json { return tray_json(id); });
+    });
+    control::register_handler("tray.click", [this](const json& args) {
+        const std::string id = tray_id_arg(args);
+        TrayEvent ev;
+        const std::string button = args.value("button", std::string("left"));
+        if (button == "left") ev.button = TrayButton::Left;
+        else if (button == "right") ev.button = TrayButton::Right;
+        else if (button == "middle") ev.button = TrayButton::Middle;
+        else throw control::Error("button is left, right or middle");
+        ev.up = args.value("up", true);
+        if (args.value("double", false)) ev.kind = TrayEventKind::DoubleClick;
+        return on_main_sync([this, id, ev]() -> json {
+            tray_click(id, ev);
+            return nullptr;
+        });
+    });
+    control::register_handler("tray.choose", [this](const json& args) {
+        const std::string id = tray_id_arg(args);
+        if (!args.contains("item") || !args["item"].is_string()) throw control::Error("missing text argument item");
+        const std::string item = args["item"].get<std::string>();
+        return on_main_sync([this, id, item]() -> json {
+            tray_choose(id, item);
+            return nullptr;
+        });
+    });
 }
 
 void GtkShell::unregister_control_handlers() {
-    for (const char* name : {"menu.current", "menu.choose", "menu.dismiss", "dialogs.list", "dialogs.answer"})
+    for (const char* name : {"menu.current", "menu.choose", "menu.dismiss", "dialogs.list", "dialogs.answer",
+                             "hotkeys.list", "hotkeys.press", "monitors.set", "tray.read", "tray.click", "tray.choose"})
         control::register_handler(name, [](const json&) -> json { throw control::Error("the shell has ended"); });
 }
 

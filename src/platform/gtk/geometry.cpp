@@ -2,6 +2,8 @@
 // input region, and the monitors.
 #include "gtk_shell_impl.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,13 +14,27 @@ std::optional<Rect> GtkShell::outer_rect(const std::string& label) const {
     if (!w) return std::nullopt;
     const double s = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
     GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w->window));
+    const bool placed = gw && gtk_widget_get_mapped(GTK_WIDGET(w->window)) && w->have_geometry;
     GdkRectangle r{};
-    if (gw && gtk_widget_get_mapped(GTK_WIDGET(w->window)) && w->have_geometry) {
+    if (placed && !w->geometry_pending) {
         gdk_window_get_frame_extents(gw, &r);
-    } else {
-        unplaced_position(w, r);
-        gtk_window_get_size(w->window, &r.width, &r.height);
+        return scaled(r, s);
     }
+    // Until the server answers: the position and size asked for, the frame
+    // as it was last seen.
+    int frame_w = 0, frame_h = 0;
+    if (placed) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gw, &frame);
+        int cw = 0, ch = 0;
+        gtk_window_get_size(w->window, &cw, &ch);
+        frame_w = std::max(0, frame.width - cw);
+        frame_h = std::max(0, frame.height - ch);
+    }
+    unplaced_position(w, r);
+    client_size(w, r);
+    r.width += frame_w;
+    r.height += frame_h;
     return scaled(r, s);
 }
 
@@ -28,11 +44,24 @@ std::optional<Rect> GtkShell::inner_rect(const std::string& label) const {
     const double s = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
     GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w->window));
     GdkRectangle r{};
-    gtk_window_get_size(w->window, &r.width, &r.height);
-    // Until the window manager has placed the window, the position asked
-    // for is the best answer.
-    if (gw && gtk_widget_get_mapped(GTK_WIDGET(w->window)) && w->have_geometry) gdk_window_get_origin(gw, &r.x, &r.y);
-    else unplaced_position(w, r);
+    client_size(w, r);
+    // Until the window manager has placed the window, or while a move it
+    // has not answered is pending, the position asked for is the best answer.
+    const bool placed = gw && gtk_widget_get_mapped(GTK_WIDGET(w->window)) && w->have_geometry;
+    if (placed && !(w->geometry_pending && w->asked)) {
+        gdk_window_get_origin(gw, &r.x, &r.y);
+    } else {
+        unplaced_position(w, r);
+        if (placed) {
+            // The asked position is the frame's: the client area lies inside it.
+            GdkRectangle frame{};
+            int ox = 0, oy = 0;
+            gdk_window_get_frame_extents(gw, &frame);
+            gdk_window_get_origin(gw, &ox, &oy);
+            r.x += ox - frame.x;
+            r.y += oy - frame.y;
+        }
+    }
     return scaled(r, s);
 }
 
@@ -41,6 +70,7 @@ void GtkShell::set_position(const std::string& label, int x, int y) {
     if (!w) return;
     const double s = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
     w->asked = {static_cast<int>(std::lround(x / s)), static_cast<int>(std::lround(y / s))};
+    w->geometry_pending = true;
     gtk_window_move(w->window, w->asked->first, w->asked->second);
 }
 
@@ -49,16 +79,113 @@ void GtkShell::set_size(const std::string& label, int width, int height) {
     Win* w = find(label);
     if (!w) return;
     const double s = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
-    gtk_window_resize(w->window, std::max(1, static_cast<int>(std::lround(width / s))),
-                      std::max(1, static_cast<int>(std::lround(height / s))));
+    ask_size(w, width / s, height / s);
+}
+
+void GtkShell::set_logical_size(const std::string& label, double width, double height) {
+    if (Win* w = find(label)) ask_size(w, width, height);
+}
+
+void GtkShell::ask_size(Win* w, double width, double height) {
+    w->asked_size = {std::max(1, static_cast<int>(std::lround(width))), std::max(1, static_cast<int>(std::lround(height)))};
+    w->geometry_pending = true;
+    gtk_window_resize(w->window, w->asked_size->first, w->asked_size->second);
+}
+
+void GtkShell::client_size(const Win* w, GdkRectangle& r) {
+    if (w->geometry_pending && w->asked_size) {
+        r.width = w->asked_size->first;
+        r.height = w->asked_size->second;
+    } else {
+        gtk_window_get_size(w->window, &r.width, &r.height);
+    }
+}
+
+// GTK cannot refuse: the window manager draws the frame or not.
+std::optional<std::string> GtkShell::set_decorations(const std::string& label, bool on) {
+    Win* w = find(label);
+    if (!w) return "fenêtre inconnue : " + label;
+    gtk_window_set_decorated(w->window, on);
+    send_window_event(label, WindowEvent::Changed);
+    return std::nullopt;
+}
+
+void GtkShell::set_resizable(const std::string& label, bool on) {
+    if (Win* w = find(label)) gtk_window_set_resizable(w->window, on);
+}
+
+void GtkShell::set_skip_taskbar(const std::string& label, bool skip) {
+    Win* w = find(label);
+    if (!w) return;
+    gtk_window_set_skip_taskbar_hint(w->window, skip);
+    gtk_window_set_skip_pager_hint(w->window, skip);
+    send_window_event(label, WindowEvent::Changed);
+}
+
+void GtkShell::set_shadow(const std::string& label, bool on) {
+    if (Win* w = find(label)) w->shadow = on;
+}
+
+// On the work area of the window's monitor, by its outer size.
+void GtkShell::center_window(const std::string& label) {
+    auto m = current_monitor(label);
+    auto outer = outer_rect(label);
+    if (!m || !outer) return;
+    const Rect& a = m->work_area;
+    set_position(label, a.x + (a.width - outer->width) / 2, a.y + (a.height - outer->height) / 2);
 }
 
 void GtkShell::set_always_on_top(const std::string& label, bool on) {
-    if (Win* w = find(label)) gtk_window_set_keep_above(w->window, on);
+    Win* w = find(label);
+    if (!w) return;
+    gtk_window_set_keep_above(w->window, on);
+    w->keep_above = on;
+    if (on) w->keep_below = false;
+    send_window_event(label, WindowEvent::Changed);
 }
 
 void GtkShell::set_always_on_bottom(const std::string& label, bool on) {
-    if (Win* w = find(label)) gtk_window_set_keep_below(w->window, on);
+    Win* w = find(label);
+    if (!w) return;
+    gtk_window_set_keep_below(w->window, on);
+    w->keep_below = on;
+    if (on) w->keep_above = false;
+    if (on) keep_tints_under_boards();
+    send_window_event(label, WindowEvent::Changed);
+}
+
+bool is_tint_window(const std::string& label) { return label.rfind("ztint-", 0) == 0; }
+
+// In the bottom band the zone tints lie under the board windows: a window
+// entering the window manager's below layer lands on top of it, so every
+// tint kept below is lowered to the bottom of that layer again.
+void GtkShell::keep_tints_under_boards() {
+    std::vector<GdkWindow*> tints;
+    {
+        std::lock_guard<std::mutex> lk(wins_m_);
+        for (const auto& [label, w] : wins_)
+            if (is_tint_window(label) && w->keep_below)
+                if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w->window))) tints.push_back(g);
+    }
+    for (GdkWindow* g : tints) gdk_window_lower(g);
+}
+
+WindowFlags GtkShell::window_flags(const std::string& label) const {
+    Win* w = find(label);
+    if (!w) return {};
+    return WindowFlags{gtk_window_get_decorated(w->window) != FALSE,
+                       gtk_window_get_skip_taskbar_hint(w->window) != FALSE, w->keep_above, w->keep_below};
+}
+
+void GtkShell::set_theme_variant(const std::string& label, bool dark) {
+    Win* w = find(label);
+    if (!w) return;
+    // The window's _GTK_THEME_VARIANT, read by window managers that draw the
+    // frame in the client's variant.
+    GtkWidget* widget = GTK_WIDGET(w->window);
+    gtk_widget_realize(widget);
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (gdk && GDK_IS_X11_WINDOW(gdk)) gdk_x11_window_set_theme_variant(gdk, const_cast<char*>(dark ? "dark" : "light"));
 }
 
 void GtkShell::set_ignore_cursor(const std::string& label, bool ignore) {
@@ -81,6 +208,10 @@ double GtkShell::scale_factor(const std::string& label) const {
 }
 
 std::vector<Monitor> GtkShell::monitors() const {
+    {
+        std::lock_guard<std::mutex> lk(monitors_m_);
+        if (monitor_fixture_) return *monitor_fixture_;
+    }
     std::vector<Monitor> out;
     GdkDisplay* d = gdk_display_get_default();
     if (!d) return out;
@@ -100,6 +231,15 @@ std::vector<Monitor> GtkShell::monitors() const {
 std::optional<Monitor> GtkShell::current_monitor(const std::string& label) const {
     Win* w = find(label);
     if (!w) return std::nullopt;
+    std::optional<std::vector<Monitor>> fixture;
+    {
+        std::lock_guard<std::mutex> lk(monitors_m_);
+        fixture = monitor_fixture_;
+    }
+    if (fixture) {
+        if (fixture->empty()) return std::nullopt;
+        return monitor_for_rect(*fixture, outer_rect(label).value_or(Rect{}));
+    }
     GdkDisplay* d = gdk_display_get_default();
     GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w->window));
     GdkMonitor* m = gw ? gdk_display_get_monitor_at_window(d, gw) : nullptr;

@@ -72,7 +72,7 @@ bool engine_processes_running() {
 
 }  // namespace
 
-GtkShell::GtkShell(int argc, char** argv) {
+GtkShell::GtkShell(int argc, char** argv, std::string exe_path) : exe_path_(std::move(exe_path)) {
     for (int i = 0; i < argc; ++i) {
         args_.push_back(argv[i] ? argv[i] : "");
         if (i > 0 && args_.back() == "--automation") automation_ = true;
@@ -178,7 +178,8 @@ int GtkShell::run() {
         std::vector<char*> argv;
         for (auto& a : args_) argv.push_back(a.data());
         argv.push_back(nullptr);
-        ::execv("/proc/self/exe", argv.data());
+        // The path read at start-up: after an update, procfs's self/exe names the replaced file.
+        ::execv(exe_path_.empty() ? "/proc/self/exe" : exe_path_.c_str(), argv.data());
         std::fprintf(stderr, "redémarrage impossible : %s\n", os::error_text(errno).c_str());
         return 1;
     }
@@ -274,6 +275,8 @@ gboolean GtkShell::on_quit(gpointer data) {
 
 namespace shell {
 
-std::unique_ptr<Shell> make_gtk_shell(int argc, char** argv) { return std::make_unique<gtk::GtkShell>(argc, argv); }
+std::unique_ptr<Shell> make_gtk_shell(int argc, char** argv, std::string exe_path) {
+    return std::make_unique<gtk::GtkShell>(argc, argv, std::move(exe_path));
+}
 
 }  // namespace shell

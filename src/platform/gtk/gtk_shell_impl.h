@@ -3,7 +3,7 @@
 // exit), windows.cpp and geometry.cpp, bridge.cpp (page messages and events),
 // schemes.cpp (the app and ombrefile schemes), dialogs.cpp, menus.cpp,
 // drops.cpp, services.cpp (notifications, opener, autostart, global
-// shortcuts), automation.cpp (WebDriver sessions) and control.cpp (the control
+// shortcuts), tray.cpp (the tray icon on the session bus), automation.cpp (WebDriver sessions) and control.cpp (the control
 // channel's view of menus and dialogs).
 #pragma once
 
@@ -60,6 +60,10 @@ private:
 };
 
 class GtkShell;
+struct TrayIcon;   // tray.cpp
+
+// Zone tint windows ("ztint-" + a number) sit under the board windows.
+bool is_tint_window(const std::string& label);
 
 struct Win {
     GtkShell* shell = nullptr;
@@ -68,12 +72,20 @@ struct Win {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* ucm = nullptr;
+    // The secret the shim of this window's top frame puts before each message.
+    std::string frame_token;
     std::vector<RegionRect> region;
     bool ignore_cursor = false;
     Rect last_inner;
     bool have_geometry = false;                // placed by the window manager
     std::optional<std::pair<int, int>> asked;  // last position asked for, logical
+    // A move or resize asked for that the X server has not answered yet: the
+    // geometry read back is the one asked for until the next configure event.
+    bool geometry_pending = false;
+    std::optional<std::pair<int, int>> asked_size;  // last client size asked for, logical
+    bool shadow = true;                        // a flag only: X11 draws no shadow
     bool minimized = false;
+    bool keep_above = false, keep_below = false;   // as last asked (GTK has no getter)
     int crashes = 0;
     // native file drags
     bool dragging = false;
@@ -84,7 +96,7 @@ struct Win {
 
 class GtkShell final : public Shell {
 public:
-    GtkShell(int argc, char** argv);
+    GtkShell(int argc, char** argv, std::string exe_path);
     ~GtkShell() override;
     void register_service(Service s) override { services_.push_back(s); }
     void set_setup_hook(SetupHook hook) override { setup_ = std::move(hook); }
@@ -103,6 +115,8 @@ public:
     // engine's processes are gone, 2 s at most, so the data is on disk before
     // the program ends or starts again.
     void release_engine();
+    // Lowers every tint window kept below to the bottom of the below band. [main thread]
+    void keep_tints_under_boards();
     void exit(int code) override;
     void restart() override;
     void run_on_main(std::function<void()> fn) override;
@@ -119,6 +133,7 @@ public:
     bool is_minimized(const std::string& label) const override;
     bool is_maximized(const std::string& label) const override;
     std::optional<std::string> window_title(const std::string& label) const override;
+    WindowFlags window_flags(const std::string& label) const override;
     void unminimize(const std::string& label) override;
     void maximize(const std::string& label) override;
     void unmaximize(const std::string& label) override;
@@ -129,7 +144,14 @@ public:
     void set_size(const std::string& label, int width, int height) override;
     void set_always_on_top(const std::string& label, bool on) override;
     void set_always_on_bottom(const std::string& label, bool on) override;
+    std::optional<std::string> set_decorations(const std::string& label, bool on) override;
+    void set_resizable(const std::string& label, bool on) override;
+    void set_skip_taskbar(const std::string& label, bool skip) override;
+    void set_shadow(const std::string& label, bool on) override;
+    void set_logical_size(const std::string& label, double width, double height) override;
+    void center_window(const std::string& label) override;
     void set_ignore_cursor(const std::string& label, bool ignore) override;
+    void set_theme_variant(const std::string& label, bool dark) override;
     void set_input_region(const std::string& label, const std::vector<RegionRect>& rects) override;
     double scale_factor(const std::string& label) const override;
     std::vector<Monitor> monitors() const override;
@@ -148,13 +170,20 @@ public:
     void popup_menu(const std::string& window, const std::vector<MenuItem>& items,
                     std::function<void(MenuOutcome)> done) override;
     void notify(const std::string& title, const std::string& body) override;
+    bool notification_server() const override;
     std::optional<std::string> open_url(const std::string& url) override;
     bool autostart_enabled() const override;
     std::optional<std::string> set_autostart(bool on) override;
     std::optional<std::string> register_hotkey(const std::string& accelerator) override;
     std::optional<std::string> unregister_hotkey(const std::string& accelerator) override;
     std::vector<std::string> registered_hotkeys() const override;
+    std::optional<std::string> create_tray(const TrayConfig& cfg) override;
+    bool has_tray(const std::string& id) const override;
+    std::optional<std::string> set_tray_menu(const std::string& id, const std::vector<TrayItem>& items) override;
+    std::optional<std::string> set_tray_tooltip(const std::string& id, const std::string& text) override;
     std::optional<std::string> allow_dir(const std::string& path) override { return scope_.allow(path); }
+    // The application's window icon (none when the resource is missing).
+    GdkPixbuf* window_icon() const { return icon_; }
     bool is_path_allowed(const std::string& path) const override { return scope_.allows(path); }
 
 private:
@@ -200,6 +229,9 @@ private:
     // ---- windows (windows.cpp)
     Win* find(const std::string& label) const;
     bool send_window_event(const std::string& label, WindowEvent ev);
+    // Reports a change of the window's flags or states from the loop's own
+    // signal handlers and the setters.
+    static gboolean on_state_changed(GtkWidget*, GdkEvent*, gpointer data);
     void request_close(Win* w);
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
     static void on_destroy(GtkWidget*, gpointer data);
@@ -209,6 +241,9 @@ private:
 
     // ---- geometry (geometry.cpp)
     static void unplaced_position(const Win* w, GdkRectangle& r);
+    // The client size asked for while the server has not answered, else GTK's.
+    static void client_size(const Win* w, GdkRectangle& r);
+    static void ask_size(Win* w, double width, double height);
     static Rect scaled(const GdkRectangle& r, double s);
     // X11 GDK has one scale for the whole screen.
     static double global_scale();
@@ -278,6 +313,11 @@ private:
     // ---- system services (services.cpp)
     static void on_hotkey(const char*, void* data);
 
+    // ---- the tray (tray.cpp), as the control channel reads and drives it
+    json tray_json(const std::string& id) const;   // null when there is no such icon
+    void tray_click(const std::string& id, const TrayEvent& ev);
+    void tray_choose(const std::string& id, const std::string& item);
+
     // ---- automation (automation.cpp)
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
     // The session's first browsing context is the main window the program
@@ -293,11 +333,15 @@ private:
     // A loop that does not run (before start, after the end) answers an error.
     json on_main_sync(std::function<json()> fn);
     static std::int64_t id_arg(const json& args);
+    static std::vector<Monitor> monitors_arg(const json& args);
     // The menu and dialog handlers of the control channel, listed in control.cpp.
     void register_control_handlers();
+    void register_tray_handlers();
+    static std::string tray_id_arg(const json& args);
     static void unregister_control_handlers();
 
     std::vector<std::string> args_;
+    std::string exe_path_;   // what a restart starts
     bool automation_ = false;
     // Read once: the graphics devices do not change while the program runs.
     const bool software_gl_ = software_gl("/dev", [](const char* name) { return std::getenv(name); });
@@ -331,11 +375,19 @@ private:
 
     DirScope scope_;
 
+    std::map<std::string, std::shared_ptr<TrayIcon>> trays_;   // main thread only
+    int tray_serial_ = 0;
+
     bool automation_main_given_ = false;
     int automation_windows_ = 0;
 
     bool control_on_ = false;                 // OMBRELUNE_CONTROL is set
     std::unique_ptr<ShownMenu> menu_;         // main thread only
+    // Monitors set on the control channel in place of the display's (what X
+    // cannot give: several monitors on one virtual screen, their own scales
+    // and work areas).
+    mutable std::mutex monitors_m_;
+    std::optional<std::vector<Monitor>> monitor_fixture_;
     unsigned menu_serial_ = 0;
     std::map<int, Box> boxes_;                // main thread only
     int next_box_ = 1;

@@ -12,8 +12,14 @@
 
   // The host turns this into true when it records start-up marks.
   const TRACE = false;
+  // The host writes here a secret of this window's top frame: a message
+  // without it (posted from another frame, which has no shim) is refused.
+  const FRAME = "";
 
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.shell;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers.shell;
+  // Taken now, before any page script could replace them and read the secret.
+  const postText = handler ? handler.postMessage.bind(handler) : null;
   const parse = JSON.parse;
 
   function failureText(reason) {
@@ -30,7 +36,7 @@
     if (!handler) return Promise.reject("shell absent");
     let sent;
     try {
-      sent = handler.postMessage(stringify(message));
+      sent = postText(FRAME + "\n" + stringify(message));
     } catch (e) {
       return Promise.reject(failureText(e));
     }
@@ -117,7 +123,7 @@
   function mark(what) {
     if (!TRACE || !handler) return;
     try {
-      Promise.resolve(handler.postMessage(stringify({ kind: "mark", what: String(what) }))).catch(() => {});
+      Promise.resolve(postText(FRAME + "\n" + stringify({ kind: "mark", what: String(what) }))).catch(() => {});
     } catch (e) {
       // A trace mark never breaks the page.
     }

@@ -2,6 +2,8 @@
 // inside the folders opened by allow_dir).
 #include "gtk_shell_impl.h"
 
+#include <gio/gunixinputstream.h>
+
 #include <cstring>
 
 namespace shell::gtk {
@@ -79,32 +81,22 @@ void GtkShell::on_file_request(WebKitURISchemeRequest* req, gpointer data) {
     // "/%2Fhome%2F..." decodes to "//home/...": one leading slash is enough.
     std::string p = *path;
     while (p.size() > 1 && p[0] == '/' && p[1] == '/') p.erase(0, 1);
-    auto inside = self->scope_.resolve_inside(p);
-    if (!inside) {
+    // Opened first, then judged by what was opened: no swap of a folder for a
+    // link between a check and the open can reach outside the scope.
+    auto opened = self->scope_.open_inside(p);
+    using Status = DirScope::OpenedFile::Status;
+    if (opened.status == Status::Refused) {
         finish_text(req, 403, "Forbidden", "accès refusé", true);
         return;
     }
-    GFile* file = g_file_new_for_path(inside->c_str());
-    GFileInputStream* in = g_file_read(file, nullptr, nullptr);
-    g_object_unref(file);
-    if (!in) {
+    if (opened.status != Status::Opened) {
         finish_text(req, 404, "Not Found", "introuvable", true);
         return;
     }
-    GFileInfo* info = g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE "," G_FILE_ATTRIBUTE_STANDARD_TYPE,
-                                                     nullptr, nullptr);
-    gint64 size = -1;
-    if (info) {
-        if (g_file_info_get_file_type(info) != G_FILE_TYPE_REGULAR) {
-            g_object_unref(info);
-            g_object_unref(in);
-            finish_text(req, 404, "Not Found", "introuvable", true);
-            return;
-        }
-        size = g_file_info_get_size(info);
-        g_object_unref(info);
-    }
-    WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(G_INPUT_STREAM(in), size);
+    GInputStream* in = g_unix_input_stream_new(opened.fd, /*close_fd=*/TRUE);
+    const gint64 size = static_cast<gint64>(opened.size);
+    const std::string* inside = &opened.real_path;
+    WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(in, size);
     webkit_uri_scheme_response_set_status(resp, 200, "OK");
     webkit_uri_scheme_response_set_content_type(resp, mime_type_for(*inside).c_str());
     SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

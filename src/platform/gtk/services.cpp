@@ -15,8 +15,41 @@
 
 namespace shell::gtk {
 
+namespace {
+
+// A server that reads markup in bodies would take "&" or "<" of a plain
+// text for markup (and drop or refuse the notification): escape for it.
+std::string body_for_server(const std::string& body) {
+    bool markup = false;
+    GList* caps = notify_get_server_caps();
+    for (GList* c = caps; c; c = c->next) markup = markup || g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0;
+    g_list_free_full(caps, g_free);
+    if (!markup) return body;
+    char* escaped = g_markup_escape_text(body.c_str(), -1);
+    std::string out = escaped;
+    g_free(escaped);
+    return out;
+}
+
+}  // namespace
+
+bool GtkShell::notification_server() const {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return false;
+    GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                              "NameHasOwner", g_variant_new("(s)", "org.freedesktop.Notifications"),
+                                              G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!r) return false;
+    gboolean owned = FALSE;
+    g_variant_get(r, "(b)", &owned);
+    g_variant_unref(r);
+    return owned != FALSE;
+}
+
 void GtkShell::notify(const std::string& title, const std::string& body) {
-    auto show = [this, title, body] {
+    auto show = [this, title, plain = body] {
+        const std::string body = body_for_server(plain);
         NotifyNotification* n = notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
         if (icon_) notify_notification_set_image_from_pixbuf(n, icon_);
         GError* err = nullptr;

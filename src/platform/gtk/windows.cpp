@@ -33,6 +33,9 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& cfg) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     w->window = GTK_WINDOW(window);
     gtk_window_set_title(w->window, cfg.title.c_str());
+    // The label as the window's role (WM_WINDOW_ROLE): windows sharing a
+    // title stay told apart by the window manager and the session.
+    gtk_window_set_role(w->window, cfg.label.c_str());
     gtk_window_set_default_size(w->window, static_cast<int>(std::lround(cfg.width)),
                                 static_cast<int>(std::lround(cfg.height)));
     if (cfg.min_width || cfg.min_height) {
@@ -45,9 +48,12 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& cfg) {
     gtk_window_set_resizable(w->window, cfg.resizable);
     gtk_window_set_keep_above(w->window, cfg.always_on_top);
     gtk_window_set_keep_below(w->window, cfg.always_on_bottom);
+    w->keep_above = cfg.always_on_top;
+    w->keep_below = cfg.always_on_bottom && !cfg.always_on_top;
     gtk_window_set_skip_taskbar_hint(w->window, cfg.skip_taskbar);
     gtk_window_set_skip_pager_hint(w->window, cfg.skip_taskbar);
     gtk_window_set_focus_on_map(w->window, cfg.focused);
+    gtk_window_set_accept_focus(w->window, cfg.accepts_focus);
     if (icon_) gtk_window_set_icon(w->window, icon_);
     if (cfg.x && cfg.y) {
         double s = global_scale();
@@ -73,7 +79,14 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& cfg) {
     webkit_user_content_manager_register_script_message_handler_with_reply(w->ucm, "shell", nullptr);
     g_signal_connect(w->ucm, "script-message-with-reply-received::shell", G_CALLBACK(&GtkShell::on_message), w);
     const gchar* allow[] = {"app://localhost/*", nullptr};
-    WebKitUserScript* script = webkit_user_script_new(shim_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    // Only the top frame gets the shim, and with it this window's secret.
+    gchar* token = g_uuid_string_random();
+    w->frame_token = token;
+    g_free(token);
+    std::string shim = shim_;
+    if (auto at = shim.find("const FRAME = \"\";"); at != std::string::npos)
+        shim.replace(at, std::strlen("const FRAME = \"\";"), "const FRAME = \"" + w->frame_token + "\";");
+    WebKitUserScript* script = webkit_user_script_new(shim.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(w->ucm, script);
     webkit_user_script_unref(script);
@@ -98,6 +111,7 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& cfg) {
         GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(w->view, &clear);
     }
+    if (!cfg.accepts_focus) gtk_widget_set_can_focus(GTK_WIDGET(w->view), FALSE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
 
     g_signal_connect(w->view, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), w);
@@ -132,9 +146,13 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& cfg) {
                      }), w);
     g_signal_connect(window, "configure-event", G_CALLBACK(&GtkShell::on_configure), w);
     g_signal_connect(window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* ev, gpointer d) -> gboolean {
-                         static_cast<Win*>(d)->minimized = (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+                         auto* w = static_cast<Win*>(d);
+                         w->minimized = (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+                         w->shell->send_window_event(w->label, WindowEvent::Changed);
                          return FALSE;
                      }), w);
+    g_signal_connect(window, "map-event", G_CALLBACK(&GtkShell::on_state_changed), w);
+    g_signal_connect(window, "unmap-event", G_CALLBACK(&GtkShell::on_state_changed), w);
 
     {
         std::lock_guard<std::mutex> lk(wins_m_);
@@ -235,6 +253,19 @@ Win* GtkShell::find(const std::string& label) const {
     return it == wins_.end() ? nullptr : it->second.get();
 }
 
+gboolean GtkShell::on_state_changed(GtkWidget*, GdkEvent* ev, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    if (ev && ev->type == GDK_MAP) {
+        // A window manager reads an input shape set before it took the
+        // window only as a change: given again, it reaches the frame too.
+        if (w->ignore_cursor || !w->region.empty()) w->shell->apply_input_shape(w);
+        // A tint mapped after it was set below may have been stacked over the boards.
+        if (w->keep_below && is_tint_window(w->label)) w->shell->keep_tints_under_boards();
+    }
+    w->shell->send_window_event(w->label, WindowEvent::Changed);
+    return FALSE;
+}
+
 bool GtkShell::send_window_event(const std::string& label, WindowEvent ev) {
     bool prevent = false;
     if (window_handler_) window_handler_(*this, label, ev, prevent);
@@ -285,6 +316,8 @@ void GtkShell::on_destroy(GtkWidget*, gpointer data) {
 gboolean GtkShell::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
     auto* w = static_cast<Win*>(data);
     GtkShell* self = w->shell;
+    // The server has answered: from now on the geometry is read back from it.
+    w->geometry_pending = false;
     const bool had = w->have_geometry;
     w->have_geometry = true;   // the window manager has placed it
     auto r = self->inner_rect(w->label);

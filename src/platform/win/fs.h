@@ -96,6 +96,8 @@ std::variant<FileInfo, std::string> file_info(const std::string& path);
 struct FolderEntry {
     std::string name;
     FileInfo info;
+    // False when next_brief left the size and time unread.
+    bool complete = true;
 };
 
 // A folder listing in the order the system returns the entries, "." and ".."
@@ -112,6 +114,13 @@ public:
     // The next entry; false at the end (or when the listing fails half-way:
     // what was read stands).
     bool next(FolderEntry& out);
+    // The same, reading no more than the listing itself tells: where it gives
+    // the kind of an entry, the attributes come from that kind alone and
+    // out.complete is false (size and time unread) until complete(out).
+    bool next_brief(FolderEntry& out);
+    // Reads what next_brief left out of e, an entry of this listing; false
+    // when the entry can no longer be read.
+    bool complete(FolderEntry& e);
 
     struct State;
 

@@ -5,8 +5,12 @@
 #pragma once
 
 #include "handles.h"
+#include "regions.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -22,5 +26,42 @@ void own_window_focus(const std::string& label, bool focused);
 
 // The handle of an own window, null when that label is not registered.
 HWND own_window(const std::string& label);
+
+// Where a window sits in the stack: kept below the others, among them, or
+// kept above them.
+enum class Band { Below, Normal, Above };
+
+// What the shell reports of one of its windows. Rectangles in screen
+// coordinates, physical pixels: the whole window with its frame, and its
+// client area.
+struct OwnWindowState {
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool decorated = true;
+    bool taskbar = true;     // listed in the taskbar
+    Band band = Band::Normal;
+    RECT outer;
+    RECT client;
+};
+
+// Keeps the layer's record of an own window in step with the shell
+// (registers the label when needed). [any thread]
+void update_own_window(const std::string& label, const OwnWindowState& state);
+
+// One piece of a window region handed back to the shell, in client
+// coordinates: a rectangle, its corners rounded with `radius` (0: square).
+struct ClientRegionPiece {
+    int x = 0, y = 0, width = 0, height = 0, radius = 0;
+};
+
+// Where the region SetWindowRgn gives an own window takes effect: the
+// shell's input shape of that window. Called with none when the window has
+// no region any more (the whole window takes input), with the region's
+// pieces otherwise (an empty list: no input at all). On Windows the system
+// applies the region itself and the sink is never called. [main thread]
+using RegionSink =
+    std::function<void(const std::string& label, const std::optional<std::vector<ClientRegionPiece>>& pieces)>;
+void set_own_region_sink(RegionSink sink);
 
 }  // namespace win

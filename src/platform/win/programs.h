@@ -59,16 +59,27 @@ std::variant<ProgramLaunch, std::string> cmd_start_launch(const std::string& tar
 // waited for. Answers the system's text when it cannot be started.
 std::optional<std::string> start_program(const ProgramLaunch& launch);
 
-// Runs the program, collects its standard output and waits for its end, at most
-// `limit`; a program still running then is ended and counts as no answer.
-struct ProgramOutput {
-    enum class Status { Finished, NotStarted, TimedOut };
-    Status status = Status::NotStarted;
-    std::string output;   // standard output, when finished
-    int exit_code = 0;    // when finished
-    std::string error;    // the system's text, when not started
+// What a waited-for run hands the program and keeps of it beyond its
+// standard output.
+struct RunOptions {
+    std::string input;             // written to standard input, which is then closed (empty: nothing)
+    bool capture_error = false;    // standard error kept in ProgramOutput::error_output (else discarded)
+    std::size_t output_cap = 0;    // past this many bytes of standard output the program is ended (0: no cap)
 };
-ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit);
+
+// Runs the program, collects its standard output and waits for its end, at most
+// `limit`; a program still running then is ended and counts as no answer. A
+// program whose output passes the cap is ended as well (TooLarge).
+struct ProgramOutput {
+    enum class Status { Finished, NotStarted, TimedOut, TooLarge };
+    Status status = Status::NotStarted;
+    std::string output;         // standard output, when finished
+    std::string error_output;   // standard error, when finished and asked for
+    int exit_code = 0;          // when finished
+    std::string error;          // the system's text, when not started
+};
+ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit,
+                          const RunOptions& options = {});
 
 // A console program such as reg writes to a pipe in the console's OEM code
 // page, not in UTF-8 ("é" is the byte 0x82 in the code pages of French

@@ -218,11 +218,8 @@ inline void unbuilt_and_unknown_commands(Session&, Check& c) {
         Expect answer;
     };
     const Row rows[] = {
-        {"clipboard_history", json::object(), failure(unavailable("clipboard_history"))},
-        {"set_hotkey", {{"combo", "Control+Shift+K"}}, failure(unavailable("set_hotkey"))},
-        {"sys_stats", json::object(), failure(unavailable("sys_stats"))},
-        {"open_settings", {{"tab", nullptr}}, failure(unavailable("open_settings"))},
-        {"fetch_text", {{"url", "https://example.invalid/"}}, failure(unavailable("fetch_text"))},
+        {"set_tray_layouts", {{"items", json::array()}, {"active", ""}}, failure("icône de notification absente")},
+        {"fetch_text", {{"url", "http://example.invalid/"}}, failure("Adresse https:// attendue")},
         // The arguments are decoded before the feature is found missing.
         {"set_hotkey", json::object(), failure(missing("combo", "set_hotkey"))},
         {"sync_screens", {{"screens", json::array()}}, failure(missing("veilScreens", "sync_screens"))},
@@ -346,7 +343,11 @@ inline void start_up_hands_the_bridge_to_the_shell(Session& s, Check& c) {
             LC_EQ(c, std::string(shell::service_name(sh.services().front())), std::string("opener"));
             LC_EQ(c, std::string(shell::service_name(sh.services().back())), std::string("global-shortcuts"));
         }
-        LC_EQ(c, sh.unexpected_calls(), std::vector<std::string>());
+        // The setup hook registers the two built-in hotkeys and creates the
+        // tray icon; nothing else reaches the shell.
+        LC_EQ(c, sh.unexpected_calls(),
+              (std::vector<std::string>{"register_hotkey Control+Shift+Space", "register_hotkey Control+Alt+D",
+                                        "create_tray main"}));
     }
     c.row("a second start does not add the profile twice");
     s.set_environment(ARGS, "");

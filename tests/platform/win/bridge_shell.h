@@ -122,6 +122,15 @@ public:
     void set_size(const std::string& l, int, int) override { unexpected("set_size " + l); }
     void set_always_on_top(const std::string& l, bool) override { unexpected("set_always_on_top " + l); }
     void set_always_on_bottom(const std::string& l, bool) override { unexpected("set_always_on_bottom " + l); }
+    std::optional<std::string> set_decorations(const std::string& l, bool) override {
+        unexpected("set_decorations " + l);
+        return std::nullopt;
+    }
+    void set_resizable(const std::string& l, bool) override { unexpected("set_resizable " + l); }
+    void set_skip_taskbar(const std::string& l, bool) override { unexpected("set_skip_taskbar " + l); }
+    void set_shadow(const std::string& l, bool) override { unexpected("set_shadow " + l); }
+    void set_logical_size(const std::string& l, double, double) override { unexpected("set_logical_size " + l); }
+    void center_window(const std::string& l) override { unexpected("center_window " + l); }
     void set_ignore_cursor(const std::string& l, bool) override { unexpected("set_ignore_cursor " + l); }
     void set_input_region(const std::string& l, const std::vector<shell::RegionRect>&) override {
         unexpected("set_input_region " + l);
@@ -157,6 +166,7 @@ public:
         done({std::nullopt, std::string("pas de menu ici")});
     }
     void notify(const std::string& title, const std::string&) override { unexpected("notify " + title); }
+    bool notification_server() const override { return false; }
     std::optional<std::string> open_url(const std::string& url) override {
         unexpected("open_url " + url);
         return std::nullopt;
@@ -175,6 +185,19 @@ public:
         return std::nullopt;
     }
     std::vector<std::string> registered_hotkeys() const override { return {}; }
+    std::optional<std::string> create_tray(const shell::TrayConfig& cfg) override {
+        unexpected("create_tray " + cfg.id);
+        return std::nullopt;
+    }
+    bool has_tray(const std::string&) const override { return false; }
+    std::optional<std::string> set_tray_menu(const std::string& id, const std::vector<shell::TrayItem>&) override {
+        unexpected("set_tray_menu " + id);
+        return std::nullopt;
+    }
+    std::optional<std::string> set_tray_tooltip(const std::string& id, const std::string&) override {
+        unexpected("set_tray_tooltip " + id);
+        return std::nullopt;
+    }
 
     // ---- for the case
     void on_run(std::function<void(StandInShell&)> fn) { on_run_ = std::move(fn); }

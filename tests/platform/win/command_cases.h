@@ -7,11 +7,15 @@
 
 #include "platform/win/layer_cases.h"
 
+#include "desktop_cases.h"
 #include "files.h"
+#include "region_cases.h"
 #include "services/search.h"
+#include "services/sys_stats.h"
 #include "store.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace command_cases {
@@ -143,7 +147,90 @@ inline void store_keeps_an_unusable_document_aside(Session& s, Check& c) {
     LC_EQ(c, s.read_file(data), std::optional<std::string>("{}"));
 }
 
-inline void store_a_failed_rename_keeps_both_texts(Session& s, Check& c) {
+// Each kind of data file the page cannot use: copied aside before the load
+// answers, so the page's next save cannot lose it.
+inline void store_keeps_every_kind_of_unusable_document_aside(Session& s, Check& c) {
+    FixedClock clock(2000000000);
+    int round = 0;
+    // A data folder of its own for each row, with the data file's bytes.
+    auto fresh = [&](std::string& data) {
+        const std::string dir = wfs::join(roaming_folder(s, "Inutilisable " + std::to_string(++round)),
+                                          commands::APP_IDENTIFIER);
+        s.make_directory(dir);
+        data = wfs::join(dir, commands::DATA_FILE);
+        return data + ".illisible-2000000000";
+    };
+    struct Row {
+        const char* label;
+        std::string bytes;
+        bool answered;   // valid UTF-8: the text is still answered as it stands
+    };
+    const Row rows[] = {
+        {"Latin-1", "{\"nom\":\"\xE9t\xE9\"}", false},
+        {"truncated JSON", "{\"tiles\":[{\"id\":", true},
+        {"not an object", "[1,2]", true},
+        {"nested deeper than the bound", std::string(100000, '[') + std::string(100000, ']'), true},
+        {"not JSON at all", "bonjour", true},
+    };
+    for (const auto& row : rows) {
+        c.row(row.label);
+        std::string data;
+        const std::string kept = fresh(data);
+        s.write_file(data, row.bytes);
+        const auto r = commands::load_data();
+        LC_EQ(c, r.ok, row.answered);
+        if (row.answered) LC_TRUE(c, text_of(r) == row.bytes);
+        LC_TRUE(c, s.read_file(kept) == std::optional<std::string>(row.bytes));
+        LC_TRUE(c, commands::save_data("{}").ok);
+        LC_TRUE(c, s.read_file(kept) == std::optional<std::string>(row.bytes));
+    }
+    c.row("a usable document is not copied");
+    std::string data;
+    std::string kept = fresh(data);
+    s.write_file(data, "{\"tiles\":[]}");
+    LC_TRUE(c, commands::load_data().ok);
+    LC_EQ(c, s.read_file(kept), std::optional<std::string>());
+    c.row("a folder in its place moves aside whole, and saves work again");
+    kept = fresh(data);
+    s.make_directory(data);
+    s.write_file(wfs::join(data, "inside"), "x");
+    LC_TRUE(c, !commands::load_data().ok);
+    LC_EQ(c, s.read_file(wfs::join(kept, "inside")), std::optional<std::string>("x"));
+    LC_TRUE(c, commands::save_data("{}").ok);
+    LC_EQ(c, s.read_file(data), std::optional<std::string>("{}"));
+}
+
+// A NUL would cut the path where the system reads it and name another file.
+inline void path_commands_refuse_a_nul(Session& s, Check& c) {
+    // Not "nul": a reserved device name on Windows.
+    const std::string dir = s.scratch_path("octet z\xC3\xA9ro");
+    s.make_directory(dir);
+    const std::string notes = wfs::join(dir, "notes.txt");
+    s.write_file(notes, "secret");
+    const std::string cut = notes + std::string("\0.json", 6);
+    const std::string folder_cut = dir + std::string("\0", 1) + wfs::PATH_SEPARATOR + "x";
+    const std::string refused = "failure: chemin invalide";
+    struct Row {
+        const char* label;
+        std::function<CommandResult()> call;
+    };
+    const Row rows[] = {
+        {"read_text_file", [&] { return commands::read_text_file(cut); }},
+        {"write_text_file", [&] { return commands::write_text_file(cut, "remplac\xC3\xA9"); }},
+        {"read_image_b64", [&] { return commands::read_image_b64(cut); }},
+        {"list_dir", [&] { return commands::list_dir(folder_cut); }},
+        {"search_dir", [&] { return commands::search_dir(folder_cut, "", {}, false); }},
+    };
+    for (const auto& row : rows) {
+        c.row(row.label);
+        LC_EQ(c, text_of(row.call()), refused);
+    }
+    c.row("the file before the NUL is untouched");
+    LC_EQ(c, s.read_file(notes), std::optional<std::string>("secret"));
+    LC_EQ(c, names_in(dir), (std::set<std::string>{"notes.txt"}));
+}
+
+inline void store_a_failed_rename_keeps_the_document_and_no_temporary_file(Session& s, Check& c) {
     const std::string dir = wfs::join(roaming_folder(s, "Roaming"), commands::APP_IDENTIFIER);
     const std::string data = wfs::join(dir, commands::DATA_FILE);
     // A name that a file cannot be renamed over.
@@ -151,7 +238,8 @@ inline void store_a_failed_rename_keeps_both_texts(Session& s, Check& c) {
     s.write_file(wfs::join(data, "inside"), "x");
     const auto r = commands::save_data("new text");
     LC_TRUE(c, !r.ok && r.error.find(" (os error ") != std::string::npos);
-    LC_EQ(c, s.read_file(data + ".tmp"), std::optional<std::string>("new text"));
+    LC_EQ(c, s.read_file(data + ".tmp"), std::optional<std::string>());
+    LC_EQ(c, names_in(dir), (std::set<std::string>{commands::DATA_FILE}));
     LC_EQ(c, s.read_file(wfs::join(data, "inside")), std::optional<std::string>("x"));
 }
 
@@ -444,6 +532,29 @@ inline void search_dir_finds_names_by_words_and_types(Session& s, Check& c) {
         LC_EQ(c, text_of(commands::search_dir(bad, "", {}, false)), std::string("failure: Dossier introuvable"));
 }
 
+inline void sys_stats_answers_the_drives_of_a_size(Session& s, Check& c) {
+    const auto d = s.drives();
+    commands::sys_stats_reset_for_tests();
+    const auto r = commands::sys_stats_blocking();
+    commands::sys_stats_reset_for_tests();
+    LC_TRUE(c, r.ok);
+    if (!r.ok) return;
+    const double cpu = r.value["cpu"].get<double>();
+    LC_TRUE(c, cpu >= 0 && cpu <= 100);
+    LC_TRUE(c, r.value["mem_total"].get<std::uint64_t>() > 0);
+    std::vector<std::string> mounts;
+    json removable;
+    for (const auto& disk : r.value["disks"]) {
+        mounts.push_back(disk["mount"].get<std::string>());
+        if (disk["mount"] == d.removable) removable = disk;
+    }
+    LC_TRUE(c, std::find(mounts.begin(), mounts.end(), d.system) != mounts.end());
+    LC_TRUE(c, std::find(mounts.begin(), mounts.end(), d.missing) == mounts.end());
+    LC_EQ(c, removable.is_object() ? removable["name"].get<std::string>() : std::string("<absent>"), d.removable_label);
+    LC_TRUE(c, removable.is_object() && removable["removable"] == true);
+    LC_TRUE(c, r.value["net_down"].get<double>() >= 0 && r.value["net_up"].get<double>() >= 0);
+}
+
 }  // namespace detail
 
 inline const std::vector<Case>& cases() {
@@ -452,13 +563,25 @@ inline const std::vector<Case>& cases() {
         {"store_saves_loads_and_keeps_ten_backups", store_saves_loads_and_keeps_ten_backups},
         {"store_brings_in_the_legacy_folder", store_brings_in_the_legacy_folder},
         {"store_keeps_an_unusable_document_aside", store_keeps_an_unusable_document_aside},
-        {"store_a_failed_rename_keeps_both_texts", store_a_failed_rename_keeps_both_texts},
+        {"store_a_failed_rename_keeps_the_document_and_no_temporary_file",
+         store_a_failed_rename_keeps_the_document_and_no_temporary_file},
+        {"store_keeps_every_kind_of_unusable_document_aside", store_keeps_every_kind_of_unusable_document_aside},
+        {"path_commands_refuse_a_nul", path_commands_refuse_a_nul},
         {"list_dir_answers_the_visible_entries", list_dir_answers_the_visible_entries},
         {"list_dir_looks_at_a_thousand_entries", list_dir_looks_at_a_thousand_entries},
         {"reading_and_writing_files", reading_and_writing_files},
         {"windows_wallpaper_reads_the_tool_in_its_code_page", windows_wallpaper_reads_the_tool_in_its_code_page},
         {"the_wallpaper_stamp", the_wallpaper_stamp},
         {"search_dir_finds_names_by_words_and_types", search_dir_finds_names_by_words_and_types},
+        {"sys_stats_answers_the_drives_of_a_size", sys_stats_answers_the_drives_of_a_size},
+        {"a_window_region_takes_the_points_of_its_rectangles", a_window_region_takes_the_points_of_its_rectangles},
+        {"desktop_list_view_in_each_layout", desktop_list_view_in_each_layout},
+        {"desktop_windows_in_the_top_level_list", desktop_windows_in_the_top_level_list},
+        {"desktop_labels_and_places_through_the_remote_block", desktop_labels_and_places_through_the_remote_block},
+        {"desktop_icons_move_spacing_and_styles", desktop_icons_move_spacing_and_styles},
+        {"desktop_remote_block_needs_the_memory_rights", desktop_remote_block_needs_the_memory_rights},
+        {"desktop_remote_blocks_are_released_and_independent", desktop_remote_blocks_are_released_and_independent},
+        {"desktop_icons_toggle_hides_and_shows", desktop_icons_toggle_hides_and_shows},
     };
     return all;
 }

@@ -76,7 +76,18 @@ TEST(SimFs, LinksAreSymbolicLinkReparsePoints) {
     std::map<std::string, wfs::FileInfo> listed;
     wfs::FolderListing listing(tmp.str());
     for (wfs::FolderEntry e; listing.next(e);) listed[e.name] = e.info;
+    // The brief listing gives the same attributes before the entry is
+    // completed, and the same data after.
+    std::map<std::string, wfs::FileInfo> brief, completed;
+    wfs::FolderListing briefly(tmp.str());
+    for (wfs::FolderEntry e; briefly.next_brief(e);) {
+        brief[e.name] = e.info;
+        ASSERT_TRUE(briefly.complete(e)) << e.name;
+        EXPECT_TRUE(e.complete);
+        completed[e.name] = e.info;
+    }
     ASSERT_EQ(listed.size(), std::size(cases));
+    ASSERT_EQ(brief.size(), std::size(cases));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto& i = listed[c.name];
@@ -84,6 +95,22 @@ TEST(SimFs, LinksAreSymbolicLinkReparsePoints) {
         EXPECT_EQ(i.reparse_tag, c.tag);
         EXPECT_EQ(i.size, c.size);
         EXPECT_EQ(wfs::is_real_folder(i), std::string(c.name) == "dossier");
+        EXPECT_EQ(brief[c.name].attributes, c.attributes);
+        EXPECT_EQ(wfs::is_real_folder(brief[c.name]), wfs::is_real_folder(i));
+        EXPECT_EQ(completed[c.name].size, c.size);
+        EXPECT_EQ(completed[c.name].last_write_ms, i.last_write_ms);
+        EXPECT_EQ(completed[c.name].reparse_tag, c.tag);
+    }
+    // An entry gone between the listing and its completion cannot be read.
+    wfs::FolderListing later(tmp.str());
+    wfs::FolderEntry gone;
+    do {
+        ASSERT_TRUE(later.next_brief(gone));
+    } while (gone.name != "fichier");
+    std::filesystem::remove(tmp.path / "fichier");
+    // A file system that gives no kind read it at once.
+    if (!gone.complete) {
+        EXPECT_FALSE(later.complete(gone));
     }
     // Followed: a broken link has no metadata.
     EXPECT_EQ(std::get<std::string>(wfs::file_info((tmp.path / "casse").string())),

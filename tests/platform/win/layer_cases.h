@@ -9,11 +9,13 @@
 // compiles with GCC for Linux and with mingw-w64 for Windows.
 #pragma once
 
+#include "layer_cases/clipboard.h"
 #include "layer_cases/environment.h"
 #include "layer_cases/files.h"
 #include "layer_cases/processes.h"
 #include "layer_cases/programs.h"
 #include "layer_cases/settings.h"
+#include "layer_cases/system.h"
 
 #include <vector>
 
@@ -51,6 +53,10 @@ inline const std::vector<Case>& cases() {
         {"environment_values_are_set_for_the_process", environment_values_are_set_for_the_process},
         {"own_process_and_its_image", own_process_and_its_image},
         {"another_process_window_and_the_foreground", another_process_window_and_the_foreground},
+        {"clipboard_text_goes_out_and_comes_back", clipboard_text_goes_out_and_comes_back},
+        {"physical_memory_is_read", physical_memory_is_read},
+        {"drives_are_listed_with_their_types_labels_and_sizes", drives_are_listed_with_their_types_labels_and_sizes},
+        {"network_interfaces_are_read", network_interfaces_are_read},
     };
     return all;
 }

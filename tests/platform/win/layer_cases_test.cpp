@@ -5,10 +5,13 @@
 
 #include "sim_env.h"
 
+#include "platform/win/sim/desktop.h"
 #include "platform/win/sim/processes.h"
 #include "platform/win/sim/registry.h"
+#include "platform/win/sim/system_info.h"
 #include "platform/win/bridge_cases.h"
 #include "platform/win/command_cases.h"
+#include "win/fixture_icons.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +46,7 @@ public:
         env_.push_back(std::make_unique<testenv::ScopedEnv>("XDG_CONFIG_HOME", std::nullopt));
     }
     ~SimSession() override {
+        if (framed_) win::unregister_own_window("framed-case");
         release_->set_value();
         win::sim::set_effect_sink({});
         win::sim::reset_program_models();
@@ -51,6 +55,18 @@ public:
     }
 
     std::string name() const override { return "sim"; }
+
+    Drives drives() override {
+        win::sim::system_load({
+            {"memory", {{"total", 8ull << 30}, {"available", 3ull << 30}}},
+            {"volumes",
+             {{{"root", "C:\\"}, {"label", ""}, {"type", "fixed"}, {"total", 64ull << 30}, {"free", 20ull << 30}},
+              {{"root", "Q:\\"}, {"type", "fixed"}, {"total", 1ull << 30}, {"free", 1ull << 30}, {"readable", false}},
+              {{"root", "R:\\"}, {"label", "OMBRE-CLE"}, {"type", "removable"}, {"total", 4ull << 30}, {"free", 1ull << 30}}}},
+            {"interfaces", {{{"alias", "Ethernet"}, {"in", 1000}, {"out", 200}}}},
+        });
+        return {"C:\\", "R:\\", "OMBRE-CLE", "Q:\\", "B:\\"};
+    }
 
     std::string scratch_path(const std::string& name) override { return (tmp_.path / "scratch" / name).string(); }
     void make_directory(const std::string& path) override { fs::create_directories(path); }
@@ -138,11 +154,43 @@ public:
         return OtherWindow{w, pid, image};
     }
     void bring_to_front(win::HWND window) override { win::sim::set_foreground_window(window); }
+    win::HWND framed_window() override {
+        // As the shell reports a decorated window: a 31-pixel title bar, 8-pixel sides.
+        const win::HWND w = win::register_own_window("framed-case");
+        win::OwnWindowState st;
+        st.visible = true;
+        st.outer = {100, 100, 500, 400};
+        st.client = {108, 131, 492, 392};
+        win::update_own_window("framed-case", st);
+        framed_ = true;
+        return w;
+    }
+
+    bool desktop(const std::string& layout) override {
+        json section = {{"layout", layout}, {"cell_w", fixture::CELL_W}, {"cell_h", fixture::CELL_H}};
+        json items = json::array();
+        if (layout == "workerw") {
+            section["auto_arrange"] = true;
+            items.push_back({{"label", fixture::WORKER_LABELS[1]}, {"x", 20}, {"y", 10}});
+        } else {
+            for (const auto& icon : fixture::desktop_icons())
+                items.push_back({{"label", icon.label}, {"x", icon.x}, {"y", icon.y}});
+        }
+        section["items"] = items;
+        win::sim::desktop_load(section);
+        return true;
+    }
+    bool remote_block_freed(std::uintptr_t address) override { return !win::sim::remote_block_live(address); }
+    bool handle_closed(win::HANDLE handle) override { return !win::sim::process_handle(handle).has_value(); }
+    std::optional<unsigned> live_blocks_and_handles() override {
+        return win::sim::live_remote_blocks() + win::sim::open_process_handles();
+    }
 
 private:
     testenv::TempDir tmp_;
     std::vector<std::unique_ptr<testenv::ScopedEnv>> env_;
     json folders_ = json::object();
+    bool framed_ = false;
     std::shared_ptr<std::promise<void>> release_ = std::make_shared<std::promise<void>>();
 };
 

@@ -203,9 +203,10 @@ describe("the sidebar", () => {
     const first = mount(groups, { slots: { newGroup: undefined } });
     expect((screen.getByTitle("Nouveau groupe") as HTMLButtonElement).disabled).toBe(true);
     first.view.unmount();
-    mount(groups, { slots: { editGroup, newGroup } });
+    const { q } = mount(groups, { slots: { editGroup, newGroup } });
     fireEvent.doubleClick(screen.getByTitle("Bureau — double-clic pour modifier"));
-    fireEvent.doubleClick(screen.getByText("Tout"));
+    // The sidebar's "Tout", not the welcome's mode of the same name.
+    fireEvent.doubleClick(within(q(".navlist") as HTMLElement).getByText("Tout"));
     expect(editGroup.mock.calls).toEqual([["Bureau"]]);
     fireEvent.click(screen.getByTitle("Nouveau groupe"));
     expect(newGroup).toHaveBeenCalledTimes(1);

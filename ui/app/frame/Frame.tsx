@@ -7,7 +7,8 @@ import { command, quietly } from "../../core/commands";
 import { useFrameSlots } from "../../core/frame/slots";
 import { useFrameState } from "../../core/frame/useFrame";
 import { useRoot } from "../../core/root";
-import { backgroundLayers, IconTintFilter, SettingsOverlayPlaceholder } from "../../settings";
+import { backgroundLayers, IconTintFilter } from "../../settings";
+import { RootSettings } from "../settings";
 import { Corner } from "./Corner";
 import { BoardPlaceholder, TilePagePlaceholder } from "./placeholders";
 import { Sidebar } from "./Sidebar";
@@ -68,7 +69,7 @@ export function Frame() {
       <Corner />
       <IconTintFilter s={settings} />
       {slots.menu}
-      {root.settingsOverlay && <SettingsOverlayPlaceholder />}
+      {root.settingsOverlay && <RootSettings standalone={false} />}
       {slots.overlays}
     </div>
   );

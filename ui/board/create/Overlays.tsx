@@ -3,9 +3,13 @@
 // overlay that the frame draws first: the tile editor, the
 // template picker, the add dialog, the compartment editor, the group editor.
 
-import { GroupEditor, PanelEditor, TileEditor } from "../editors";
+import { useMemo } from "react";
+import { useFrameState } from "../../core/frame/useFrame";
+import { useRoot } from "../../core/root";
+import { geocodeCity, weatherServicesOf } from "../../core/weather";
+import { GroupEditor, PanelEditor, TileEditor, type ZoneRules } from "../editors";
 import { AddToPanelDialog } from "./AddToPanelDialog";
-import { TemplatePicker } from "./TemplatePicker";
+import { TemplatePicker, type TemplatesApi } from "../templates";
 import type { EditingApi } from "./useEditing";
 
 export interface EditingOverlaysProps {
@@ -14,10 +18,18 @@ export interface EditingOverlaysProps {
   groups: readonly string[];
   /** The welcome has been closed once already. */
   welcomed: boolean;
+  /** The templates the picker lists and applies. */
+  templates: TemplatesApi;
+  /** The zone rule editor the compartment editor shows for a zone. */
+  zoneRules?: ZoneRules;
 }
 
-export function EditingOverlays({ editing, groups, welcomed }: EditingOverlaysProps) {
+export function EditingOverlays({ editing, groups, welcomed, templates, zoneRules }: EditingOverlaysProps) {
   const { tileEditor, panelEditor, groupEditor, addTarget } = editing;
+  const { settings } = useRoot();
+  const { screenKey } = useFrameState();
+  const geocodeBase = weatherServicesOf(settings).geocode;
+  const geocode = useMemo(() => (text: string) => geocodeCity(text, geocodeBase), [geocodeBase]);
   return (
     <>
       {tileEditor !== null && (
@@ -31,11 +43,10 @@ export function EditingOverlays({ editing, groups, welcomed }: EditingOverlaysPr
       )}
       {editing.templatesOpen && (
         <TemplatePicker
+          api={templates}
           welcomed={welcomed}
-          onNewPanel={() => {
-            editing.closeTemplates();
-            editing.openNewPanel();
-          }}
+          current={settings}
+          screenKey={screenKey}
           onClose={editing.closeTemplates}
         />
       )}
@@ -55,6 +66,8 @@ export function EditingOverlays({ editing, groups, welcomed }: EditingOverlaysPr
           initial={panelEditor.initial}
           groups={groups}
           isNew={panelEditor.target === "new"}
+          geocode={geocode}
+          zoneRules={zoneRules}
           onSave={(values) => void editing.savePanel(values)}
           onClose={editing.closePanelEditor}
         />

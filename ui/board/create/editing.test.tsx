@@ -4,7 +4,7 @@ import { closeAppWindow, mountAppWindow } from "../../app/testing/appWindow";
 import type { Panel, Tile } from "../../core/types";
 import { ADD_HINT } from "./AddToPanelDialog";
 import { ZONE_QUESTION } from "./logic";
-import { NEW_PANEL_ENTRY, NO_TEMPLATES, PICKER_HINT, PICKER_TITLE, WELCOME_HINT, WELCOME_TITLE } from "./TemplatePicker";
+import { PICKER_HINT, PICKER_TITLE, WELCOME_HINT, WELCOME_TITLE } from "../templates/TemplatePicker";
 import { FILES_TITLE, FOLDERS_TITLE, LINK_QUESTION } from "./useEditing";
 
 let confirm: ReturnType<typeof vi.fn<(text?: string) => boolean>>;
@@ -248,27 +248,28 @@ describe("the template picker", () => {
     expect(dialog(WELCOME_TITLE) !== null).toBe(opens);
   });
 
-  it("says there are no ready-made templates, and closing it marks the welcome as seen", async () => {
+  it("lists the templates, and closing it marks the welcome as seen", async () => {
     const { doc } = mount({});
     const welcome = within(dialog(WELCOME_TITLE)!);
     expect(welcome.getByText(WELCOME_HINT)).toBeTruthy();
-    expect(welcome.getByText(NO_TEMPLATES)).toBeTruthy();
-    fireEvent.click(welcome.getByText("Fermer"));
+    expect(document.querySelectorAll(".tpls .tpl")).toHaveLength(8);
+    fireEvent.click(welcome.getByRole("button", { name: "Fermer" }));
     expect(dialog(WELCOME_TITLE)).toBeNull();
     await waitFor(() => expect(doc().welcomed).toBe(true));
   });
 
-  it("starts a new compartment from the welcome, and shows the board it lands on", async () => {
-    const { doc } = mount({});
-    expect(document.querySelector(".board")).toBeNull();
-    fireEvent.click(within(dialog(WELCOME_TITLE)!).getByText(NEW_PANEL_ENTRY, { normalizer: (text) => text }));
-    expect(dialog(WELCOME_TITLE)).toBeNull();
-    fireEvent.click(within(dialog("Nouveau compartiment")!).getByText("Notes rapides"));
-    fireEvent.click(within(dialog("Nouveau compartiment")!).getByText("Ajouter"));
-    await waitFor(() => expect(doc().welcomed).toBe(true));
+  it("fills the empty layout from the welcome, renames it, and shows the board it made", async () => {
+    const { doc } = mount({ layouts: [{ id: "L", name: "Principale", panels: [] }], activeLayout: "L" });
+    fireEvent.click(within(dialog(WELCOME_TITLE)!).getByText("Simple"));
     await waitFor(() => expect(doc().boardOn).toBe(true));
-    const added = doc().layouts.find((l) => l.id === doc().activeLayout)!.panels.find((p) => p.kind === "notes")!;
-    expect(document.querySelector(`.board .panel[data-panel="${added.id}"]`)).not.toBeNull();
+    expect(dialog(WELCOME_TITLE)).toBeNull();
+    const current = doc();
+    expect(current.welcomed).toBe(true);
+    expect(current.layouts.map((l) => [l.id, l.name])).toEqual([["L", "Simple"]]);
+    const own = current.layouts[0].panels.find((p) => p.kind === "tiles")!;
+    expect(own.source).toBe("Mes applications");
+    expect(current.groups).toContain("Mes applications");
+    expect(document.querySelector(`.board .panel[data-panel="${own.id}"]`)).not.toBeNull();
   });
 
   it("opens from the empty board's link with the picker's title once welcomed", () => {

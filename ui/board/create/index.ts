@@ -2,5 +2,4 @@
 export * from "./logic";
 export { useEditing, useEditingApi, EditingContext, type EditingApi, type EditingOptions } from "./useEditing";
 export { AddToPanelDialog, ADD_HINT, type AddToPanelDialogProps } from "./AddToPanelDialog";
-export { TemplatePicker, type TemplatePickerProps } from "./TemplatePicker";
 export { EditingOverlays, type EditingOverlaysProps } from "./Overlays";

@@ -105,9 +105,11 @@ export interface EditingOptions {
   board?: Pick<BoardApi, "noteRemoved">;
   /** Ids of new compartments (tests). */
   makeId?: () => string;
+  /** False when the start has something else to tell first (an unreadable data file): no welcome. */
+  welcome?: boolean;
 }
 
-export function useEditing({ page, data, setData, frame, tiles, board, makeId = newId }: EditingOptions): EditingApi {
+export function useEditing({ page, data, setData, frame, tiles, board, makeId = newId, welcome = true }: EditingOptions): EditingApi {
   const dataNow = useRef(data);
   dataNow.current = data;
   const frameNow = useRef(frame);
@@ -245,7 +247,7 @@ export function useEditing({ page, data, setData, frame, tiles, board, makeId = 
   }, [takeAddTarget]);
 
   // The template picker; at the first start it opens by itself in the main window.
-  const [templatesOpen, setTemplatesOpen] = useState(() => !page.secondary && needsWelcome(data));
+  const [templatesOpen, setTemplatesOpen] = useState(() => welcome && !page.secondary && needsWelcome(data));
   const openTemplates = useCallback(() => setTemplatesOpen(true), []);
   const closeTemplates = useCallback(() => {
     setTemplatesOpen(false);

@@ -3,14 +3,9 @@
 
 import { useEffect, useRef, useState } from "react";
 import { errorText } from "../../core/commands";
+import type { WeatherPlace } from "../../core/weather";
 
-/** A place of the weather forecast: its name with region and country, and its position in degrees. */
-export interface WeatherPlace {
-  city: string;
-  lat: number;
-  lon: number;
-  [key: string]: unknown;
-}
+export type { WeatherPlace };
 
 export type Geocode = (text: string) => Promise<WeatherPlace[]>;
 

@@ -28,8 +28,11 @@ export interface ZoneRules {
   defaultRule: ZoneRuleValue;
 }
 
-/** The quick actions an actions compartment can show, in display order. */
-export const quickActionChoices: readonly QuickActionChoice[] = Object.freeze([]);
+/**
+ * The quick actions an actions compartment can show, in display order.
+ * Empty until the composition hands over the widgets' table.
+ */
+export const quickActionChoices: QuickActionChoice[] = [];
 
 /**
  * The views of each kind that has several; the first is the kind's default.

@@ -36,7 +36,7 @@ import { writeClipboard } from "../../core/clipboard";
 import { command, errorText, quietly } from "../../core/commands";
 import { defaultHotkey } from "../../core/data";
 import { notice } from "../../core/dialogs";
-import { ALL_GROUP, FAVORITES_GROUP, shownLayout } from "../../core/frame/logic";
+import { ALL_GROUP, FAVORITES_GROUP, isPerScreenMode, shownLayout } from "../../core/frame/logic";
 import type { FrameState } from "../../core/frame/useFrame";
 import { isPlainObject } from "../../core/json";
 import type { RootApi } from "../../core/root";
@@ -259,11 +259,6 @@ export function panelMenu(panel: Panel, deps: MenuDeps): MenuEntry[] {
   return entries;
 }
 
-/** Per-screen mode: desktop mode with extra screens, each showing its own layout. */
-function perScreenMode(data: DataDocument): boolean {
-  return data.desktopMode === true && Array.isArray(data.extra) && data.extra.length > 0;
-}
-
 /** The show / hide hotkey as the menu writes it: "Maj" for the first "Shift", "Espace" for the first "Space". */
 export function hotkeyHint(hotkey: string): string {
   return hotkey.replace("Shift", "Maj").replace("Space", "Espace");
@@ -275,7 +270,7 @@ function layoutsSubmenu({ root, frame, board, actions }: MenuDeps): MenuEntry {
   const current = shownLayout(data, frame.screenKey);
   const screenName = board.screens.find((s) => s.key === frame.screenKey)?.name || "cet écran";
   const layoutName = typeof current?.name === "string" ? current.name : "";
-  const label = perScreenMode(data)
+  const label = isPerScreenMode(data)
     ? "Dispositions de " + screenName + " : " + layoutName
     : "Dispositions : " + layoutName;
   const submenu: MenuEntry[] = [

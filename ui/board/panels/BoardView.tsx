@@ -12,6 +12,7 @@ import { canAddToPanel } from "../create/logic";
 import { badgeFor, moveTargetsFor } from "../model/document";
 import { PanelBoard } from "./PanelBoard";
 import { PanelErrorBoundary } from "./PanelErrorBoundary";
+import type { ZoneMask } from "./PanelItem";
 import { useBoardApi, type BoardApi } from "./useBoard";
 
 export const EMPTY_PAGE = "Cette page est vide — clique sur « Organiser » puis « Compartiment », ou";
@@ -62,9 +63,11 @@ export interface BoardEditing {
   addToPanel?: (panel: Panel) => void;
   /** The compartment editor for a new compartment. */
   newPanel?: () => void;
+  /** The wallpaper's photograph laid over rolled zones. */
+  zoneMask?: ZoneMask | null;
 }
 
-export function BoardView({ openTemplates, onEdit, onRemove, addToPanel }: BoardEditing) {
+export function BoardView({ openTemplates, onEdit, onRemove, addToPanel, zoneMask }: BoardEditing) {
   const { data } = useRoot();
   const frame = useFrameState();
   const board = useBoardApi();
@@ -119,6 +122,7 @@ export function BoardView({ openTemplates, onEdit, onRemove, addToPanel }: Board
         renderBody={renderBody}
         badge={badge}
         flashId={board.flashId}
+        zoneMask={zoneMask}
       />
     </>
   );
@@ -133,6 +137,7 @@ export function boardSlots(board: BoardApi, editing: BoardEditing = {}): FrameSl
         onEdit={editing.onEdit}
         onRemove={editing.onRemove}
         addToPanel={editing.addToPanel}
+        zoneMask={editing.zoneMask}
       />
     ),
     newPanel: editing.newPanel,

@@ -185,7 +185,7 @@ export function PanelBoard(props: PanelBoardProps) {
   } as CSSProperties;
 
   return (
-    <div ref={boardRef} className={"board" + (lifted !== null ? " moving" : "")} style={boardStyle}>
+    <div ref={boardRef} className={"board" + (editing ? " editing" : "") + (lifted !== null ? " moving" : "")} style={boardStyle}>
       {ordered.map((p) => {
         const members = groupOf(panels, p);
         const mergedHere = merged !== null && members.some((m) => m.id === merged);

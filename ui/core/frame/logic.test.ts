@@ -113,6 +113,13 @@ describe("transparent screens", () => {
     expect(isTransparentPage(veiled, "1920,0", null)).toBe(false);
     expect(isTransparentPage({ ...veiled, desktopMode: false }, "0,0", null)).toBe(false);
   });
+
+  it("makes the main window transparent before its screen is known only when every screen is", () => {
+    expect(isTransparentPage(doc({ desktopMode: true, veilScreens: ["*"] }), "", null)).toBe(true);
+    expect(isTransparentPage(doc({ desktopMode: true, veilScreens: ["0,0"] }), "", null)).toBe(false);
+    expect(isTransparentPage(doc({ desktopMode: true, veilScreens: ["*"] }), "", "settings")).toBe(false);
+    expect(isTransparentPage(doc({ desktopMode: false, veilScreens: ["*"] }), "", null)).toBe(false);
+  });
 });
 
 describe("toggleVeil", () => {

@@ -78,10 +78,15 @@ export function screenKeyOfWindow(
 
 /**
  * The page is transparent in desktop mode when its screen is one of the
- * transparent screens; a page with a "view" parameter never is.
+ * transparent screens; a page with a "view" parameter never is. The main
+ * window knows its screen only once the screen list has come: when every
+ * screen is transparent it already is one, so its first frames draw no
+ * board background over the desktop.
  */
 export function isTransparentPage(doc: DataDocument, screenKey: string, view: string | null): boolean {
-  return doc.desktopMode === true && view === null && isVeiled(transparentScreens(doc), screenKey);
+  if (doc.desktopMode !== true || view !== null) return false;
+  const screens = transparentScreens(doc);
+  return isVeiled(screens, screenKey) || (screenKey === "" && screens.includes("*"));
 }
 
 /**
@@ -123,6 +128,11 @@ export function compactGroupLabel(name: string, emoji?: string): string {
   return first < 0 ? name : chars[first].toUpperCase();
 }
 
+/** Per-screen mode: desktop mode with extra screens, each showing a layout of its own. */
+export function isPerScreenMode(doc: DataDocument): boolean {
+  return doc.desktopMode === true && Array.isArray(doc.extra) && doc.extra.length > 0;
+}
+
 /**
  * The layout this screen shows: in per-screen mode (desktop mode with extra
  * screens) this screen's own entry when it names a layout; else the active
@@ -131,12 +141,23 @@ export function compactGroupLabel(name: string, emoji?: string): string {
 export function shownLayout(doc: DataDocument, screenKey: string): Layout | undefined {
   const layouts = Array.isArray(doc.layouts) ? doc.layouts.filter(isPlainObject) as Layout[] : [];
   const byId = (id: unknown) => layouts.find((l) => l.id === id);
-  const perScreen = doc.desktopMode === true && Array.isArray(doc.extra) && doc.extra.length > 0;
-  if (perScreen && isPlainObject(doc.screenLayout)) {
+  if (isPerScreenMode(doc) && isPlainObject(doc.screenLayout)) {
     const own = byId(doc.screenLayout[screenKey]);
     if (own) return own;
   }
   return byId(doc.activeLayout) ?? layouts[0];
+}
+
+/**
+ * Shows layout `id` on screen `screenKey`: in per-screen mode that screen's
+ * entry (the others kept), otherwise the active layout.
+ */
+export function withShownLayout(doc: DataDocument, id: string, screenKey: string): DataDocument {
+  if (isPerScreenMode(doc)) {
+    const own = isPlainObject(doc.screenLayout) ? (doc.screenLayout as Record<string, string>) : {};
+    return { ...doc, screenLayout: { ...own, [screenKey]: id } };
+  }
+  return { ...doc, activeLayout: id };
 }
 
 /** The compartments the sidebar lists, in stacking order; zones only on a transparent page. */

@@ -181,6 +181,14 @@ bool FolderListing::next(FolderEntry& out) {
     }
 }
 
+// The system's listing gives every entry's data at once.
+bool FolderListing::next_brief(FolderEntry& out) {
+    out.complete = true;
+    return next(out);
+}
+
+bool FolderListing::complete(FolderEntry&) { return true; }
+
 // ---------------------------------------------------------------- files
 
 File::~File() {

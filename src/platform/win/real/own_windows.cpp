@@ -10,5 +10,8 @@ HWND register_own_window(const std::string&) { return nullptr; }
 void unregister_own_window(const std::string&) {}
 void own_window_focus(const std::string&, bool) {}
 HWND own_window(const std::string&) { return nullptr; }
+void update_own_window(const std::string&, const OwnWindowState&) {}
+// The system applies a window's region itself.
+void set_own_region_sink(RegionSink) {}
 
 }  // namespace win

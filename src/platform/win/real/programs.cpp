@@ -5,7 +5,9 @@
 // Captured runs: standard output goes to a pipe that a reader thread drains
 // while the caller waits for the process with the time limit, so a program
 // that writes more than the pipe holds never blocks on a full pipe. Standard
-// input and standard error are the null device.
+// error, when the caller keeps it, is a second pipe with a reader of its own;
+// standard input, when the caller gives one, a pipe a writer thread fills and
+// closes. What is not asked for is the null device.
 //
 // Inheritance: the child must inherit exactly its own pipe end and the null
 // device. Two runs on two threads at once must not hand each other's pipe to
@@ -146,7 +148,41 @@ std::optional<std::string> start_program(const ProgramLaunch& launch) {
     return std::nullopt;
 }
 
-ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit) {
+namespace {
+
+// One inheritable pipe; `child_reads` says which end the child gets, the
+// other one is kept out of every child.
+struct Pipe {
+    real::Handle parent_end, child_end;
+};
+std::optional<Pipe> make_pipe(SECURITY_ATTRIBUTES& inheritable, bool child_reads) {
+    ::HANDLE r = nullptr, w = nullptr;
+    if (!CreatePipe(&r, &w, &inheritable, 0)) return std::nullopt;
+    Pipe p;
+    p.parent_end.reset(child_reads ? w : r);
+    p.child_end.reset(child_reads ? r : w);
+    SetHandleInformation(p.parent_end.get(), HANDLE_FLAG_INHERIT, 0);
+    return p;
+}
+
+void feed(std::string input, real::Handle pipe) {
+    std::size_t off = 0;
+    while (off < input.size()) {
+        ::DWORD done = 0;
+        const auto n = static_cast<::DWORD>(std::min<std::size_t>(input.size() - off, 65536));
+        if (!WriteFile(pipe.get(), input.data() + off, n, &done, nullptr) || done == 0) return;
+        off += done;
+    }
+}
+
+std::size_t captured_size(Capture& cap) {
+    std::lock_guard lock(cap.mutex);
+    return cap.data.size();
+}
+
+}  // namespace
+
+ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit, const RunOptions& options) {
     ProgramOutput out;
     auto prepared = prepare(launch);
     if (!prepared) {
@@ -155,81 +191,118 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
         return out;
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto not_started = [&out](::DWORD code) {
+        out.status = ProgramOutput::Status::NotStarted;
+        out.error = real::os_error_text(code);
+        return out;
+    };
 
-    real::Handle read_end, process;
+    real::Handle read_end, error_end, input_end, process;
     {
         std::lock_guard lock(LAUNCH_MUTEX);
         SECURITY_ATTRIBUTES inheritable{};
         inheritable.nLength = sizeof inheritable;
         inheritable.bInheritHandle = TRUE;
-        ::HANDLE r = nullptr, w = nullptr;
-        if (!CreatePipe(&r, &w, &inheritable, 0)) {
-            out.status = ProgramOutput::Status::NotStarted;
-            out.error = real::os_error_text(::GetLastError());
-            return out;
-        }
-        read_end.reset(r);
-        real::Handle write_end(w);
-        SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
+        auto stdout_pipe = make_pipe(inheritable, false);
+        if (!stdout_pipe) return not_started(::GetLastError());
+        read_end = std::move(stdout_pipe->parent_end);
+        real::Handle write_end = std::move(stdout_pipe->child_end);
         real::Handle null_device(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                              &inheritable, OPEN_EXISTING, 0, nullptr));
-        if (!null_device) {
-            out.status = ProgramOutput::Status::NotStarted;
-            out.error = real::os_error_text(::GetLastError());
-            return out;
+        if (!null_device) return not_started(::GetLastError());
+        real::Handle child_error, child_input;
+        if (options.capture_error) {
+            auto p = make_pipe(inheritable, false);
+            if (!p) return not_started(::GetLastError());
+            error_end = std::move(p->parent_end);
+            child_error = std::move(p->child_end);
+        }
+        if (!options.input.empty()) {
+            auto p = make_pipe(inheritable, true);
+            if (!p) return not_started(::GetLastError());
+            input_end = std::move(p->parent_end);
+            child_input = std::move(p->child_end);
         }
 
-        HandleList inherit({write_end.get(), null_device.get()});
+        std::vector<::HANDLE> handles{write_end.get(), null_device.get()};
+        if (child_error) handles.push_back(child_error.get());
+        if (child_input) handles.push_back(child_input.get());
+        HandleList inherit(handles);
         STARTUPINFOEXW si{};
         si.StartupInfo.cb = sizeof si;
         si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        si.StartupInfo.hStdInput = null_device.get();
+        si.StartupInfo.hStdInput = child_input ? child_input.get() : null_device.get();
         si.StartupInfo.hStdOutput = write_end.get();
-        si.StartupInfo.hStdError = null_device.get();
+        si.StartupInfo.hStdError = child_error ? child_error.get() : null_device.get();
         si.lpAttributeList = inherit.get();
         DWORD flags = prepared->flags;
         if (si.lpAttributeList) flags |= EXTENDED_STARTUPINFO_PRESENT;
         else si.StartupInfo.cb = sizeof(STARTUPINFOW);
         PROCESS_INFORMATION pi{};
         if (!CreateProcessW(nullptr, prepared->line.data(), nullptr, nullptr, TRUE, flags,
-                            prepared->environment_block(), nullptr, &si.StartupInfo, &pi)) {
-            out.status = ProgramOutput::Status::NotStarted;
-            out.error = real::os_error_text(::GetLastError());
-            return out;
-        }
+                            prepared->environment_block(), nullptr, &si.StartupInfo, &pi))
+            return not_started(::GetLastError());
         ::CloseHandle(pi.hThread);
         process.reset(pi.hProcess);
-        // write_end and null_device close here, inside the lock: from now on only
-        // the child holds them.
+        // The child's ends close here, inside the lock: from now on only the
+        // child holds them.
     }
 
     auto cap = std::make_shared<Capture>();
-    // The reader owns the pipe; it ends when every writer has closed it. It is
-    // left to finish alone when a process the child started keeps the pipe
-    // open past the limit.
+    auto err_cap = std::make_shared<Capture>();
+    // The readers own their pipes; each ends when every writer has closed it.
+    // They are left to finish alone when a process the child started keeps a
+    // pipe open past the limit.
     std::thread(drain, cap, std::move(read_end)).detach();
+    if (error_end) std::thread(drain, err_cap, std::move(error_end)).detach();
+    else err_cap->done = true;
+    if (input_end) std::thread(feed, options.input, std::move(input_end)).detach();
 
-    const auto now = std::chrono::steady_clock::now();
-    const DWORD waited = WaitForSingleObject(
-        process.get(), wait_millis(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
-    if (waited != WAIT_OBJECT_0) {
-        // Still running at the limit (or the wait itself failed): end it; no answer.
+    // Waits in short slices when there is a cap, so that a flood of output
+    // ends the program soon after it passes the cap.
+    DWORD waited = WAIT_TIMEOUT;
+    bool too_large = false;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto slice = options.output_cap ? std::min(left, std::chrono::milliseconds(50)) : left;
+        waited = WaitForSingleObject(process.get(), wait_millis(slice));
+        if (options.output_cap && captured_size(*cap) > options.output_cap) {
+            too_large = true;
+            break;
+        }
+        if (waited != WAIT_TIMEOUT || slice >= left) break;
+    }
+    if (too_large || waited != WAIT_OBJECT_0) {
+        // Still running at the limit (or the wait itself failed), or past the
+        // cap: end it; no answer.
         TerminateProcess(process.get(), 1);
         WaitForSingleObject(process.get(), 5000);
-        out.status = ProgramOutput::Status::TimedOut;
+        out.status = too_large ? ProgramOutput::Status::TooLarge : ProgramOutput::Status::TimedOut;
         return out;
     }
     ::DWORD code = 0;
     GetExitCodeProcess(process.get(), &code);
-    // Everything the child wrote is in the pipe now; the reader reaches its end
-    // at once unless a process the child started still holds the pipe, which
-    // is given what is left of the limit (at least a short grace).
+    // Everything the child wrote is in the pipes now; the readers reach their
+    // end at once unless a process the child started still holds a pipe,
+    // which is given what is left of the limit (at least a short grace).
     const auto reader_deadline = std::max(deadline, std::chrono::steady_clock::now() + READER_GRACE);
-    std::unique_lock lock(cap->mutex);
-    cap->ended.wait_until(lock, reader_deadline, [&] { return cap->done; });
+    {
+        std::unique_lock lock(cap->mutex);
+        cap->ended.wait_until(lock, reader_deadline, [&] { return cap->done; });
+        out.output = cap->data;
+    }
+    if (options.output_cap && out.output.size() > options.output_cap) {
+        out.output.clear();
+        out.status = ProgramOutput::Status::TooLarge;
+        return out;
+    }
+    if (options.capture_error) {
+        std::unique_lock lock(err_cap->mutex);
+        err_cap->ended.wait_until(lock, reader_deadline, [&] { return err_cap->done; });
+        out.error_output = err_cap->data;
+    }
     out.status = ProgramOutput::Status::Finished;
     out.exit_code = static_cast<int>(code);
-    out.output = cap->data;
     return out;
 }
 

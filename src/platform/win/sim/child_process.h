@@ -5,6 +5,8 @@
 // wait_until_ended, so that ending it really ends it.
 #pragma once
 
+#include "../programs.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -14,6 +16,10 @@ namespace win::sim {
 
 class ChildProcess {
 public:
+    ChildProcess() = default;
+    explicit ChildProcess(RunOptions options) : options_(std::move(options)) {}
+    // What the caller hands the process (its standard input, the output cap).
+    const RunOptions& options() const { return options_; }
     // Ends the process: every wait_until_ended returns. [any thread]
     void end();
     bool ended() const;
@@ -21,6 +27,7 @@ public:
     bool wait_until_ended(std::chrono::milliseconds limit) const;
 
 private:
+    RunOptions options_;
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool ended_ = false;

@@ -8,16 +8,27 @@
 //   programs.clear  {}             -> null
 //   known_folders   {}             -> {"RoamingAppData": path|null, "Desktop": path|null}
 //   sim.load        {fixture}      -> null (replaces the session's state)
+//   media.load      {media}        -> null (the media model, media.h; null: the desktop's players)
+//   media.record    {}             -> {cover_reads, controls}, what the media model saw
 //   foreground.read, foreground.set   the foreground window (processes.h)
+//   system.load     {system}       -> null (the system information model, system_info.h; null: this machine)
+//   system.record   {}             -> {collects}, the processor samples taken since the start
 #include "../platform.h"
 
 #include "../../../base/control_registry.h"
 #include "../known_folders.h"
 #include "../text.h"
+#include "capture.h"
+#include "desktop.h"
+#include "media.h"
+#include "dwm.h"
 #include "processes.h"
 #include "programs.h"
 #include "registry.h"
 #include "session.h"
+#include "system_info.h"
+
+#include <stdexcept>
 
 namespace win {
 
@@ -87,7 +98,35 @@ void register_control_handlers() {
         sim::load_fixture(args["fixture"]);
         return nullptr;
     });
+    control::register_handler("media.load", [](const json& args) -> json {
+        if (!args.contains("media")) throw control::Error("missing argument media");
+        try {
+            sim::media_load(args["media"]);
+        } catch (const std::runtime_error& e) {
+            throw control::Error(e.what());
+        }
+        return nullptr;
+    });
+    control::register_handler("media.record", [](const json&) -> json {
+        const auto r = sim::media_record();
+        return json{{"cover_reads", r.cover_reads}, {"controls", r.controls}};
+    });
+    control::register_handler("system.load", [](const json& args) -> json {
+        if (!args.contains("system")) throw control::Error("missing argument system");
+        try {
+            sim::system_load(args["system"]);
+        } catch (const std::runtime_error& e) {
+            throw control::Error(e.what());
+        }
+        return nullptr;
+    });
+    control::register_handler("system.record", [](const json&) -> json {
+        return json{{"collects", sim::system_record().collects}};
+    });
     sim::register_process_handlers();
+    sim::register_desktop_handlers();
+    sim::register_capture_handlers();
+    sim::register_dwm_handlers();
 }
 
 }  // namespace win

@@ -120,7 +120,45 @@ FolderListing::FolderListing(const std::string& path) : state_(std::make_unique<
 
 FolderListing::~FolderListing() = default;
 
+namespace {
+
+// The metadata of the entry `name` of the open folder dfd; false when it
+// cannot be read.
+bool entry_info(int dfd, const char* name, FileInfo& out) {
+    struct stat st;
+    if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    bool leads_to_folder = false;
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        leads_to_folder = ::fstatat(dfd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+    }
+    out = info_of(st, leads_to_folder);
+    return true;
+}
+
+// The attributes the entry's type in the listing gives; 0 when the listing
+// does not tell it, or tells a link, whose attributes say where it leads.
+DWORD attributes_of_type(unsigned char type) {
+    switch (type) {
+    case DT_DIR: return FILE_ATTRIBUTE_DIRECTORY;
+    case DT_REG: return FILE_ATTRIBUTE_ARCHIVE;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK: return FILE_ATTRIBUTE_DEVICE;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 bool FolderListing::next(FolderEntry& out) {
+    while (next_brief(out))
+        if (out.complete || complete(out)) return true;   // an entry in error is skipped
+    return false;
+}
+
+bool FolderListing::next_brief(FolderEntry& out) {
     if (!state_->dir) return false;
     const int dfd = ::dirfd(state_->dir);
     for (;;) {
@@ -129,17 +167,25 @@ bool FolderListing::next(FolderEntry& out) {
         if (!d) return false;   // the end, or a listing error
         const char* name = d->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        struct stat st;
-        if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // an entry in error
-        bool leads_to_folder = false;
-        if (S_ISLNK(st.st_mode)) {
-            struct stat target;
-            leads_to_folder = ::fstatat(dfd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        if (const DWORD attributes = attributes_of_type(d->d_type)) {
+            out.name = name;
+            out.info = FileInfo{};
+            out.info.attributes = attributes;
+            out.complete = false;
+            return true;
         }
+        if (!entry_info(dfd, name, out.info)) continue;   // an entry in error
         out.name = name;
-        out.info = info_of(st, leads_to_folder);
+        out.complete = true;
         return true;
     }
+}
+
+bool FolderListing::complete(FolderEntry& e) {
+    if (e.complete) return true;
+    if (!state_->dir || !entry_info(::dirfd(state_->dir), e.name.c_str(), e.info)) return false;
+    e.complete = true;
+    return true;
 }
 
 // ---------------------------------------------------------------- files

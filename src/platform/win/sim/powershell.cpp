@@ -41,6 +41,18 @@ bool ends_with_nocase(const std::string& s, std::string_view suffix) {
     return s.size() >= suffix.size() && iequals(std::string_view(s).substr(s.size() - suffix.size()), suffix);
 }
 
+// The three -Command scripts of the quick actions, exactly as the host gives them.
+bool is_quick_action_script(const std::string& script) {
+    static const char* const scripts[] = {
+        "(New-Object -ComObject WScript.Shell).SendKeys([char]173)",
+        "Clear-RecycleBin -Force -ErrorAction SilentlyContinue",
+        "(New-Object -ComObject Shell.Application).ToggleDesktop()",
+    };
+    for (const char* s : scripts)
+        if (script == s) return true;
+    return false;
+}
+
 ProgramResult failure(std::string message) { return ProgramResult{1, "", std::move(message) + "\r\n"}; }
 
 // -EncodedCommand's text: little-endian UTF-16 code units, an even count.
@@ -169,14 +181,25 @@ ProgramResult powershell_model(const ProgramLaunch& launch) {
     auto argv = cmd::crt_split_command_line(launch.command_line);
     if (!argv.empty()) argv.erase(argv.begin());
     std::optional<std::string> encoded;
+    std::optional<std::string> command;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
         if (iequals(a, "-NoProfile") || iequals(a, "-NonInteractive")) continue;
-        if (iequals(a, "-EncodedCommand") && i + 1 < argv.size() && !encoded) {
+        if (iequals(a, "-EncodedCommand") && i + 1 < argv.size() && !encoded && !command) {
             encoded = argv[++i];
             continue;
         }
+        if (iequals(a, "-Command") && i + 1 < argv.size() && !encoded && !command) {
+            command = argv[++i];
+            continue;
+        }
         return failure("The simulated powershell does not take the argument '" + a + "'.");
+    }
+    if (command) {
+        // The quick actions' scripts: on record only (programs.h keeps every
+        // start); the sound, the recycle bin and the desktop stay as they are.
+        if (is_quick_action_script(*command)) return ProgramResult{0, "", ""};
+        return failure("The simulated powershell does not run the script '" + *command + "'.");
     }
     if (!encoded) return failure("The simulated powershell runs only an -EncodedCommand.");
     const auto bytes = base64::decode(*encoded);

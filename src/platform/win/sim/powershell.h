@@ -12,6 +12,10 @@
 // read, looked up in the GTK icon theme at 128 pixels and drawn centred on a
 // transparent 128 x 128 square.
 //
+// It also takes the quick actions' three "-Command" scripts (mute, empty the
+// recycle bin, show the desktop): they end at once with exit code 0 and do
+// nothing on this machine; their start stays on record (programs.h).
+//
 // Anything else (another script, an unknown switch, an encoding that is not
 // Base64 of UTF-16LE) fails with exit code 1 and a message on standard error.
 //

@@ -3,13 +3,21 @@
 #include "../../../base/control_registry.h"
 #include "../foreground.h"
 #include "../text.h"
+#include "../window_list.h"
+#include "capture.h"
+#include "desktop.h"
+#include "dwm.h"
+#include "regions.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace win {
 
@@ -22,10 +30,20 @@ struct Process {
     Access access = Access::Full;
 };
 
+// The class of every window of the program in the session, and of another
+// program's window when the fixture names none.
+const char* const OWN_CLASS = "OmbreluneWindow";
+const char* const OTHER_CLASS = "AppWindow";
+
 struct Window {
     DWORD pid = 0;
     std::string title;
     std::string own_label;   // empty for the fixture's windows
+    OwnWindowState state;    // own windows: as the shell last reported it; others: the fixture's
+    std::optional<sim::RegionShape> region;   // window coordinates; none: the whole window
+    std::string cls = OTHER_CLASS;   // others' class (own windows: OWN_CLASS)
+    LONG_PTR exstyle = 0;
+    DWORD cloaked = 0;
 };
 
 struct OpenHandle {
@@ -46,6 +64,8 @@ std::map<std::uintptr_t, OpenHandle> HANDLES;
 std::uintptr_t NEXT_HANDLE = 0x100;
 
 thread_local DWORD LAST_ERROR = ERROR_SUCCESS;
+
+RegionSink REGION_SINK;   // set once at start-up, called on the main thread
 
 constexpr DWORD QUERY_RIGHTS = PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION;
 
@@ -73,7 +93,11 @@ std::uintptr_t own_window_locked(const std::string& label) {
     const std::uintptr_t h = NEXT_OWN_WINDOW;
     NEXT_OWN_WINDOW += 2;
     OWN_WINDOWS[label] = h;
-    WINDOWS[h] = Window{sim::own_process_id(), label, label};
+    Window w;
+    w.pid = sim::own_process_id();
+    w.title = label;
+    w.own_label = label;
+    WINDOWS[h] = std::move(w);
     return h;
 }
 
@@ -90,6 +114,45 @@ json state_locked() {
         out["image"] = p->second.image;
     }
     return out;
+}
+
+json rect_json(const RECT& r) {
+    return {{"x", r.left}, {"y", r.top}, {"width", r.right - r.left}, {"height", r.bottom - r.top}};
+}
+
+const char* band_name(Band b) {
+    switch (b) {
+        case Band::Below: return "below";
+        case Band::Above: return "above";
+        case Band::Normal: break;
+    }
+    return "normal";
+}
+
+// The pieces of a window's region in client coordinates.
+std::vector<ClientRegionPiece> client_pieces(const Window& w) {
+    std::vector<ClientRegionPiece> out;
+    const int dx = w.state.client.left - w.state.outer.left, dy = w.state.client.top - w.state.outer.top;
+    for (const auto& p : *w.region)
+        out.push_back({p.left - dx, p.top - dy, p.right - p.left, p.bottom - p.top, std::min(p.ellipse_w, p.ellipse_h) / 2});
+    return out;
+}
+
+// One own window as windows.list answers it; the region's pieces as
+// [x, y, width, height, radius].
+json own_window_json(std::uintptr_t h, const Window& w) {
+    const OwnWindowState& st = w.state;
+    json region = nullptr;
+    if (w.region) {
+        region = json::array();
+        for (const auto& p : client_pieces(w)) region.push_back({p.x, p.y, p.width, p.height, p.radius});
+    }
+    return {{"label", w.own_label},   {"hwnd", h},
+            {"visible", st.visible},  {"minimized", st.minimized},
+            {"maximized", st.maximized}, {"decorated", st.decorated},
+            {"taskbar", st.taskbar},  {"band", band_name(st.band)},
+            {"outer", rect_json(st.outer)}, {"client", rect_json(st.client)},
+            {"region", region}, {"dwm", sim::dwm_attributes(h)}};
 }
 
 std::uint64_t whole_number(const json& v, const char* what, std::uint64_t max) {
@@ -112,18 +175,23 @@ DWORD GetCurrentProcessId() { return sim::own_process_id(); }
 
 HWND GetForegroundWindow() {
     std::lock_guard lock(PROCESSES_MUTEX);
-    return WINDOWS.count(FOREGROUND) ? as_hwnd(FOREGROUND) : nullptr;
+    if (FOREGROUND == 0) return nullptr;
+    if (WINDOWS.count(FOREGROUND) || sim::desktop_window_process(as_hwnd(FOREGROUND))) return as_hwnd(FOREGROUND);
+    return nullptr;
 }
 
 DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id) {
     std::lock_guard lock(PROCESSES_MUTEX);
     auto it = WINDOWS.find(as_value(window));
-    if (window == nullptr || it == WINDOWS.end()) {
+    std::optional<DWORD> pid;
+    if (window != nullptr && it != WINDOWS.end()) pid = it->second.pid;
+    else if (window != nullptr) pid = sim::desktop_window_process(window);
+    if (!pid) {
         LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
         return 0;
     }
-    if (process_id) *process_id = it->second.pid;
-    return it->second.pid + 1;   // the model's thread identifier: one thread per process
+    if (process_id) *process_id = *pid;
+    return *pid + 1;   // the model's thread identifier: one thread per process
 }
 
 HANDLE OpenProcess(DWORD desired_access, BOOL /*inherit_handle*/, DWORD process_id) {
@@ -133,6 +201,19 @@ HANDLE OpenProcess(DWORD desired_access, BOOL /*inherit_handle*/, DWORD process_
         image = sim::OWN_IMAGE;
     } else {
         auto it = PROCESSES.find(process_id);
+        if (it == PROCESSES.end() && process_id != 0) {
+            // Explorer, when the session has a desktop.
+            if (auto granted = sim::desktop_process_access(process_id)) {
+                if (desired_access & ~*granted) {
+                    LAST_ERROR = ERROR_ACCESS_DENIED;
+                    return nullptr;
+                }
+                const std::uintptr_t h = NEXT_HANDLE;
+                NEXT_HANDLE += 4;
+                HANDLES[h] = OpenHandle{process_id, desired_access, sim::EXPLORER_IMAGE};
+                return reinterpret_cast<HANDLE>(h);
+            }
+        }
         if (process_id == 0 || it == PROCESSES.end()) {
             LAST_ERROR = ERROR_INVALID_PARAMETER;
             return nullptr;
@@ -188,6 +269,148 @@ BOOL CloseHandle(HANDLE handle) {
 
 DWORD GetLastError() { return LAST_ERROR; }
 
+// ---------------------------------------------------------------- the window list
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
+    if (!proc) {
+        LAST_ERROR = ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    // The stack as the session keeps it, taken before any callback runs: a
+    // callback may call back into the layer.
+    std::vector<std::uintptr_t> order;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        for (Band band : {Band::Above, Band::Normal, Band::Below})
+            for (const auto& [h, w] : WINDOWS) {
+                const Band b = w.own_label.empty() ? Band::Normal : w.state.band;
+                if (b == band) order.push_back(h);
+            }
+    }
+    for (HWND h : sim::desktop_top_windows()) order.push_back(as_value(h));
+    for (std::uintptr_t h : order)
+        if (!proc(as_hwnd(h), param)) return 0;
+    return 1;
+}
+
+int GetClassNameW(HWND window, WCHAR* class_name, int max_count) {
+    std::string cls;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        auto it = WINDOWS.find(as_value(window));
+        if (window != nullptr && it != WINDOWS.end()) cls = it->second.own_label.empty() ? it->second.cls : OWN_CLASS;
+    }
+    if (cls.empty()) {
+        auto desk = window ? sim::desktop_window_text(window) : std::nullopt;
+        if (!desk) {
+            LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+            return 0;
+        }
+        cls = desk->cls;
+    }
+    if (!class_name || max_count <= 0) {
+        LAST_ERROR = ERROR_INSUFFICIENT_BUFFER;
+        return 0;
+    }
+    const std::u16string text = utf8_to_utf16(cls);
+    const int n = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(max_count - 1)));
+    for (int i = 0; i < n; ++i) class_name[i] = text[static_cast<std::size_t>(i)];
+    class_name[n] = 0;
+    return n;
+}
+
+BOOL IsIconic(HWND window) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = WINDOWS.find(as_value(window));
+    return window != nullptr && it != WINDOWS.end() && it->second.state.minimized ? 1 : 0;
+}
+
+int GetWindowTextLengthW(HWND window) {
+    std::string title;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        auto it = WINDOWS.find(as_value(window));
+        if (window != nullptr && it != WINDOWS.end()) return static_cast<int>(utf8_to_utf16(it->second.title).size());
+    }
+    if (auto desk = window ? sim::desktop_window_text(window) : std::nullopt)
+        return static_cast<int>(utf8_to_utf16(desk->title).size());
+    LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+    return 0;
+}
+
+// ---------------------------------------------------------------- rectangles and regions
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    if (auto desk = sim::desktop_window_rect(window); desk && rect) {
+        if (sim::capture_step_fails(sim::CaptureStep::WindowRect)) {
+            LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+            return 0;
+        }
+        *rect = *desk;
+        return 1;
+    }
+    auto it = WINDOWS.find(as_value(window));
+    if (window == nullptr || it == WINDOWS.end() || !rect) {
+        LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+        return 0;
+    }
+    *rect = it->second.state.outer;
+    return 1;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = WINDOWS.find(as_value(window));
+    if (window == nullptr || it == WINDOWS.end() || !point) {
+        LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+        return 0;
+    }
+    point->x += it->second.state.client.left;
+    point->y += it->second.state.client.top;
+    return 1;
+}
+
+int SetWindowRgn(HWND window, HRGN region, BOOL /*redraw*/) {
+    std::string label;
+    std::optional<std::vector<ClientRegionPiece>> pieces;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        auto it = WINDOWS.find(as_value(window));
+        if (window == nullptr || it == WINDOWS.end()) {
+            LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+            return 0;
+        }
+        std::optional<sim::RegionShape> shape;
+        if (region) {
+            // Only on success does the system take the region over.
+            shape = sim::take_region(region);
+            if (!shape) {
+                LAST_ERROR = ERROR_INVALID_PARAMETER;
+                return 0;
+            }
+        }
+        Window& w = it->second;
+        w.region = std::move(shape);
+        label = w.own_label;
+        if (w.region) pieces = client_pieces(w);
+    }
+    if (!label.empty() && REGION_SINK) REGION_SINK(label, pieces);
+    return 1;
+}
+
+int GetWindowRgn(HWND window, HRGN region) {
+    std::optional<sim::RegionShape> shape;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        auto it = WINDOWS.find(as_value(window));
+        if (window == nullptr || it == WINDOWS.end() || !it->second.region) return REGION_ERROR;
+        shape = it->second.region;
+    }
+    if (!sim::fill_region(region, *shape)) return REGION_ERROR;
+    return sim::region_kind(*shape);
+}
+
 // ---------------------------------------------------------------- own windows
 
 HWND register_own_window(const std::string& label) {
@@ -200,6 +423,7 @@ void unregister_own_window(const std::string& label) {
     auto it = OWN_WINDOWS.find(label);
     if (it == OWN_WINDOWS.end()) return;
     if (FOREGROUND == it->second) FOREGROUND = 0;
+    sim::dwm_forget(it->second);
     WINDOWS.erase(it->second);
     OWN_WINDOWS.erase(it);
 }
@@ -217,6 +441,13 @@ HWND own_window(const std::string& label) {
     return it == OWN_WINDOWS.end() ? nullptr : as_hwnd(it->second);
 }
 
+void update_own_window(const std::string& label, const OwnWindowState& state) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    WINDOWS[own_window_locked(label)].state = state;
+}
+
+void set_own_region_sink(RegionSink sink) { REGION_SINK = std::move(sink); }
+
 // ---------------------------------------------------------------- the session
 
 namespace sim {
@@ -227,9 +458,38 @@ DWORD own_process_id() { return static_cast<DWORD>(::getpid()); }
 
 void set_last_error(DWORD code) { LAST_ERROR = code; }
 
+bool listed_window_visible(HWND window) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = WINDOWS.find(as_value(window));
+    return window != nullptr && it != WINDOWS.end() && it->second.state.visible;
+}
+
+std::optional<LONG_PTR> listed_window_long(HWND window, int index) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = WINDOWS.find(as_value(window));
+    if (window == nullptr || it == WINDOWS.end()) return std::nullopt;
+    if (index == GWL_EXSTYLE) return it->second.exstyle;
+    if (index == GWL_STYLE) return it->second.state.visible ? WS_VISIBLE : 0;
+    return 0;
+}
+
+std::optional<DWORD> listed_window_cloaked(HWND window) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = WINDOWS.find(as_value(window));
+    if (window == nullptr || it == WINDOWS.end()) return std::nullopt;
+    return it->second.cloaked;
+}
+
+std::optional<std::string> window_label(HWND window) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = WINDOWS.find(as_value(window));
+    if (window == nullptr || it == WINDOWS.end()) return std::nullopt;
+    return it->second.own_label;
+}
+
 bool set_foreground_window(HWND window) {
     std::lock_guard lock(PROCESSES_MUTEX);
-    if (window && !WINDOWS.count(as_value(window))) return false;
+    if (window && !WINDOWS.count(as_value(window)) && !sim::desktop_window_process(window)) return false;
     FOREGROUND = as_value(window);
     return true;
 }
@@ -243,13 +503,24 @@ HWND add_process_window(const std::string& image, const std::string& access) {
     while (WINDOWS.count(NEXT_ADDED_WINDOW)) NEXT_ADDED_WINDOW += 2;
     const std::uintptr_t h = NEXT_ADDED_WINDOW;
     NEXT_ADDED_WINDOW += 2;
-    WINDOWS[h] = Window{pid, image, ""};
+    Window w;
+    w.pid = pid;
+    w.title = image;
+    w.state.visible = true;
+    WINDOWS[h] = std::move(w);
     return as_hwnd(h);
 }
 
 json foreground_state() {
     std::lock_guard lock(PROCESSES_MUTEX);
     return state_locked();
+}
+
+std::optional<ProcessHandle> process_handle(HANDLE handle) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto it = HANDLES.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == HANDLES.end()) return std::nullopt;
+    return ProcessHandle{it->second.pid, it->second.rights};
 }
 
 unsigned open_process_handles() {
@@ -279,6 +550,24 @@ void processes_load(const json& processes, const json& windows, const json& fore
         Window win;
         win.pid = static_cast<DWORD>(whole_number(w.value("pid", json()), "windows: pid", 0xFFFFFFFFu));
         if (w.contains("title")) win.title = text_field(w, "title", "windows");
+        if (w.contains("class")) win.cls = text_field(w, "class", "windows");
+        win.state.visible = w.value("visible", true);
+        win.state.minimized = w.value("minimized", false);
+        if (w.value("toolwindow", false)) win.exstyle |= WS_EX_TOOLWINDOW;
+        if (w.contains("cloaked")) {
+            if (!w["cloaked"].is_number_integer() || w["cloaked"].get<std::int64_t>() < 0 || w["cloaked"].get<std::uint64_t>() > 0xFFFFFFFFu)
+                throw std::runtime_error("windows: cloaked must be a whole number");
+            win.cloaked = w["cloaked"].get<DWORD>();
+        }
+        if (w.contains("rect")) {
+            const json& r = w["rect"];
+            for (const char* k : {"x", "y", "width", "height"})
+                if (!r.is_object() || !r.contains(k) || !r[k].is_number_integer())
+                    throw std::runtime_error(std::string("windows: rect needs a whole number ") + k);
+            const int x = r["x"].get<int>(), y = r["y"].get<int>();
+            win.state.outer = RECT{x, y, x + r["width"].get<int>(), y + r["height"].get<int>()};
+            win.state.client = win.state.outer;
+        }
         wins[h] = std::move(win);
     }
     std::uintptr_t fg = 0;
@@ -298,6 +587,28 @@ void processes_load(const json& processes, const json& windows, const json& fore
 }
 
 void register_process_handlers() {
+    control::register_handler("windows.list", [](const json&) -> json {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        json list = json::array();
+        for (const auto& [label, h] : OWN_WINDOWS) list.push_back(own_window_json(h, WINDOWS.at(h)));
+        return list;
+    });
+    control::register_handler("windows.hit", [](const json& args) -> json {
+        if (!args.is_object() || !args.contains("label") || !args["label"].is_string())
+            throw control::Error("missing text argument label");
+        for (const char* k : {"x", "y"})
+            if (!args.contains(k) || !args[k].is_number_integer())
+                throw control::Error(std::string("missing integer argument ") + k);
+        const std::string label = args["label"].get<std::string>();
+        std::lock_guard lock(PROCESSES_MUTEX);
+        auto own = OWN_WINDOWS.find(label);
+        if (own == OWN_WINDOWS.end()) throw control::Error("no window of the program has label " + label);
+        const Window& w = WINDOWS.at(own->second);
+        if (!w.region) return true;
+        const int x = args["x"].get<int>() + w.state.client.left - w.state.outer.left;
+        const int y = args["y"].get<int>() + w.state.client.top - w.state.outer.top;
+        return sim::region_contains(*w.region, x, y);
+    });
     control::register_handler("foreground.read", [](const json&) -> json { return foreground_state(); });
     control::register_handler("foreground.set", [](const json& args) -> json {
         if (!args.is_object()) throw control::Error("an argument object is expected");
@@ -316,6 +627,11 @@ void register_process_handlers() {
             } catch (const std::runtime_error& e) {
                 throw control::Error(e.what());
             }
+        } else if (args.contains("desktop")) {
+            // The desktop itself in front: the system's show-desktop gesture or a click on it.
+            const HWND progman = FindWindowW(u"Progman", nullptr);
+            if (!progman) throw control::Error("the session has no desktop window");
+            set_foreground_window(progman);
         } else if (args.contains("window")) {
             const json& w = args["window"];
             if (w.is_null()) {
@@ -326,7 +642,7 @@ void register_process_handlers() {
                     throw control::Error("no window has handle " + std::to_string(w.get<std::uintptr_t>()));
             }
         } else {
-            throw control::Error("one of window, label or image is expected");
+            throw control::Error("one of window, label, image or desktop is expected");
         }
         return foreground_state();
     });

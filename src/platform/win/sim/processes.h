@@ -10,7 +10,9 @@
 //
 //   "processes": [{"pid": 4242, "image": "C:\\App\\MonApp.EXE",
 //                  "access": "full" | "limited" | "denied"}],
-//   "windows":   [{"hwnd": 4096, "pid": 4242, "title": "..."}],
+//   "windows":   [{"hwnd": 4096, "pid": 4242, "title": "...", "class": "...",
+//                  "rect": {"x", "y", "width", "height"}, "visible": true, "minimized": false,
+//                  "toolwindow": false, "cloaked": 0}],
 //   "foreground": 4096 | null
 //
 // "access" says what OpenProcess grants to the program: everything (the
@@ -18,10 +20,27 @@
 // from a plain one), or nothing. A window whose pid names no process belongs
 // to a process that has ended: it cannot be opened. Fixture handles are below
 // OWN_WINDOW_BASE; the program's own windows get handles from there up.
+// A fixture window is visible unless said otherwise; its class ("AppWindow"
+// unless the fixture names one) and title are
+// what GetClassNameW and GetWindowTextLengthW read, its rectangle what
+// GetWindowRect reads; "toolwindow" gives it WS_EX_TOOLWINDOW and "cloaked"
+// is what DwmGetWindowAttribute answers for DWMWA_CLOAKED. EnumWindows walks
+// the own windows kept above, then the other windows, then the own windows
+// kept below, then the desktop's.
+//
+// Each own window keeps the record the shell last reported (update_own_window)
+// and the region SetWindowRgn gave it, which it hit-tests and hands to the
+// shell's input shape (set_own_region_sink).
 //
 // Control channel:
+//   windows.list {}  -> [{label, hwnd, visible, minimized, maximized, decorated, taskbar,
+//                        band: "below"|"normal"|"above", outer: {x, y, width, height}, client: {...},
+//                        region: null | [[x, y, width, height, radius], ...] (client coordinates),
+//                        dwm: {attribute number: value} (dwm.h)}]
+//   windows.hit {label, x, y} -> whether the window's region takes the point of its client
+//                    area (true for a window without a region)
 //   foreground.read {}  -> {"window": n|null, "pid": n|null, "image": text|null, "own": label|null}
-//   foreground.set  {"window": n|null} | {"label": own window} |
+//   foreground.set  {"window": n|null} | {"label": own window} | {"desktop": true} (Progman) |
 //                   {"image": text, "access"?: text}  (a new process with one window)
 //                   -> the state foreground.read answers afterwards
 #pragma once
@@ -29,6 +48,7 @@
 #include "../../../base/json.h"
 #include "../handles.h"
 #include "../own_windows.h"
+#include "../window_tree.h"
 
 #include <cstdint>
 #include <optional>
@@ -54,6 +74,14 @@ HWND add_process_window(const std::string& image, const std::string& access);
 // The foreground state, as foreground.read answers it.
 json foreground_state();
 
+// The process a handle opened and the rights it was opened with; none for a
+// handle that is not open.
+struct ProcessHandle {
+    DWORD pid = 0;
+    DWORD rights = 0;
+};
+std::optional<ProcessHandle> process_handle(HANDLE handle);
+
 // Process handles open now (OpenProcess without CloseHandle yet).
 unsigned open_process_handles();
 
@@ -64,7 +92,19 @@ void processes_load(const json& processes, const json& windows, const json& fore
 // Registers foreground.read and foreground.set on the control channel.
 void register_process_handlers();
 
+// The label of the window a handle names: empty for a window of another
+// process, none for a handle that names no window.
+std::optional<std::string> window_label(HWND window);
+
 // Sets the calling thread's last error (the layer's failing calls).
 void set_last_error(DWORD code);
+
+// Another process's window or an own one (not the desktop's): whether it is
+// visible, one of its long values (GWL_STYLE, GWL_EXSTYLE), whether it is
+// cloaked. None for a handle that names no such window. Take only the
+// processes' lock.
+bool listed_window_visible(HWND window);
+std::optional<LONG_PTR> listed_window_long(HWND window, int index);
+std::optional<DWORD> listed_window_cloaked(HWND window);
 
 }  // namespace win::sim

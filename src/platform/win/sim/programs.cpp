@@ -3,6 +3,7 @@
 #include "../../../base/os_error.h"
 #include "child_process.h"
 #include "cmd_model.h"
+#include "curl.h"
 #include "internal.h"
 #include "oem_code_page.h"
 #include "powershell.h"
@@ -143,6 +144,19 @@ sim::ProgramResult reg_model(const ProgramLaunch& l) {
     return {a.exit_code, sim::utf8_to_oem(a.out), sim::utf8_to_oem(a.err)};
 }
 
+// rundll32 runs a library's entry point: the session knows the two the host
+// uses and leaves them on record, never locking or suspending this machine.
+sim::ProgramResult rundll32_model(const ProgramLaunch& l) {
+    auto argv = sim::cmd::crt_split_command_line(l.command_line);
+    const bool known = argv.size() >= 2 && (argv[1] == "user32.dll,LockWorkStation" ||
+                                            (argv[1] == "powrprof.dll,SetSuspendState" && argv.size() == 3));
+    if (known) return {};
+    return {1, "", "The simulated rundll32 runs only LockWorkStation and SetSuspendState.\r\n"};
+}
+
+// The Task Manager opens a window of its own; the session records its start only.
+sim::ProgramResult taskmgr_model(const ProgramLaunch&) { return {}; }
+
 std::optional<sim::ProgramModel> find_model(const std::string& program) {
     const std::string key = program_key(program);
     {
@@ -154,9 +168,13 @@ std::optional<sim::ProgramModel> find_model(const std::string& program) {
     }
     if (key == "cmd") return sim::ProgramModel(cmd_model);
     if (key == "reg") return sim::ProgramModel(reg_model);
+    if (key == "rundll32") return sim::ProgramModel(rundll32_model);
+    if (key == "taskmgr") return sim::ProgramModel(taskmgr_model);
     // powershell runs the program's icon script (powershell.h); the fixture
     // can take it away.
     if (key == "powershell" && sim::powershell_installed()) return sim::ProgramModel(sim::powershell_model);
+    // curl.exe is this machine's curl; without one it is missing.
+    if (key == "curl" && resolve_executable(sim::curl_program())) return sim::ProgramModel(sim::curl_model);
     return std::nullopt;
 }
 
@@ -193,7 +211,7 @@ std::optional<std::string> start_program(const ProgramLaunch& launch) {
     return std::nullopt;
 }
 
-ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit) {
+ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit, const RunOptions& options) {
     sim::ensure_seeded();
     ProgramOutput out;
     if (cannot_be_carried(launch)) {
@@ -212,7 +230,7 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
     auto done = task->get_future();
     // The model runs as the child process; past the limit it is ended, which
     // releases a model that waits (child_process.h).
-    auto child = std::make_shared<sim::ChildProcess>();
+    auto child = std::make_shared<sim::ChildProcess>(options);
     std::thread([task, child] {
         sim::ChildScope scope(child);
         (*task)();
@@ -223,8 +241,13 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
         return out;
     }
     const auto r = done.get();
+    if (options.output_cap && r.out.size() > options.output_cap) {
+        out.status = ProgramOutput::Status::TooLarge;
+        return out;
+    }
     out.status = ProgramOutput::Status::Finished;
     out.output = r.out;
+    if (options.capture_error) out.error_output = r.err;
     out.exit_code = r.exit_code;
     return out;
 }

@@ -5,7 +5,10 @@
 // carries out a plain start command; "reg" answers queries from the simulated
 // registry in the tool's own output layout, written in the console's code
 // page (oem_code_page.h) as the real tool writes to a pipe; "powershell" runs
-// the program's icon script (powershell.h). Any other program does not exist (it cannot be
+// the program's icon script and the quick actions' scripts (powershell.h);
+// "curl" is this machine's curl (curl.h); "rundll32" (LockWorkStation,
+// SetSuspendState) and "taskmgr" are on record only: they never lock, suspend
+// or open anything here. Any other program does not exist (it cannot be
 // started, as a missing executable). As on Windows, a launch whose command
 // line holds a NUL, or whose variables an environment block cannot hold, is
 // not started.

@@ -1,7 +1,14 @@
 #include "session.h"
 
+#include "capture.h"
+
+#include "clipboard.h"
+#include "desktop.h"
+#include "dwm.h"
 #include "internal.h"
+#include "media.h"
 #include "processes.h"
+#include "system_info.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +28,17 @@ void apply(const json& fixture) {
     registry_load(fixture.value("registry", json::object()));
     known_folders_load(fixture.value("known_folders", json::object()));
     programs_load(fixture.value("programs", json::object()));
+    clipboard_load(fixture.value("clipboard", json()));
+    media_load(fixture.value("media", json()));
+    system_load(fixture.value("system", json()));
     // The processes, their windows and the foreground window (processes.h).
+    dwm_load(fixture.value("dwm_refuse", json()));
     processes_load(fixture.value("processes", json::array()), fixture.value("windows", json::array()),
                    fixture.value("foreground", json()));
+    // Explorer's desktop; without the section, the plain run's.
+    desktop_load(fixture.value("desktop", json()));
+    // Progman's photograph and the displays' profiles (capture.h).
+    capture_load(fixture.value("capture", json()));
 }
 
 std::optional<std::string> apply_file(const std::string& path) {

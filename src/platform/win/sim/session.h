@@ -11,6 +11,8 @@
 //                                                   "TileWallpaper": {"type": "REG_SZ", "data": "0"}}},
 //     "programs": {"effects": "run" | "record",
 //                  "powershell": {"mode": "icon" | "padded" | "empty" | "fail" | "hang" | "absent"}},
+//     "clipboard": {...}   (clipboard.h: the model in place of the desktop's clipboard)
+//     "media": {...}       (media.h: the model in place of the desktop's media players)
 //     "processes": [...], "windows": [...], "foreground": hwnd | null   (processes.h)
 //   }
 //

@@ -76,6 +76,7 @@ std::string show(const T& v) {
             case win::ProgramOutput::Status::Finished: return "Finished";
             case win::ProgramOutput::Status::NotStarted: return "NotStarted";
             case win::ProgramOutput::Status::TimedOut: return "TimedOut";
+            case win::ProgramOutput::Status::TooLarge: return "TooLarge";
         }
         return "?";
     } else if constexpr (std::is_arithmetic_v<T>) {

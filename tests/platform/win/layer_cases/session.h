@@ -74,6 +74,34 @@ public:
     virtual std::optional<OtherWindow> other_process_window() = 0;
     // Makes the window the foreground one as the user would (a click on it).
     virtual void bring_to_front(win::HWND window) = 0;
+
+    // The drives of the session: a fixed system drive, a removable one with
+    // its label, one whose folder is missing, and a letter with no drive, as
+    // roots ("C:\\").
+    struct Drives {
+        std::string system;
+        std::string removable;
+        std::string removable_label;
+        std::string missing;
+        std::string unmapped;
+    };
+    virtual Drives drives() = 0;
+
+    // A top-level window of this process with a frame and a title bar, about
+    // 400 × 300 at (100, 100), which lasts until the case ends.
+    virtual win::HWND framed_window() = 0;
+
+    // Explorer's desktop as win/fixture_icons.h lays it out, in place of the
+    // one before, until the case ends: "progman", "workerw", "no-listview",
+    // or "none" (no desktop window at all). False when it could not be built.
+    virtual bool desktop(const std::string& layout) = 0;
+    // Whether the block at that address in the desktop's process is free.
+    virtual bool remote_block_freed(std::uintptr_t address) = 0;
+    // Whether a process handle is closed.
+    virtual bool handle_closed(win::HANDLE handle) = 0;
+    // Blocks in the desktop's process and process handles still open, where
+    // the session can count them.
+    virtual std::optional<unsigned> live_blocks_and_handles() = 0;
 };
 
 // ---------------------------------------------------------------- the cases

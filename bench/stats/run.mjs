@@ -1,0 +1,151 @@
+// System compartment benchmark: the CPU time the program and its web
+// processes spend over a stretch of time (60 s by default) on four boards,
+// each in a fresh program on the machine's own statistics:
+//  - "shown": a clock and a system compartment, window visible;
+//  - "without": the clock alone (the baseline);
+//  - "hidden": the first board with its window hidden (hide_nusk);
+//  - "hidden tab": the system compartment in a tab group behind the clock.
+// The refresh count is the processor samples the simulated session took
+// (its control channel's system.record) over the same stretch.
+// Goals: "shown" costs at most 0.5 % of one core above "without"; the other
+// two take no sample and stay within the baseline's noise.
+// Each board's time is also given per process (the program, its web
+// process, its network process).
+// With --model the simulated session answers fixed figures (the same at
+// every poll, so the page redraws nothing): the cost of polling alone.
+// Options: --seconds N (60), --boards shown,without,... (all four), --model, --exe PATH.
+import { readdirSync, readFileSync } from "node:fs";
+import { parseArgs } from "node:util";
+
+const { values: opts } = parseArgs({
+  options: {
+    seconds: { type: "string", default: "60" },
+    boards: { type: "string" },
+    model: { type: "boolean", default: false },
+    exe: { type: "string" },
+  },
+});
+if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
+const { control, startOnDocument, waitFor, sleep, EXECUTABLE } = await import("../../tests/e2e/harness.mjs");
+const SECONDS = Number(opts.seconds);
+const TICK = 100; // clock ticks per second of /proc/<pid>/stat on Linux
+
+function stat(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const comm = text.slice(text.indexOf("(") + 1, text.lastIndexOf(")"));
+    const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
+    return { comm, ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) };
+  } catch {
+    return null;
+  }
+}
+
+/** The program's process: the one whose environment carries this run's configuration folder. */
+function programPid(configDir) {
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      if (readFileSync(`/proc/${name}/comm`, "utf8").trim() !== "ombrelune") continue;
+      if (readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${configDir}`)) return Number(name);
+    } catch {}
+  }
+  return null;
+}
+
+/** CPU ms of the process and all its descendants (the web and network processes), in all and by process name. */
+function treeCpuMs(root) {
+  const all = new Map();
+  for (const name of readdirSync("/proc")) if (/^\d+$/.test(name)) {
+    const s = stat(name);
+    if (s) all.set(Number(name), s);
+  }
+  const inTree = new Set([root]);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const [pid, s] of all) if (!inTree.has(pid) && inTree.has(s.ppid)) {
+      inTree.add(pid);
+      grew = true;
+    }
+  }
+  const byName = {};
+  let ticks = 0;
+  for (const pid of inTree) {
+    const s = all.get(pid);
+    if (!s) continue;
+    ticks += s.cpu;
+    byName[s.comm] = (byName[s.comm] ?? 0) + (s.cpu * 1000) / TICK;
+  }
+  return { ms: (ticks * 1000) / TICK, byName };
+}
+
+const clock = { id: "horloge", title: "Horloge", kind: "clock", x: 0, y: 0, w: 8, h: 6 };
+const sys = { id: "sys", title: "Système", kind: "system", x: 8, y: 0, w: 8, h: 10 };
+const boards = [
+  { name: "shown", label: "compartiment système affiché", panels: [clock, sys] },
+  { name: "without", label: "sans compartiment système", panels: [clock] },
+  { name: "hidden", label: "affiché, fenêtre cachée", panels: [clock, sys], hide: true },
+  {
+    name: "hidden tab",
+    label: "dans un onglet caché",
+    panels: [
+      { ...clock, tab: "t", tabIdx: 0, tabOn: true },
+      { ...sys, x: 0, tab: "t", tabIdx: 1, tabOn: false },
+    ],
+  },
+];
+
+console.log(`Compartiment système d'Ombrelune — ${SECONDS} s par tableau${opts.model ? ", chiffres fixes du modèle" : ""}, ${EXECUTABLE}`);
+const results = {};
+const chosen = opts.boards ? opts.boards.split(",") : boards.map((b) => b.name);
+for (const board of boards.filter((b) => chosen.includes(b.name))) {
+  const doc = { v: 2, groups: ["Général"], tiles: [], workspaces: [], boardOn: true, welcomed: true, activeLayout: "L", layouts: [{ id: "L", name: "Banc", panels: board.panels }] };
+  const { app } = await startOnDocument(doc, { control: true });
+  try {
+    const socket = app.env.OMBRELUNE_CONTROL;
+    if (opts.model)
+      await control(socket, "system.load", {
+        system: {
+          idle: [80],
+          memory: { total: 16 * 2 ** 30, available: 9 * 2 ** 30 },
+          volumes: [{ root: "C:\\", label: "Système", type: "fixed", total: 500 * 2 ** 30, free: 120 * 2 ** 30 }],
+          interfaces: [{ alias: "Ethernet", in: 1000, out: 1000 }],
+        },
+      });
+    await waitFor("the board", () => app.driver.executeScript("return document.querySelector('[data-panel=\"horloge\"]') !== null"));
+    if (board.panels.includes(sys))
+      await waitFor("the first figures", () => app.driver.executeScript("return document.querySelector('[data-panel=\"sys\"] .sbar') !== null"), { timeoutMs: 20000 });
+    if (board.hide) {
+      await app.invoke("hide_nusk", {});
+      await waitFor("the hidden page", () => app.driver.executeScript("return document.hidden"), { timeoutMs: 10000 });
+    }
+    await sleep(3000); // start-up work settles
+    const pid = programPid(app.env.XDG_CONFIG_HOME);
+    if (pid === null) throw new Error("the program's process was not found");
+    const before = { cpu: treeCpuMs(pid), collects: (await control(socket, "system.record")).collects };
+    await sleep(SECONDS * 1000);
+    const after = treeCpuMs(pid);
+    const collects = (await control(socket, "system.record")).collects - before.collects;
+    const cpu = after.ms - before.cpu.ms;
+    results[board.name] = { cpu, collects };
+    const parts = Object.entries(after.byName)
+      .map(([name, ms]) => `${name} ${Math.round(ms - (before.cpu.byName[name] ?? 0))}`)
+      .join(", ");
+    console.log(`  ${board.label.padEnd(32)} ${String(Math.round(cpu)).padStart(6)} ms de processeur (${parts}), ${collects} relevés`);
+  } finally {
+    await app.stop();
+  }
+}
+
+if (!results.without || !results.shown) process.exit(0);
+const base = results.without.cpu;
+const budget = (300 * SECONDS) / 60;
+const extra = results.shown.cpu - base;
+const ok = (b) => (b ? "✓" : "✗");
+console.log(`\n  affiché − sans : ${Math.round(extra)} ms pour ${SECONDS} s (objectif ≤ ${budget} ms, 0,5 % d'un cœur) ${ok(extra <= budget)}`);
+console.log(`  relevés affiché : ${results.shown.collects} (un toutes les 2 s : ~${Math.round(SECONDS / 2)})`);
+for (const name of ["hidden", "hidden tab"].filter((n) => results[n])) {
+  const r = results[name];
+  console.log(`  ${name === "hidden" ? "fenêtre cachée" : "onglet caché"} : ${r.collects} relevé(s) ${ok(r.collects === 0)}, ${Math.round(r.cpu - base)} ms au-dessus de la référence`);
+}

@@ -1,0 +1,26 @@
+# The host's table of named shortcut keys, generated from the page's own
+# table (ui/core/keyNames.json) so that both read one list: every name the
+# settings page records is one the host parses.
+#   KEY_NAMES_JSON  the table;  KEY_NAMES_OUT  the generated C++ rows
+function(ombrelune_key_names json out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json})
+  file(READ ${json} text)
+  string(JSON count LENGTH "${text}" keys)
+  math(EXPR last "${count} - 1")
+  set(rows "// Generated from ui/core/keyNames.json; edit that file.\n")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${text}" keys ${i} name)
+    string(JSON keysym GET "${text}" keys ${i} keysym)
+    string(JSON also_count LENGTH "${text}" keys ${i} also)
+    set(spellings "R\"k(${name})k\"")
+    if(also_count GREATER 0)
+      math(EXPR also_last "${also_count} - 1")
+      foreach(j RANGE ${also_last})
+        string(JSON spelling GET "${text}" keys ${i} also ${j})
+        string(APPEND spellings ", R\"k(${spelling})k\"")
+      endforeach()
+    endif()
+    string(APPEND rows "add({${spellings}}, \"${name}\", \"${keysym}\");\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${out} CONTENT "${rows}" @ONLY)
+endfunction()

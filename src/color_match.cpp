@@ -1,0 +1,3 @@
+#include "color_match.h"
+
+std::atomic<bool> COLOR_MATCH{true};

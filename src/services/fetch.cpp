@@ -1,0 +1,125 @@
+#include "fetch.h"
+
+#include "../platform/win/text.h"
+#include "../runtime.h"
+
+#include <cstdio>
+#include <future>
+#include <memory>
+
+namespace services {
+
+namespace {
+
+constexpr const char* NOT_HTTPS = "Adresse https:// attendue";
+constexpr const char* TOO_LARGE = "réponse trop volumineuse (plus de 20 Mo)";
+constexpr const char* NO_ANSWER = "pas de réponse en 30 s";
+
+std::string trim_white_space(const std::string& text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t n = win::white_space_length(text, begin);
+        if (!n) break;
+        begin += n;
+    }
+    // The end: the last position after which only white space follows.
+    std::size_t end = begin, i = begin;
+    while (i < text.size()) {
+        const std::size_t n = win::white_space_length(text, i);
+        if (n) {
+            i += n;
+            continue;
+        }
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        end = i;
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+win::ProgramLaunch fetch_launch() {
+    return win::program_launch("curl.exe", {"-q", "-sSL", "--fail", "--proto", "=https", "--proto-redir", "=https",
+                                            "--globoff", "--max-time", "20", "--config", "-"});
+}
+
+std::string fetch_config(const std::string& url) {
+    std::string out = "url = \"";
+    for (const char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\v': out += "\\v"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                // No escape of curl's configuration stands for these: written
+                // percent-encoded, they stay inside the address.
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                out += hex;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += "\"\n";
+    return out;
+}
+
+CommandResult fetch_answer(const win::ProgramOutput& run) {
+    using Status = win::ProgramOutput::Status;
+    switch (run.status) {
+    case Status::NotStarted: return CommandResult::failure(run.error);
+    case Status::TimedOut: return CommandResult::failure(NO_ANSWER);
+    case Status::TooLarge: return CommandResult::failure(TOO_LARGE);
+    case Status::Finished: break;
+    }
+    if (run.exit_code == 0) return CommandResult::success(win::utf8_lossy(run.output));
+    return CommandResult::failure(trim_white_space(win::utf8_lossy(run.error_output)));
+}
+
+}  // namespace services
+
+namespace commands {
+
+void fetch_text_then(const std::string& url, FetchReply reply) {
+    if (url.size() < 8 || url.compare(0, 8, "https://") != 0) {
+        reply(CommandResult::failure(services::NOT_HTTPS));
+        return;
+    }
+    win::RunOptions options;
+    options.input = services::fetch_config(url);
+    options.capture_error = true;
+    options.output_cap = services::FETCH_OUTPUT_CAP;
+    auto shared = std::make_shared<FetchReply>(std::move(reply));
+    auto work = [shared, options] {
+        CommandResult answer = [&] {
+            try {
+                return services::fetch_answer(
+                    win::run_program(services::fetch_launch(), services::FETCH_TIME_LIMIT, options));
+            } catch (const std::exception& e) {
+                return CommandResult::failure(e.what());
+            }
+        }();
+        (*shared)(std::move(answer));
+    };
+    try {
+        runtime::post_blocking(work);
+    } catch (const std::exception& e) {
+        (*shared)(CommandResult::failure(e.what()));
+    }
+}
+
+CommandResult fetch_text(const std::string& url) {
+    auto answer = std::make_shared<std::promise<CommandResult>>();
+    auto future = answer->get_future();
+    fetch_text_then(url, [answer](CommandResult r) { answer->set_value(std::move(r)); });
+    return future.get();
+}
+
+}  // namespace commands

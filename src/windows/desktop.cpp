@@ -1,0 +1,221 @@
+#include "desktop.h"
+
+#include "screens.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace windows {
+
+std::atomic<bool> DESKTOP_MODE{false};
+std::atomic<bool> DESKTOP_FRONT{false};
+std::atomic<bool> HIDDEN_START{false};
+
+namespace {
+
+const char* const MAIN = "main";
+// The configured minimum size of "main", applied in physical pixels.
+constexpr unsigned MIN_W = 560, MIN_H = 400;
+// The size of "main" when no stored geometry applies, logical pixels.
+constexpr double DEFAULT_W = 960, DEFAULT_H = 640;
+
+// The window manager may still be settling the frame of a window that has
+// just lost its decorations: fit again a little later, twice.
+void delayed_refit(shell::Shell& sh, FitRect rect, std::chrono::milliseconds wait) {
+    std::thread([&sh, rect, wait] {
+        std::this_thread::sleep_for(wait);
+        if (!DESKTOP_MODE.load()) return;
+        sh.run_on_main([&sh, rect] {
+            if (DESKTOP_MODE.load()) fit_window_exact(sh, MAIN, rect);
+        });
+    }).detach();
+}
+
+FitRect fit_rect(const shell::Rect& r) {
+    return FitRect{r.x, r.y, static_cast<unsigned>(std::max(0, r.width)), static_cast<unsigned>(std::max(0, r.height))};
+}
+
+// Shows and focuses "main" unless the hidden start holds it.
+void show_and_focus_main(shell::Shell& sh) {
+    if (HIDDEN_START.load()) return;
+    sh.show_window(MAIN);
+    sh.focus_window(MAIN);
+}
+
+bool contains(const shell::Rect& m, std::int64_t x, std::int64_t y) {
+    return m.x <= x && x < std::int64_t{m.x} + m.width && m.y <= y && y < std::int64_t{m.y} + m.height;
+}
+
+std::optional<std::string> desktop_on(shell::Shell& sh, const std::optional<shell::Monitor>& monitor, bool veil) {
+    sh.set_always_on_top(MAIN, false);
+    sh.unmaximize(MAIN);
+    sh.set_resizable(MAIN, true);
+    if (auto err = sh.set_decorations(MAIN, false)) return err;
+    sh.set_skip_taskbar(MAIN, true);
+    if (monitor) {
+        shell::Rect area = monitor->work_area;
+        if (veil) {
+            sh.set_resizable(MAIN, false);
+            sh.set_shadow(MAIN, false);
+            area = monitor->rect;
+        }
+        const FitRect rect = fit_rect(area);
+        fit_window_exact(sh, MAIN, rect);
+        delayed_refit(sh, rect, std::chrono::milliseconds(350));
+        delayed_refit(sh, rect, std::chrono::milliseconds(1200));
+    }
+    if (!HIDDEN_START.load()) sh.show_window(MAIN);
+    sh.set_always_on_bottom(MAIN, true);
+    return std::nullopt;
+}
+
+void desktop_off(shell::Shell& sh, const std::optional<shell::Monitor>& monitor, const std::optional<records::WinGeo>& win) {
+    sh.set_always_on_bottom(MAIN, false);
+    sh.set_always_on_top(MAIN, false);
+    sh.set_skip_taskbar(MAIN, false);
+    (void)sh.set_decorations(MAIN, true);
+    sh.set_resizable(MAIN, true);
+    if (win) {
+        const std::int64_t cx = std::int64_t{win->x} + win->w / 2, cy = std::int64_t{win->y} + win->h / 2;
+        const auto all = sh.monitors();
+        const bool on_screen = std::any_of(all.begin(), all.end(), [&](const shell::Monitor& m) { return contains(m.rect, cx, cy); });
+        if (on_screen) {
+            sh.set_size(MAIN, static_cast<int>(std::min<std::uint32_t>(std::max(win->w, MIN_W), INT32_MAX)),
+                        static_cast<int>(std::min<std::uint32_t>(std::max(win->h, MIN_H), INT32_MAX)));
+            sh.set_position(MAIN, win->x, win->y);
+            // Maximizing shows the window: a held window is not maximized.
+            if (win->max && !HIDDEN_START.load()) sh.maximize(MAIN);
+            show_and_focus_main(sh);
+            return;
+        }
+    }
+    sh.set_logical_size(MAIN, DEFAULT_W, DEFAULT_H);
+    if (!monitor) {
+        sh.center_window(MAIN);
+    } else if (auto outer = sh.outer_rect(MAIN)) {
+        const shell::Rect& m = monitor->rect;
+        sh.set_position(MAIN, static_cast<int>(m.x + (std::int64_t{m.width} - outer->width) / 2),
+                        static_cast<int>(m.y + (std::int64_t{m.height} - outer->height) / 2));
+    }
+    show_and_focus_main(sh);
+}
+
+}  // namespace
+
+bool is_board_window_label(const std::string& label) {
+    return label == MAIN || label.rfind("nusk-", 0) == 0;
+}
+
+std::vector<std::string> board_windows(shell::Shell& sh) {
+    std::vector<std::string> out;
+    for (auto& label : sh.window_labels())
+        if (is_board_window_label(label)) out.push_back(std::move(label));
+    return out;
+}
+
+void fit_window_exact(shell::Shell& sh, const std::string& label, const FitRect& rect) {
+    const int w = static_cast<int>(std::min<unsigned>(rect.w, INT32_MAX));
+    const int h = static_cast<int>(std::min<unsigned>(rect.h, INT32_MAX));
+    sh.set_position(label, rect.x, rect.y);
+    sh.set_size(label, w, h);
+    for (int pass = 0; pass < 3; ++pass) {
+        auto outer = sh.outer_rect(label);
+        auto inner = sh.inner_rect(label);
+        if (!outer || !inner) return;
+        if (outer->x == rect.x && outer->y == rect.y && outer->width == w && outer->height == h) return;
+        const std::int64_t iw = std::int64_t{w} + inner->width - outer->width;
+        const std::int64_t ih = std::int64_t{h} + inner->height - outer->height;
+        sh.set_size(label, static_cast<int>(std::clamp<std::int64_t>(iw, 100, INT32_MAX)),
+                    static_cast<int>(std::clamp<std::int64_t>(ih, 100, INT32_MAX)));
+        sh.set_position(label, rect.x, rect.y);
+    }
+}
+
+void set_desk_front(shell::Shell& sh, bool front, bool focus) {
+    DESKTOP_FRONT.store(front);
+    const auto list = board_windows(sh);
+    if (front) {
+        HIDDEN_START.store(false);
+        bool first = true;
+        for (const auto& label : list) {
+            sh.set_always_on_bottom(label, false);
+            sh.set_always_on_top(label, true);
+            sh.show_window(label);
+            sh.unminimize(label);
+            if (first && focus) sh.focus_window(label);
+            first = false;
+        }
+        return;
+    }
+    for (const auto& label : list) {
+        sh.set_always_on_top(label, false);
+        sh.set_always_on_bottom(label, true);
+    }
+}
+
+void show_main_window(shell::Shell& sh) {
+    if (DESKTOP_MODE.load()) {
+        set_desk_front(sh, true, true);
+        return;
+    }
+    HIDDEN_START.store(false);
+    if (!sh.has_window(MAIN)) return;
+    sh.show_window(MAIN);
+    sh.unminimize(MAIN);
+    sh.focus_window(MAIN);
+}
+
+}  // namespace windows
+
+namespace commands {
+
+using namespace windows;
+
+CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen,
+                               const std::optional<records::WinGeo>& win, std::optional<bool> veil) {
+    shell::Shell& sh = shell::app_shell();
+    if (!sh.has_window(MAIN)) return CommandResult::failure("fenêtre absente");
+    const bool was_on = DESKTOP_MODE.exchange(on);
+    DESKTOP_FRONT.store(false);
+    const auto monitor = monitor_by_key(sh, screen);
+    if (on) {
+        if (auto err = desktop_on(sh, monitor, veil.value_or(false))) {
+            // A decorated "main" must not refuse closes or be raised as the board.
+            DESKTOP_MODE.store(was_on);
+            return CommandResult::failure(*err);
+        }
+    } else {
+        desktop_off(sh, monitor, win);
+    }
+    return CommandResult::success();
+}
+
+CommandResult desktop_front(bool front) {
+    if (DESKTOP_MODE.load()) set_desk_front(shell::app_shell(), front, true);
+    return CommandResult::success();
+}
+
+CommandResult hide_nusk() {
+    shell::Shell& sh = shell::app_shell();
+    DESKTOP_FRONT.store(false);
+    for (const auto& label : board_windows(sh)) sh.hide_window(label);
+    return CommandResult::success();
+}
+
+CommandResult window_geometry() {
+    if (DESKTOP_MODE.load()) return CommandResult::success(nullptr);
+    shell::Shell& sh = shell::app_shell();
+    if (!sh.has_window(MAIN)) return CommandResult::success(nullptr);
+    const bool max = sh.is_maximized(MAIN);
+    if (sh.is_minimized(MAIN) || !sh.is_visible(MAIN)) return CommandResult::success(nullptr);
+    auto outer = sh.outer_rect(MAIN);
+    auto inner = sh.inner_rect(MAIN);
+    if (!outer || !inner) return CommandResult::success(nullptr);
+    records::WinGeo g{outer->x, outer->y, static_cast<std::uint32_t>(std::max(0, inner->width)),
+                      static_cast<std::uint32_t>(std::max(0, inner->height)), max};
+    return CommandResult::success(json(g));
+}
+
+}  // namespace commands

@@ -1,0 +1,58 @@
+// Desktop mode: the main window as the board under every other window, the
+// board windows raised and lowered together, and the fitting of a window's
+// outer frame to a rectangle in physical pixels.
+#pragma once
+
+#include "../base/command_result.h"
+#include "../platform/shell.h"
+#include "../records.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace windows {
+
+// On while desktop mode is on; written only by set_desktop_mode.
+extern std::atomic<bool> DESKTOP_MODE;
+// On while the board windows are raised in front of the other programs' windows.
+extern std::atomic<bool> DESKTOP_FRONT;
+// On after a "--hidden" start until the user first brings the board forward:
+// nothing the page asks for shows a board window meanwhile.
+extern std::atomic<bool> HIDDEN_START;
+
+// "main", or "nusk-" followed by anything.
+bool is_board_window_label(const std::string& label);
+// The board windows the shell holds, in its registry's order.
+std::vector<std::string> board_windows(shell::Shell& sh);
+
+// A rectangle in physical pixels.
+struct FitRect {
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0;
+};
+
+// Places and sizes `label` so that its outer frame covers `rect`, correcting
+// for the frame at most three times. Main thread.
+void fit_window_exact(shell::Shell& sh, const std::string& label, const FitRect& rect);
+
+// Stores `front` and raises (front) or lowers every board window; the first
+// one takes the focus when `focus` is set. Raising ends the hidden start.
+void set_desk_front(shell::Shell& sh, bool front, bool focus);
+
+// The tray's and the hotkey's "show": the board forward in desktop mode, else
+// "main" shown, unminimized and focused. Ends the hidden start.
+void show_main_window(shell::Shell& sh);
+
+}  // namespace windows
+
+namespace commands {
+
+CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen,
+                               const std::optional<records::WinGeo>& win, std::optional<bool> veil);
+CommandResult desktop_front(bool front);
+CommandResult hide_nusk();
+CommandResult window_geometry();
+
+}  // namespace commands

@@ -1,0 +1,115 @@
+#include "identify.h"
+
+#include "main_loop.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace windows {
+
+namespace {
+
+constexpr double CARD_SIDE = 240;   // logical pixels
+
+// Labels repeat from one call to the next: each creation of an identify
+// window gets a serial of its own, and a thread destroys a window only while
+// it still holds the serial the thread's call gave it.
+std::mutex IDENTIFY_LOCK;
+std::map<std::string, std::uint64_t> IDENTIFY_SERIALS;
+std::uint64_t IDENTIFY_NEXT = 0;
+
+using Made = std::vector<std::pair<std::string, std::uint64_t>>;
+
+// 240 × scale, truncated and saturated to 32 bits; not a number gives 0.
+int card_side(double scale) {
+    const double s = CARD_SIDE * scale;
+    if (std::isnan(s)) return 0;
+    if (s >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    if (s <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<int>(s);
+}
+
+int centred(int origin, int length, int side) {
+    const std::int64_t v = std::int64_t{origin} + (std::int64_t{length} - side) / 2;
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+}
+
+// Main thread: the card of monitor `index`, replacing one still shown.
+std::optional<std::pair<std::string, std::uint64_t>> show_card(shell::Shell& sh, const shell::Monitor& m,
+                                                               std::size_t index) {
+    const std::string label = "identify-" + std::to_string(index);
+    if (sh.has_window(label)) sh.destroy_window(label);
+    shell::WindowConfig cfg;
+    cfg.label = label;
+    cfg.title = "Ombrelune";
+    cfg.url = "index.html?identify=" + std::to_string(index + 1);
+    cfg.skip_taskbar = true;
+    cfg.shadow = false;
+    cfg.resizable = false;
+    cfg.visible = false;
+    cfg.transparent = true;
+    cfg.decorations = false;
+    cfg.always_on_top = true;
+    cfg.focused = false;
+    cfg.accepts_focus = false;
+    cfg.file_drops = false;
+    if (sh.create_window(cfg)) return std::nullopt;
+    std::uint64_t serial;
+    {
+        std::lock_guard<std::mutex> g(IDENTIFY_LOCK);
+        serial = ++IDENTIFY_NEXT;
+        IDENTIFY_SERIALS[label] = serial;
+    }
+    const int s = card_side(m.scale);
+    sh.set_position(label, centred(m.rect.x, m.rect.width, s), centred(m.rect.y, m.rect.height, s));
+    sh.set_size(label, s, s);
+    sh.show_window(label);
+    return std::make_pair(label, serial);
+}
+
+void destroy_later(shell::Shell& sh, Made made, std::chrono::milliseconds lifetime) {
+    std::thread([&sh, made = std::move(made), lifetime] {
+        std::this_thread::sleep_for(lifetime);
+        for (const auto& card : made) {
+            on_main(sh, [&sh, label = card.first, serial = card.second] {
+                std::lock_guard<std::mutex> g(IDENTIFY_LOCK);
+                auto it = IDENTIFY_SERIALS.find(label);
+                if (it == IDENTIFY_SERIALS.end() || it->second != serial) return;   // replaced since
+                IDENTIFY_SERIALS.erase(it);
+                sh.destroy_window(label);
+            });
+        }
+    }).detach();
+}
+
+}  // namespace
+
+void identify_screens(shell::Shell& sh, std::chrono::milliseconds lifetime) {
+    const Made made = on_main(sh, [&sh] {
+        Made out;
+        const auto monitors = sh.monitors();
+        for (std::size_t i = 0; i < monitors.size(); ++i)
+            if (auto card = show_card(sh, monitors[i], i)) out.push_back(std::move(*card));
+        return out;
+    });
+    destroy_later(sh, made, lifetime);
+}
+
+}  // namespace windows
+
+namespace commands {
+
+CommandResult identify_screens() {
+    windows::identify_screens(shell::app_shell(), std::chrono::milliseconds(2800));
+    return CommandResult::success();
+}
+
+}  // namespace commands

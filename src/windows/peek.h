@@ -1,0 +1,46 @@
+// The desktop peek watcher: in desktop mode, when the desktop's own window
+// takes the foreground (the system's show-desktop gesture, a click on the
+// bare desktop), the board windows come in front of everything; as soon as
+// another program's window takes the foreground again, they go back to the
+// bottom. A thread of its own, for the life of the process.
+#pragma once
+
+#include "../platform/shell.h"
+#include "../platform/win/window_list.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace windows {
+
+// On while the watcher has raised the board windows because the desktop came
+// to the foreground. Read and written only by the watcher.
+extern std::atomic<bool> PEEK_RAISED;
+
+// One board window's outer rectangle (physical pixels) and this process's
+// id, handed to peek_enum_proc; `found` is its answer.
+struct PeekProbe {
+    std::int32_t x = 0, y = 0;
+    std::uint32_t w = 0, h = 0;
+    std::uint32_t pid = 0;
+    bool found = false;
+};
+
+// One top-level window of the enumeration: stops it (setting probe->found)
+// at the first visible, unminimized, titled, uncloaked window of another
+// program, neither a tool window nor the taskbar or desktop, whose centre
+// lies inside the probe's rectangle.
+win::BOOL peek_enum_proc(win::HWND window, win::LPARAM probe);
+
+// Runs a piece of window work on the shell's main loop and waits for it.
+using MainRunner = std::function<void(const std::function<void()>&)>;
+
+// One look at the foreground window, raising or lowering the boards as it
+// says; window reads and operations go through `on_main`.
+void peek_tick(shell::Shell& sh, const MainRunner& on_main);
+
+// Starts the watcher's thread: a tick every 250 ms, forever.
+void start_desktop_peek_watcher(shell::Shell& sh);
+
+}  // namespace windows

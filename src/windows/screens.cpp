@@ -1,0 +1,186 @@
+#include "screens.h"
+
+#include "desktop.h"
+#include "main_loop.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+
+namespace windows {
+
+namespace {
+
+struct ScreenWindow {
+    std::string key;
+    std::string label;
+};
+
+// The screen windows made so far; only sync_screens writes it.
+std::mutex SCREEN_REGISTRY_LOCK;
+std::vector<ScreenWindow> SCREEN_REGISTRY;
+// Held for a whole sync_screens run (never on the main thread, which the run
+// waits for).
+std::mutex SCREEN_SYNC_LOCK;
+// Numbers of screen windows, never reused within a process.
+std::atomic<std::uint32_t> SCREEN_WINDOW_COUNTER{0};
+
+std::vector<ScreenWindow> registry_copy() {
+    std::lock_guard<std::mutex> g(SCREEN_REGISTRY_LOCK);
+    return SCREEN_REGISTRY;
+}
+
+bool registry_has(const std::string& key) {
+    std::lock_guard<std::mutex> g(SCREEN_REGISTRY_LOCK);
+    return std::any_of(SCREEN_REGISTRY.begin(), SCREEN_REGISTRY.end(), [&](const ScreenWindow& s) { return s.key == key; });
+}
+
+bool listed(const std::vector<std::string>& list, const std::string& key) {
+    return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+// The monitor of `key` only when it is really that screen (no primary fallback).
+std::optional<shell::Monitor> own_monitor(shell::Shell& sh, const std::string& key) {
+    auto m = monitor_by_key(sh, key);
+    if (m && screen_key(*m) == key) return m;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string screen_key(const shell::Monitor& m) {
+    return "pos:" + std::to_string(m.rect.x) + "," + std::to_string(m.rect.y);
+}
+
+std::optional<shell::Monitor> monitor_by_key(shell::Shell& sh, const std::optional<std::string>& key) {
+    const auto all = sh.monitors();
+    if (key && !key->empty())
+        for (const auto& m : all)
+            if (screen_key(m) == *key) return m;
+    for (const auto& m : all)
+        if (m.primary) return m;
+    return std::nullopt;
+}
+
+void apply_screen_frame(shell::Shell& sh, const std::string& label, const shell::Monitor& m, bool veil) {
+    const shell::Rect& r = veil ? m.rect : m.work_area;
+    sh.set_resizable(label, !veil);
+    sh.set_shadow(label, !veil);
+    sh.set_position(label, r.x, r.y);
+    sh.set_size(label, r.width, r.height);
+}
+
+std::string url_encode(const std::string& text) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace windows
+
+namespace windows {
+
+std::uint32_t next_screen_window_number() { return SCREEN_WINDOW_COUNTER.load(); }
+
+}  // namespace windows
+
+namespace commands {
+
+using namespace windows;
+
+CommandResult list_screens() {
+    shell::Shell& sh = shell::app_shell();
+    const auto all = sh.monitors();
+    std::optional<std::string> primary;
+    for (const auto& m : all)
+        if (m.primary) { primary = screen_key(m); break; }
+    json list = json::array();
+    int n = 0;
+    for (const auto& m : all) {
+        const std::string key = screen_key(m);
+        json s = json::object();
+        s["key"] = key;
+        s["device"] = m.name;
+        s["name"] = "Écran " + std::to_string(++n);
+        s["width"] = static_cast<std::uint32_t>(std::max(0, m.rect.width));
+        s["height"] = static_cast<std::uint32_t>(std::max(0, m.rect.height));
+        s["x"] = m.rect.x;
+        s["y"] = m.rect.y;
+        s["scale"] = m.scale;
+        s["primary"] = primary.has_value() && key == *primary;
+        list.push_back(std::move(s));
+    }
+    return CommandResult::success(list);
+}
+
+CommandResult sync_screens(const std::vector<std::string>& screens, const std::vector<std::string>& veil_screens) {
+    shell::Shell& sh = shell::app_shell();
+    std::lock_guard<std::mutex> run(SCREEN_SYNC_LOCK);
+
+    // Windows no longer wanted, or lost by the shell, go.
+    for (const auto& entry : registry_copy()) {
+        const bool keep = listed(screens, entry.key) && on_main(sh, [&sh, label = entry.label] { return sh.has_window(label); });
+        if (keep) continue;
+        on_main(sh, [&sh, label = entry.label] {
+            if (sh.has_window(label)) sh.destroy_window(label);
+        });
+        std::lock_guard<std::mutex> g(SCREEN_REGISTRY_LOCK);
+        std::erase_if(SCREEN_REGISTRY, [&](const ScreenWindow& s) { return s.key == entry.key; });
+    }
+
+    // The remaining ones follow their monitor; one whose monitor is gone stays.
+    const auto kept = registry_copy();
+    on_main(sh, [&sh, &kept, &veil_screens] {
+        for (const auto& entry : kept) {
+            if (!sh.has_window(entry.label)) continue;
+            if (auto m = own_monitor(sh, entry.key)) apply_screen_frame(sh, entry.label, *m, listed(veil_screens, entry.key));
+        }
+    });
+
+    // A window for each wanted screen that has none and is plugged in.
+    for (const auto& key : screens) {
+        if (registry_has(key)) continue;
+        const auto label = on_main(sh, [&sh, &key, &veil_screens]() -> std::optional<std::string> {
+            auto m = own_monitor(sh, key);
+            if (!m) return std::nullopt;
+            shell::WindowConfig cfg;
+            cfg.label = "nusk-" + std::to_string(SCREEN_WINDOW_COUNTER.fetch_add(1));
+            cfg.title = "Ombrelune";
+            cfg.url = "index.html?screen=" + url_encode(key);
+            cfg.skip_taskbar = true;
+            cfg.visible = false;
+            cfg.focused = false;
+            cfg.transparent = true;
+            cfg.decorations = false;
+            cfg.always_on_top = false;
+            cfg.always_on_bottom = true;
+            if (sh.create_window(cfg)) return std::nullopt;
+            apply_screen_frame(sh, cfg.label, *m, listed(veil_screens, key));
+            // A hidden start holds every board window until the first show.
+            if (!HIDDEN_START.load()) sh.show_window(cfg.label);
+            sh.set_always_on_bottom(cfg.label, true);
+            if (DESKTOP_FRONT.load()) {
+                sh.set_always_on_bottom(cfg.label, false);
+                sh.set_always_on_top(cfg.label, true);
+            }
+            return cfg.label;
+        });
+        if (!label) continue;
+        std::lock_guard<std::mutex> g(SCREEN_REGISTRY_LOCK);
+        SCREEN_REGISTRY.push_back({key, *label});
+    }
+    return CommandResult::success();
+}
+
+}  // namespace commands

@@ -1,0 +1,82 @@
+#include "settings_window.h"
+
+#include "main_loop.h"
+#include "screens.h"
+
+#include <mutex>
+#include <thread>
+
+namespace windows {
+
+namespace {
+
+// Taken by task workers only: two requests at once would otherwise both find
+// no window, and the second creation would fail on the taken label.
+std::mutex OPEN_LOCK;
+
+// Sleeps, then releases the window if one still has the label: the window
+// may have closed meanwhile, so nothing of it is kept across the sleep.
+void release_later(shell::Shell& sh, std::chrono::milliseconds delay) {
+    std::thread([&sh, delay] {
+        std::this_thread::sleep_for(delay);
+        sh.run_on_main([&sh] {
+            if (sh.has_window(SETTINGS_LABEL)) sh.set_always_on_top(SETTINGS_LABEL, false);
+        });
+    }).detach();
+}
+
+}  // namespace
+
+std::string settings_address(const std::optional<std::string>& tab) {
+    std::string url = "index.html?view=settings";
+    if (tab) url += "&tab=" + url_encode(*tab);
+    return url;
+}
+
+CommandResult open_settings_window(shell::Shell& sh, const std::optional<std::string>& tab,
+                                   SettingsRelease release) {
+    std::lock_guard<std::mutex> serial(OPEN_LOCK);
+    // Found and raised in one go on the main thread, so the window cannot
+    // close between the look-up and the calls.
+    const bool raised = on_main(sh, [&sh, &tab] {
+        if (!sh.has_window(SETTINGS_LABEL)) return false;
+        if (tab) sh.emit("settings-tab", json{{"tab", *tab}});
+        sh.show_window(SETTINGS_LABEL);
+        sh.unminimize(SETTINGS_LABEL);
+        sh.set_always_on_top(SETTINGS_LABEL, true);
+        sh.focus_window(SETTINGS_LABEL);
+        return true;
+    });
+    if (raised) {
+        release_later(sh, release.raised);
+        return CommandResult::success();
+    }
+    const auto error = on_main(sh, [&sh, &tab]() -> std::optional<std::string> {
+        shell::WindowConfig cfg;
+        cfg.label = SETTINGS_LABEL;
+        cfg.title = "Personnalisation · Ombrelune";
+        cfg.url = settings_address(tab);
+        cfg.width = 1040;
+        cfg.height = 740;
+        cfg.min_width = 640;
+        cfg.min_height = 480;
+        cfg.always_on_top = true;
+        if (auto e = sh.create_window(cfg)) return e;
+        sh.center_window(SETTINGS_LABEL);
+        sh.focus_window(SETTINGS_LABEL);
+        return std::nullopt;
+    });
+    if (error) return CommandResult::failure(*error);
+    release_later(sh, release.created);
+    return CommandResult::success();
+}
+
+}  // namespace windows
+
+namespace commands {
+
+CommandResult open_settings(const std::optional<std::string>& tab) {
+    return windows::open_settings_window(shell::app_shell(), tab);
+}
+
+}  // namespace commands

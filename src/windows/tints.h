@@ -1,0 +1,40 @@
+// Zone tints ("ztint-" + a number): one borderless, click-through window per
+// zone, kept at the bottom of the stack under the board windows, painting the
+// zone's colour over its area. sync_zone_tints makes the open set match the
+// requested one.
+#pragma once
+
+#include "../base/command_result.h"
+#include "../platform/shell.h"
+#include "../records.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace windows {
+
+// The shortest decimal text that reads back as the same float: 0.18 → "0.18",
+// 1 → "1".
+std::string tint_alpha_text(float alpha);
+
+// "index.html?view=tint&c=" + the encoded colour + "&a=" + the alpha text +
+// "&r=" + the radius.
+std::string tint_page_url(const records::ZoneTintSpec& tint);
+
+// The window of a tint: hidden, transparent, without frame, shadow, taskbar
+// entry or resizing, and never taking the keyboard.
+shell::WindowConfig tint_window_config(const std::string& label, const records::ZoneTintSpec& tint);
+
+// The number the next tint window will take (the process-wide counter).
+std::uint32_t next_tint_window_number();
+
+}  // namespace windows
+
+namespace commands {
+
+// A task: destructions are waited for on the main loop, every other window
+// operation is sent without waiting. Never fails.
+CommandResult sync_zone_tints(const std::vector<records::ZoneTintSpec>& tints);
+
+}  // namespace commands

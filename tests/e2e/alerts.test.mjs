@@ -1,0 +1,110 @@
+// Alert windows and desktop notifications in the real program, under a window
+// manager: the notification permission follows a notification server on the
+// session bus (a small one of the test's, reading markup in bodies, that
+// records each Notify call); a snoozed notice comes back through the main
+// window's delivery as a notification and an alert window that stands centred
+// on the screen without taking the focus; its "Dans 5 min" button, clicked
+// with the real pointer, closes it and snoozes again.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { sleep, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+
+describe("alert windows and notifications", () => {
+  let app;
+  let base;
+  let server;
+  let record;
+  let x;
+
+  before(async () => {
+    base = mkdtempSync(join(tmpdir(), "ombrelune-alerts-"));
+    record = join(base, "notifications.jsonl");
+    const gio = execFileSync("pkg-config", ["--cflags", "--libs", "gio-2.0"], { encoding: "utf8" }).trim().split(/\s+/);
+    execFileSync("cc", ["-O1", "-o", join(base, "notify_server"), join(HERE, "notify_server.c"), ...gio]);
+    const doc = { v: 2, groups: ["Général"], tiles: [], boardOn: true, welcomed: true, activeLayout: "L", layouts: [{ id: "L", name: "Principale", panels: [] }] };
+    ({ app } = await startOnDocument(doc, { windowManager: true }));
+    const env = { ...process.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display) };
+    x = (...args) => execFileSync("xdotool", args.map(String), { env, encoding: "utf8" }).trim();
+  });
+  after(async () => {
+    server?.kill();
+    await app?.stop();
+    if (base) rmSync(base, { recursive: true, force: true });
+  });
+
+  const op = (area, name, args = {}) =>
+    app.driver.executeAsyncScript("const done = arguments[arguments.length - 1]; window.shell.op(arguments[0], arguments[1], arguments[2]).then(done, (e) => done({ error: String(e) }));", area, name, args);
+  const notifications = () => (existsSync(record) ? readFileSync(record, "utf8").split("\n").filter(Boolean).map((l) => JSON.parse(l)) : []);
+  const alertWindows = () => {
+    try {
+      return x("search", "--onlyvisible", "--name", "^Rappel · Ombrelune$").split("\n").filter(Boolean);
+    } catch {
+      return [];
+    }
+  };
+
+  it("grants notifications only while a notification server runs", async () => {
+    assert.equal(await op("notification", "is_permission_granted"), false);
+    assert.equal(await op("notification", "permission_state"), "denied");
+    server = spawn(join(base, "notify_server"), [record], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: app.bus }, stdio: ["ignore", "pipe", "inherit"] });
+    await new Promise((resolve, reject) => {
+      server.stdout.on("data", (d) => String(d).includes("ready") && resolve());
+      server.on("exit", (code) => reject(new Error(`notification server ended (${code})`)));
+    });
+    assert.equal(await op("notification", "is_permission_granted"), true);
+  });
+
+  it("brings a snoozed notice back as an escaped notification and a centred alert window that leaves the focus", async () => {
+    const mainWindow = x("getactivewindow");
+    await app.driver.executeScript("window.__snoozes = []; window.shell.listen('snooze-alert', (m) => window.__snoozes.push(m.payload));");
+    await app.driver.executeAsyncScript(
+      "const done = arguments[arguments.length - 1]; window.shell.emit('snooze-alert', { title: 'R&D', body: 'Dans 10 min · 14:00 · R&D <équipe>', minutes: 0 }).then(() => done(), done);",
+    );
+    const [shown] = await waitFor("the notification", async () => (notifications().length > 0 ? notifications() : null));
+    assert.deepEqual(shown, { summary: "R&D", body: "Rappel · 14:00 · R&amp;D &lt;équipe&gt;" });
+    const [win] = await waitFor("the alert window", async () => (alertWindows().length > 0 ? alertWindows() : null));
+    await sleep(500);
+    const geometry = x("getwindowgeometry", "--shell", win);
+    const g = Object.fromEntries(geometry.split("\n").map((l) => l.split("=")));
+    assert.deepEqual([g.WIDTH, g.HEIGHT], ["500", "250"]);
+    assert.deepEqual([g.X, g.Y], [String((1600 - 500) / 2), String((1000 - 250) / 2)]);
+    assert.equal(x("getactivewindow"), mainWindow, "the alert window took the focus");
+    assert.equal(notifications().length, 1);
+  });
+
+  it("« Dans 5 min » closes the alert window and snoozes its notice again", async () => {
+    const main = await app.driver.getWindowHandle();
+    let button;
+    for (const handle of await app.driver.getAllWindowHandles()) {
+      await app.driver.switchTo().window(handle);
+      if (!(await app.driver.getCurrentUrl()).includes("view=alert")) continue;
+      const card = await waitFor("the alert card", () =>
+        app.driver.executeScript(
+          "const t = (c) => document.querySelector(c)?.textContent ?? null; if (!t('.alertbtn')) return null; return [t('.alertkind'), t('.alerttitle'), t('.alertbody'), [...document.querySelectorAll('.alertbtn')].map((b) => b.textContent)];",
+        ),
+      );
+      assert.deepEqual(card, ["Rappel d'agenda", "R&D", "Rappel · 14:00 · R&D <équipe>", ["Dans 5 min", "Dans 15 min", "Fermer"]]);
+      button = await app.driver.executeScript("const b = document.querySelectorAll('.alertbtn')[0].getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2];");
+    }
+    await app.driver.switchTo().window(main);
+    assert.ok(button, "no page of an alert window");
+    const [win] = alertWindows();
+    const g = Object.fromEntries(x("getwindowgeometry", "--shell", win).split("\n").map((l) => l.split("=")));
+    x("mousemove", Number(g.X) + Math.round(button[0]), Number(g.Y) + Math.round(button[1]));
+    await sleep(100);
+    x("click", "1");
+    await waitFor("the alert window to close", async () => alertWindows().length === 0);
+    const snoozes = await waitFor("the snooze", async () => {
+      const s = await app.driver.executeScript("return window.__snoozes");
+      return s.length >= 2 ? s : null;
+    });
+    assert.deepEqual(snoozes[1], { title: "R&D", body: "Rappel · 14:00 · R&D <équipe>", minutes: 5 });
+  });
+});

@@ -1,0 +1,150 @@
+// The clipboard history on the simulated session: the watcher's step, the
+// access component's retry, the three commands and the watcher's start.
+#include "services/clipboard.h"
+
+#include "platform/win/clipboard.h"
+#include "platform/win/sim/clipboard.h"
+#include "platform/win/sim_env.h"
+#include "platform/win/text.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using win::sim::ClipboardModel;
+
+std::vector<std::string> history() { return commands::clipboard_history().value.get<std::vector<std::string>>(); }
+
+class ClipboardTest : public testenv::SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        commands::clipboard_reset_for_tests();
+        // The watcher thread is never started here: each case runs the step itself.
+        commands::set_clipboard_thread_starter([this](std::function<void()>) {
+            ++starts;
+            return true;
+        });
+    }
+    void TearDown() override {
+        commands::set_clipboard_thread_starter({});
+        commands::clipboard_reset_for_tests();
+        win::sim::set_clipboard_occupied(0);
+        SimTest::TearDown();
+    }
+    std::atomic<int> starts{0};
+};
+
+ClipboardModel units(std::u16string u) { return {ClipboardModel::Format::Unicode, std::move(u), {}}; }
+
+ClipboardModel marked(const std::string& text, const std::string& marker, std::optional<std::uint32_t> value) {
+    ClipboardModel m = units(win::utf8_to_utf16(text));
+    m.markers[marker] = value;
+    return m;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST_F(ClipboardTest, WatcherStepKeepsNewTextsFirstAndLeavesOutTheRest) {
+    const std::string smile = "\xF0\x9F\x98\x80";
+    struct Step {
+        const char* label;
+        std::optional<ClipboardModel> content;   // none: clipboard_clear before the read
+        std::vector<std::string> expected;
+    };
+    std::vector<Step> steps = {
+        {"A", units(u"A"), {"A"}},
+        {"B", units(u"B"), {"B", "A"}},
+        {"A again moves to the front", units(u"A"), {"A", "B"}},
+        {"a blank text", units(u" \t\r\n"), {"A", "B"}},
+        {"no text at all", ClipboardModel{}, {"A", "B"}},
+        {"another format", ClipboardModel{ClipboardModel::Format::Other, {}, {}}, {"A", "B"}},
+        {"A after a blank equals the last accepted", units(u"A"), {"A", "B"}},
+        {"a clear", std::nullopt, {}},
+        {"the same text after a clear stays out", units(u"A"), {}},
+        {"entries are kept untrimmed", units(u"  deux\nlignes  "), {"  deux\nlignes  "}},
+        {"ends at the first NUL", units(std::u16string(u"ab\0cd", 5)), {"ab", "  deux\nlignes  "}},
+        {"a lone surrogate is no text", units(std::u16string(u"x") + char16_t(0xD83D) + u"y"), {"ab", "  deux\nlignes  "}},
+        {"excluded from monitors", marked("secret1", win::CLIPBOARD_EXCLUDE_FORMAT, std::nullopt), {"ab", "  deux\nlignes  "}},
+        {"viewer ignore", marked("secret2", win::CLIPBOARD_VIEWER_IGNORE_FORMAT, std::nullopt), {"ab", "  deux\nlignes  "}},
+        {"history refused", marked("secret3", win::CLIPBOARD_HISTORY_FORMAT, 0), {"ab", "  deux\nlignes  "}},
+        {"history allowed", marked("ok", win::CLIPBOARD_HISTORY_FORMAT, 1), {"ok", "ab", "  deux\nlignes  "}},
+    };
+    std::string last;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        if (step.content) win::sim::set_clipboard_model(*step.content);
+        else commands::clipboard_clear();
+        if (step.content) commands::clipboard_watch_step(last);
+        EXPECT_EQ(history(), step.expected);
+    }
+
+    // 5000 emoji (four bytes each) are cut to 2000 code points; a text that
+    // differs only after them is the same entry.
+    commands::clipboard_clear();
+    win::sim::set_clipboard_text(repeat(smile, 5000));
+    commands::clipboard_watch_step(last);
+    win::sim::set_clipboard_text(repeat(smile, 2000) + "z");
+    commands::clipboard_watch_step(last);
+    EXPECT_EQ(history(), std::vector<std::string>{repeat(smile, 2000)});
+}
+
+TEST_F(ClipboardTest, TheThirtyFirstTextPushesTheOldestOut) {
+    std::string last;
+    for (int i = 1; i <= 31; ++i) {
+        win::sim::set_clipboard_text("texte " + std::to_string(i));
+        commands::clipboard_watch_step(last);
+    }
+    const auto h = history();
+    ASSERT_EQ(h.size(), 30u);
+    EXPECT_EQ(h.front(), "texte 31");
+    EXPECT_EQ(h.back(), "texte 2");
+}
+
+TEST_F(ClipboardTest, OpenIsRetriedSixTimes) {
+    win::sim::set_clipboard_text("occup\xC3\xA9");
+    win::sim::set_clipboard_occupied(5);
+    EXPECT_EQ(win::read_clipboard_text(), std::optional<std::string>("occup\xC3\xA9"));
+    win::sim::set_clipboard_occupied(6);
+    EXPECT_EQ(win::read_clipboard_text(), std::nullopt);
+    win::sim::set_clipboard_occupied(6);
+    const auto r = commands::clipboard_set("x");
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.error, win::CLIPBOARD_BUSY_TEXT);
+    EXPECT_EQ(win::sim::clipboard_model().units, win::utf8_to_utf16("occup\xC3\xA9"));
+}
+
+TEST_F(ClipboardTest, SetReplacesTheClipboardAndLeavesTheHistory) {
+    const std::string text = "ligne 1\r\nligne 2\t\xC3\xA9t\xC3\xA9 \xF0\x9F\x8C\x99";
+    const auto r = commands::clipboard_set(text);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.value.is_null());
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(win::read_clipboard_text(), std::optional<std::string>(text));
+    std::string last;
+    commands::clipboard_watch_step(last);
+    EXPECT_EQ(history(), std::vector<std::string>{text});
+}
+
+TEST_F(ClipboardTest, EarlyCallsStartOneWatcherAndAFailedStartIsTriedAgain) {
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 8; ++i) callers.emplace_back([] { commands::clipboard_history(); });
+    for (auto& t : callers) t.join();
+    EXPECT_EQ(starts.load(), 1);
+
+    commands::clipboard_reset_for_tests();
+    int attempts = 0;
+    commands::set_clipboard_thread_starter([&](std::function<void()>) { return ++attempts > 1; });
+    const auto first = commands::clipboard_history();
+    EXPECT_TRUE(first.ok && first.value == json::array());
+    commands::clipboard_history();
+    commands::clipboard_history();
+    EXPECT_EQ(attempts, 2);
+}
+
+}  // namespace

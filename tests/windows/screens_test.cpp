@@ -1,0 +1,148 @@
+// Screens on the fake shell: the screen list and its keys, the query encoding,
+// and the screen windows that sync_screens keeps, one per wanted screen.
+#include "windows/screens.h"
+
+#include "bridge.h"
+#include "platform/fake/fake_shell.h"
+#include "windows/desktop.h"
+
+#include <gtest/gtest.h>
+
+using shell::Monitor;
+
+namespace {
+
+TEST(UrlEncode, KeepsUnreservedBytesAndEncodesEveryOtherOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"pos:-1920,0", "pos%3A-1920%2C0"},
+        {"é", "%C3%A9"},
+        {"a b~c", "a%20b%7Ec"},
+        {"AZaz09-._", "AZaz09-._"},
+        {"", ""},
+        {"?screen=&x", "%3Fscreen%3D%26x"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(windows::url_encode(in), out) << in;
+}
+
+// The left monitor at negative x, listed after the primary one.
+const Monitor PRIMARY{"DUMMY0", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true};
+const Monitor LEFT{"", {-1920, 0, 1920, 1200}, {-1920, 0, 1920, 1160}, 1.25, false};
+const Monitor RIGHT{"DUMMY1", {1920, 0, 1280, 1024}, {1920, 0, 1280, 984}, 1.0, false};
+
+class Screens : public ::testing::Test {
+protected:
+    shell::FakeShell sh;
+
+    // Numbers are never reused in a process: the windows of this test are
+    // counted from the number the first one takes.
+    std::uint32_t first = 0;
+    std::string nusk(std::uint32_t n) const { return "nusk-" + std::to_string(first + n); }
+
+    void SetUp() override {
+        first = windows::next_screen_window_number();
+        windows::DESKTOP_FRONT.store(false);
+        sh.set_monitors({PRIMARY, LEFT, RIGHT});
+        sh.set_command_handler(dispatch_command);
+        shell::set_app_shell(&sh);
+    }
+    void TearDown() override { shell::set_app_shell(nullptr); }
+
+    void sync(std::vector<std::string> screens, std::vector<std::string> veil = {}) {
+        auto c = sh.call("main", "sync_screens", {{"screens", screens}, {"veilScreens", veil}});
+        ASSERT_TRUE(sh.pump_until([&] { return c->answered(); }));
+        ASSERT_TRUE(c->ok()) << c->error();
+        sh.pump();
+    }
+    std::vector<std::string> screen_windows() const {
+        std::vector<std::string> out;
+        for (const auto& l : sh.window_labels())
+            if (l.rfind("nusk-", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(Screens, ListedInEnumerationOrderWithPositionKeys) {
+    auto c = sh.call("main", "list_screens");
+    ASSERT_TRUE(c->ok());
+    const json& list = c->value();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].dump(), R"({"key":"pos:0,0","device":"DUMMY0","name":"Écran 1","width":1920,"height":1080,"x":0,"y":0,"scale":1.0,"primary":true})");
+    EXPECT_EQ(list[1]["key"], "pos:-1920,0");
+    EXPECT_EQ(list[1]["name"], "Écran 2");
+    EXPECT_EQ(list[1]["device"], "");
+    EXPECT_EQ(list[1]["scale"], 1.25);
+    EXPECT_EQ(list[1]["primary"], false);
+
+    sh.set_monitors({});
+    EXPECT_EQ(sh.call("main", "list_screens")->value(), json::array());
+}
+
+TEST_F(Screens, MonitorByKeyFallsBackToThePrimaryOne) {
+    EXPECT_EQ(windows::monitor_by_key(sh, "pos:-1920,0")->rect.x, -1920);
+    EXPECT_TRUE(windows::monitor_by_key(sh, "pos:5,5")->primary);
+    EXPECT_TRUE(windows::monitor_by_key(sh, std::string())->primary);
+    EXPECT_TRUE(windows::monitor_by_key(sh, std::nullopt)->primary);
+    sh.set_monitors({LEFT});
+    EXPECT_FALSE(windows::monitor_by_key(sh, "pos:0,0").has_value());
+}
+
+TEST_F(Screens, OneWindowPerWantedScreenNumbersNeverReused) {
+    // A key given twice makes one window, framed to the work area, or to the
+    // whole monitor when the screen is transparent.
+    sync({"pos:1920,0", "pos:1920,0", "pos:-1920,0"}, {"pos:-1920,0"});
+    ASSERT_EQ(screen_windows(), (std::vector<std::string>{nusk(0), nusk(1)}));
+    auto right = *sh.window(nusk(0));
+    EXPECT_EQ(right.config.url, "index.html?screen=pos%3A1920%2C0");
+    EXPECT_EQ(right.config.title, "Ombrelune");
+    EXPECT_FALSE(right.config.decorations);
+    EXPECT_TRUE(right.config.transparent);
+    EXPECT_TRUE(right.config.skip_taskbar);
+    EXPECT_TRUE(right.always_on_bottom);
+    EXPECT_FALSE(right.always_on_top);
+    EXPECT_TRUE(right.visible);
+    EXPECT_FALSE(right.focused);
+    EXPECT_EQ(sh.outer_rect(nusk(0))->height, 984);
+    EXPECT_EQ(sh.outer_rect(nusk(1))->height, 1200);
+    EXPECT_FALSE(sh.window(nusk(1))->config.shadow);
+
+    // Re-framing follows the transparent list.
+    sync({"pos:1920,0", "pos:-1920,0"}, {"pos:1920,0"});
+    EXPECT_EQ(sh.outer_rect(nusk(0))->height, 1024);
+    EXPECT_EQ(sh.outer_rect(nusk(1))->height, 1160);
+
+    // [] destroys every one; the next window takes the next number.
+    sync({});
+    EXPECT_TRUE(screen_windows().empty());
+    sync({"pos:1920,0"});
+    EXPECT_EQ(screen_windows(), (std::vector<std::string>{nusk(2)}));
+
+    // A window the shell lost is made again under a new number.
+    sh.destroy_window(nusk(2));
+    sh.pump();
+    sync({"pos:1920,0"});
+    EXPECT_EQ(screen_windows(), (std::vector<std::string>{nusk(3)}));
+}
+
+TEST_F(Screens, AnUnpluggedScreenGetsNoWindowAndKeepsTheOneItHad) {
+    sync({"pos:1920,0"});
+    ASSERT_EQ(screen_windows(), (std::vector<std::string>{nusk(0)}));
+    sh.set_monitors({PRIMARY});
+    sync({"pos:1920,0", "pos:-1920,0"});
+    EXPECT_EQ(screen_windows(), (std::vector<std::string>{nusk(0)}));
+    EXPECT_EQ(sh.outer_rect(nusk(0))->x, 1920);
+    // Not even the primary monitor: nothing is made.
+    sh.set_monitors({});
+    sync({"pos:1920,0", "pos:0,0"});
+    EXPECT_EQ(screen_windows(), (std::vector<std::string>{nusk(0)}));
+}
+
+TEST_F(Screens, ANewWindowJoinsARaisedBoard) {
+    windows::DESKTOP_FRONT.store(true);
+    sync({"pos:1920,0"});
+    auto w = *sh.window(nusk(0));
+    EXPECT_TRUE(w.always_on_top);
+    EXPECT_FALSE(w.always_on_bottom);
+    windows::DESKTOP_FRONT.store(false);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Zone tints on the fake shell: one window per zone id, moved in place when
+// only the geometry changes, replaced when the paint changes, gone when the
+// zone is no longer asked for or when the list is empty.
+#include "windows/tints.h"
+
+#include "bridge.h"
+#include "platform/fake/fake_shell.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using records::ZoneTintSpec;
+
+TEST(TintAlphaText, ShortestTextThatReadsBackAsTheSameFloat) {
+    const std::pair<float, const char*> cases[] = {
+        {0.18f, "0.18"}, {1.0f, "1"}, {0.0f, "0"}, {0.28f, "0.28"}, {0.05f, "0.05"}, {0.6f, "0.6"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(windows::tint_alpha_text(in), out) << out;
+}
+
+TEST(TintPageUrl, EncodesTheColourAndWritesAlphaAndRadius) {
+    ZoneTintSpec s{"z1", 0, 0, 10, 10, "#3b5bdb", 0.18f, 12};
+    EXPECT_EQ(windows::tint_page_url(s), "index.html?view=tint&c=%233b5bdb&a=0.18&r=12");
+    s.color = "red&a=1";
+    s.alpha = 1.0f;
+    s.radius = 0;
+    EXPECT_EQ(windows::tint_page_url(s), "index.html?view=tint&c=red%26a%3D1&a=1&r=0");
+}
+
+json tint_json(const ZoneTintSpec& s) {
+    return {{"id", s.id}, {"x", s.x}, {"y", s.y}, {"w", s.w}, {"h", s.h}, {"color", s.color}, {"alpha", s.alpha}, {"radius", s.radius}};
+}
+
+class Tints : public ::testing::Test {
+protected:
+    shell::FakeShell sh;
+
+    void SetUp() override {
+        sh.set_command_handler(dispatch_command);
+        shell::set_app_shell(&sh);
+        sync({});   // records left by another test name windows this shell never had
+    }
+    void TearDown() override { shell::set_app_shell(nullptr); }
+
+    void sync(const std::vector<ZoneTintSpec>& tints) {
+        json list = json::array();
+        for (const auto& s : tints) list.push_back(tint_json(s));
+        auto c = sh.call("main", "sync_zone_tints", {{"specs", list}});
+        ASSERT_TRUE(sh.pump_until([&] { return c->answered(); }));
+        ASSERT_TRUE(c->ok()) << c->error();
+        EXPECT_TRUE(c->value().is_null());
+        sh.pump();
+    }
+    std::vector<std::string> tints() const {
+        std::vector<std::string> out;
+        for (const auto& l : sh.window_labels())
+            if (l.rfind("ztint-", 0) == 0) out.push_back(l);
+        return out;
+    }
+    static std::string label(std::uint32_t n) { return "ztint-" + std::to_string(n); }
+};
+
+const ZoneTintSpec A{"a", 103, 53, 294, 194, "#3b5bdb", 0.18f, 12};
+const ZoneTintSpec B{"b", 500, 86, 200, 161, "#e03131", 0.28f, 12};
+
+TEST_F(Tints, NewWindowIsPlacedClickThroughShownAndKeptBelow) {
+    const auto n = windows::next_tint_window_number();
+    sync({A});
+    ASSERT_EQ(tints(), std::vector<std::string>{label(n)});
+    auto w = sh.window(label(n));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->config.url, "index.html?view=tint&c=%233b5bdb&a=0.18&r=12");
+    EXPECT_FALSE(w->config.decorations);
+    EXPECT_TRUE(w->config.transparent);
+    EXPECT_TRUE(w->config.skip_taskbar);
+    EXPECT_FALSE(w->config.shadow);
+    EXPECT_FALSE(w->config.resizable);
+    EXPECT_FALSE(w->config.focused);
+    EXPECT_FALSE(w->config.accepts_focus);
+    EXPECT_EQ(w->inner.x, 103);
+    EXPECT_EQ(w->inner.y, 53);
+    EXPECT_EQ(w->inner.width, 294);
+    EXPECT_EQ(w->inner.height, 194);
+    EXPECT_TRUE(w->ignore_cursor);
+    EXPECT_TRUE(w->visible);
+    EXPECT_TRUE(w->always_on_bottom);
+    EXPECT_FALSE(w->focused);
+}
+
+TEST_F(Tints, MoveKeepsTheWindowAndPaintChangeReplacesIt) {
+    const auto n = windows::next_tint_window_number();
+    sync({A, B});
+    ASSERT_EQ(tints(), (std::vector<std::string>{label(n), label(n + 1)}));
+
+    ZoneTintSpec moved = A;
+    moved.x = 400;
+    moved.h = 90;
+    sync({moved, B});
+    EXPECT_EQ(tints(), (std::vector<std::string>{label(n), label(n + 1)}));
+    EXPECT_EQ(sh.window(label(n))->inner.x, 400);
+    EXPECT_EQ(sh.window(label(n))->inner.height, 90);
+    EXPECT_TRUE(sh.destroyed_windows().empty());
+
+    // ztint 18 → 28, then a new colour, then a new radius: each a new window.
+    ZoneTintSpec stronger = moved;
+    stronger.alpha = 0.28f;
+    sync({stronger, B});
+    EXPECT_EQ(tints(), (std::vector<std::string>{label(n + 1), label(n + 2)}));
+    EXPECT_EQ(sh.window(label(n + 2))->config.url, "index.html?view=tint&c=%233b5bdb&a=0.28&r=12");
+    ZoneTintSpec recoloured = B;
+    recoloured.color = "#E03131";   // other bytes, same colour to the eye
+    ZoneTintSpec rounder = stronger;
+    rounder.radius = 4;
+    sync({rounder, recoloured});
+    EXPECT_EQ(tints(), (std::vector<std::string>{label(n + 3), label(n + 4)}));
+    EXPECT_EQ(sh.destroyed_windows(), (std::vector<std::string>{label(n), label(n + 1), label(n + 2)}));
+}
+
+TEST_F(Tints, MissingZoneGoesAndComesBackUnderANewLabel) {
+    const auto n = windows::next_tint_window_number();
+    sync({A, B});
+    sync({B});   // A rolled up
+    EXPECT_EQ(tints(), std::vector<std::string>{label(n + 1)});
+    sync({A, B});
+    EXPECT_EQ(tints(), (std::vector<std::string>{label(n + 1), label(n + 2)}));
+    sync({});
+    EXPECT_TRUE(tints().empty());
+}
+
+TEST_F(Tints, DuplicateIdCreatesOnceThenOnlyMoves) {
+    const auto n = windows::next_tint_window_number();
+    ZoneTintSpec again = A;
+    again.x = 700;
+    again.alpha = 0.5f;   // only the first tint of an id decides the paint
+    sync({A, again});
+    ASSERT_EQ(tints(), std::vector<std::string>{label(n)});
+    EXPECT_EQ(sh.window(label(n))->inner.x, 700);
+    EXPECT_NE(sh.window(label(n))->config.url.find("&a=0.18&"), std::string::npos);
+    sync({A, again});
+    EXPECT_EQ(tints(), std::vector<std::string>{label(n)});
+}
+
+TEST_F(Tints, WindowDestroyedOutsideIsMadeAgain) {
+    const auto n = windows::next_tint_window_number();
+    sync({A});
+    sh.destroy_window(label(n));
+    sync({A});
+    EXPECT_EQ(tints(), std::vector<std::string>{label(n + 1)});
+}
+
+TEST_F(Tints, WindowThatCannotBeBuiltIsSkippedAndTriedAgainNextTime) {
+    const auto n = windows::next_tint_window_number();
+    shell::WindowConfig squatter;
+    squatter.label = label(n);   // the label the first tint would take
+    squatter.url = "about:blank";
+    ASSERT_FALSE(sh.create_window(squatter));
+    sync({A, B});
+    EXPECT_EQ(sh.window(label(n))->config.url, "about:blank");
+    ASSERT_TRUE(sh.window(label(n + 1)));
+    EXPECT_EQ(sh.window(label(n + 1))->config.url, windows::tint_page_url(B));
+    sync({A, B});
+    ASSERT_TRUE(sh.window(label(n + 2)));
+    EXPECT_EQ(sh.window(label(n + 2))->config.url, windows::tint_page_url(A));
+    EXPECT_EQ(sh.window(label(n + 1))->inner.x, B.x);
+    EXPECT_TRUE(sh.destroyed_windows().empty());
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+import { act, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell, removeFakeShell } from "../../core/testing/fakeShell";
+import { WELCOME_TITLE } from "../../board/templates/TemplatePicker";
+import { unmountTrackedRoots } from "../testing/trackedRoots";
+import { startPage } from "../entry";
+import { LOAD_NOTICE_TITLE, SAVE_NOTICE_TITLE } from "./StoreNotices";
+
+const FOLDER = "/home/moi/.config/fr.ostrel-qen.ombrelune";
+const KEPT = `${FOLDER}/nusk-data.json.illisible-2000000005`;
+const BACKUPS = `${FOLDER}/sauvegardes`;
+// Every root a page mounts is unmounted after its test.
+vi.mock("react-dom/client", async (importOriginal) =>
+  (await import("../testing/trackedRoots")).trackedRootsModule(await importOriginal<typeof import("react-dom/client")>()),
+);
+
+const entry = (name: string, is_dir = false) => ({ name, path: `${FOLDER}/${name}`, is_dir, modified: 0, size: 1 });
+
+let element: HTMLElement;
+beforeEach(() => {
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  document.body.innerHTML = '<div id="root"></div>';
+  element = document.getElementById("root") as HTMLElement;
+});
+afterEach(() => {
+  unmountTrackedRoots();
+  vi.restoreAllMocks();
+  removeFakeShell();
+  document.body.innerHTML = "";
+  localStorage.clear();
+});
+
+const notice = (kind: string) => document.querySelector(`.store-notice.${kind}`);
+
+function host(loadData: unknown, saveData: unknown = null) {
+  return installFakeShell({
+    commands: {
+      load_data: loadData,
+      save_data: saveData,
+      data_path: FOLDER,
+      list_dir: [
+        entry("nusk-data.json"),
+        entry("nusk-data.json.illisible-1999999999"),
+        entry("nusk-data.json.illisible-2000000005"),
+        entry("sauvegardes", true),
+      ],
+    },
+    ops: { "autostart.is_enabled": false },
+  });
+}
+
+const deep = `{"groups":["A"],"tiles":[],"x":${"[".repeat(100_000)}${"]".repeat(100_000)}}`;
+
+describe("an unusable data file", () => {
+  it.each([
+    ["not UTF-8", () => { throw "stream did not contain valid UTF-8"; }, "stream did not contain valid UTF-8"],
+    ["a folder or a pipe", () => { throw "ce chemin ne désigne pas un fichier ordinaire"; }, "ce chemin ne désigne pas un fichier ordinaire"],
+    ["truncated JSON", '{"groups":["A"],"tiles":[', "JSON"],
+    ["not an object", "[1,2]", "le texte n'est pas un objet JSON"],
+    ["nested too deep", deep, "imbrication trop profonde"],
+  ])("%s: told once with where it was kept, no welcome, nothing written before a change", async (_label, loadData, reason) => {
+    const fake = host(loadData);
+    act(() => {
+      startPage("", element);
+    });
+    // The first page started in this file loads its modules: room for a loaded machine.
+    await waitFor(() => expect(notice("load")).not.toBeNull(), { timeout: 5000 });
+    const text = notice("load")?.textContent ?? "";
+    expect(text).toContain(LOAD_NOTICE_TITLE);
+    expect(text).toContain(reason);
+    expect(text).toContain(KEPT);
+    expect(text).toContain(BACKUPS);
+    expect(document.querySelectorAll(".store-notice")).toHaveLength(1);
+    expect(document.body.textContent).not.toContain(WELCOME_TITLE);
+    await new Promise((r) => setTimeout(r, 700));
+    expect(fake.calls("save_data")).toHaveLength(0);
+  });
+
+  it("is not mentioned when the file was read, and a first start still welcomes", async () => {
+    host(null);
+    act(() => {
+      startPage("", element);
+    });
+    await waitFor(() => expect(document.body.textContent).toContain(WELCOME_TITLE));
+    expect(notice("load")).toBeNull();
+  });
+
+  it("is told only in the main window", async () => {
+    const fake = host("[1]");
+    act(() => {
+      startPage("?screen=pos%3A1920%2C0", element);
+    });
+    await waitFor(() => expect(fake.calls("load_data")).toHaveLength(1));
+    await new Promise((r) => setTimeout(r, 100));
+    expect(notice("load")).toBeNull();
+  });
+});
+
+describe("failing saves", () => {
+  it("show one message, cleared by the next save that succeeds", async () => {
+    let failing = true;
+    const fake = host(JSON.stringify({ groups: ["A"], tiles: [], welcomed: true }), () => {
+      if (failing) throw "Is a directory (os error 21)";
+      return null;
+    });
+    act(() => {
+      startPage("", element);
+    });
+    await waitFor(() => expect(notice("save")).not.toBeNull(), { timeout: 2000 });
+    expect(notice("save")?.textContent).toContain(SAVE_NOTICE_TITLE);
+    expect(notice("save")?.textContent).toContain("Is a directory (os error 21)");
+    const change = async (group: string) => {
+      await waitFor(() => expect(fake.activeListeners("nusk-sync")).toBe(1));
+      await act(async () => {
+        fake.deliver("nusk-sync", { from: "settings:", data: { groups: [group], tiles: [], welcomed: true } });
+      });
+    };
+    await change("B");
+    await waitFor(() => expect(fake.calls("save_data")).toHaveLength(2), { timeout: 2000 });
+    expect(document.querySelectorAll(".store-notice")).toHaveLength(1);
+    failing = false;
+    await change("C");
+    await waitFor(() => expect(fake.calls("save_data")).toHaveLength(3), { timeout: 2000 });
+    await waitFor(() => expect(notice("save")).toBeNull());
+  });
+});

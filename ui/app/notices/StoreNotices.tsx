@@ -1,0 +1,110 @@
+// What the main window tells the user about its data file: that it could
+// not be read (where the unusable file was kept, and how to take a backup
+// back), and that saves are failing (until one succeeds). Each is one
+// message at the top of the page, never one per attempt.
+
+import { useEffect, useState } from "react";
+import { command } from "../../core/commands";
+import "./notices.css";
+
+export const LOAD_NOTICE_TITLE = "Ton tableau n'a pas pu être lu.";
+export const KEPT_COPY_PREFIX = "nusk-data.json.illisible-";
+export const BACKUP_FOLDER = "sauvegardes";
+export const SAVE_NOTICE_TITLE = "Le tableau n'a pas pu être enregistré.";
+
+/** Where the unusable data file was kept and where the backups are, as far as the host tells. */
+export interface KeptFiles {
+  copy: string | null;
+  backups: string | null;
+  folder: string | null;
+}
+
+/** The newest copy kept aside (the names end in seconds, so the last by name) and the backup folder. */
+export async function findKeptFiles(): Promise<KeptFiles> {
+  const found: KeptFiles = { copy: null, backups: null, folder: null };
+  try {
+    found.folder = await command("data_path");
+    const entries = await command("list_dir", { path: found.folder });
+    const copies = entries.filter((e) => e.name.startsWith(KEPT_COPY_PREFIX)).sort((a, b) => (a.name < b.name ? -1 : 1));
+    found.copy = copies.length > 0 ? copies[copies.length - 1].path : null;
+    found.backups = entries.find((e) => e.name === BACKUP_FOLDER && e.is_dir)?.path ?? null;
+  } catch {
+    // The notice still says what happened, without the places.
+  }
+  return found;
+}
+
+/** The lines of the load notice. */
+export function loadNoticeLines(failure: string, kept: KeptFiles): string[] {
+  const lines = [failure === "" ? LOAD_NOTICE_TITLE : `${LOAD_NOTICE_TITLE} (${failure})`];
+  if (kept.copy !== null) lines.push(`Le fichier est gardé de côté tel quel : ${kept.copy}`);
+  else if (kept.folder !== null) lines.push(`Le fichier de données est dans le dossier ${kept.folder}`);
+  const where = kept.backups !== null ? ` (${kept.backups})` : "";
+  lines.push(
+    `Tu peux reprendre la dernière sauvegarde du dossier « ${BACKUP_FOLDER} »${where} avec « Importer » dans la barre latérale.`,
+    "Rien n'est écrit dans le fichier avant ton premier changement.",
+  );
+  return lines;
+}
+
+export function saveNoticeLines(error: string): string[] {
+  return [
+    `${SAVE_NOTICE_TITLE} (${error})`,
+    "Tes changements restent dans cette fenêtre et sont gardés dans le navigateur ; ce message disparaît dès qu'un enregistrement réussit.",
+  ];
+}
+
+function Notice({ kind, lines, onClose }: { kind: string; lines: string[]; onClose: () => void }) {
+  return (
+    <div className={`store-notice ${kind}`} role="alert">
+      <div className="store-notice-text">
+        {lines.map((line) => (
+          <p key={line}>{line}</p>
+        ))}
+      </div>
+      <button type="button" className="store-notice-close" onClick={onClose}>
+        Fermer
+      </button>
+    </div>
+  );
+}
+
+export interface StoreNoticesProps {
+  /** Why the data file could not be used at start; undefined when it could. */
+  loadFailure?: string;
+  /** Why the last save failed; null when it succeeded. */
+  saveError: string | null;
+}
+
+export function StoreNotices({ loadFailure, saveError }: StoreNoticesProps) {
+  const [kept, setKept] = useState<KeptFiles | null>(null);
+  const [loadClosed, setLoadClosed] = useState(false);
+  const [closedSaveError, setClosedSaveError] = useState(false);
+
+  useEffect(() => {
+    if (loadFailure === undefined) return;
+    let live = true;
+    void findKeptFiles().then((found) => {
+      if (live) setKept(found);
+    });
+    return () => {
+      live = false;
+    };
+  }, [loadFailure]);
+
+  // A success clears the save notice; the next failure shows it again.
+  useEffect(() => {
+    if (saveError === null) setClosedSaveError(false);
+  }, [saveError]);
+
+  return (
+    <>
+      {loadFailure !== undefined && kept !== null && !loadClosed && (
+        <Notice kind="load" lines={loadNoticeLines(loadFailure, kept)} onClose={() => setLoadClosed(true)} />
+      )}
+      {saveError !== null && !closedSaveError && (
+        <Notice kind="save" lines={saveNoticeLines(saveError)} onClose={() => setClosedSaveError(true)} />
+      )}
+    </>
+  );
+}

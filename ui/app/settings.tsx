@@ -1,0 +1,124 @@
+// The settings window put together from the root: the settings and the other
+// document keys it edits, the shared switch, and the pieces of other
+// features (the help, the tour, the search tables, the screen map, the zone
+// settings, the template gallery) through the settings slots.
+
+import { createContext, useCallback, useContext, useMemo } from "react";
+import { calendarsOf, setCalendars, type Calendar } from "../core/calendars";
+import { defaultDesktopHotkey, defaultHotkey } from "../core/data";
+import { sendEvent, useBus } from "../core/events";
+import { useRoot } from "../core/root";
+import { SettingsSlotsContext, useSettingsSlots, type SettingsSlots } from "../core/settingsSlots";
+import { shellOp } from "../core/shell";
+import { Switch } from "../board/editors/Switch";
+import { GuidedTour, HelpButton, HelpViewer, helpTopics, settingsSearchIndex } from "../help";
+import { ScreensMap } from "../screens";
+import { SettingField, SettingSelect, SettingsWindow } from "../settings";
+import { TemplateGallery, type GalleryControls, type TemplateSettingsProps } from "../board/templates";
+import { arrangeZones, hasDeskUndo, undoArrangement, zoneTargets } from "../zones";
+import { ZoneSettingsSection, type ZoneSectionControls, type ZoneSettingsProps } from "../zones/ZoneSettingsSection";
+import { defaultReminder, reminderSettingsOf, sendTestReminder, type ReminderSettings } from "../widgets/reminders";
+
+/** The zone section's controls: the switch, the screen map and the arrangement of the whole desktop. */
+const zoneControls: ZoneSectionControls = {
+  Switch,
+  ScreensMap,
+  arrangeAll: (zones, screens) => arrangeZones(zoneTargets(zones), screens, "all"),
+  undoArrangement,
+  hasDeskUndo,
+};
+
+const helpSlots: SettingsSlots = {
+  settingsSearchIndex,
+  helpTopics,
+  help: (topic, setTopic, actions) => <HelpViewer topic={topic} setTopic={setTopic} actions={actions} />,
+  tour: (onClose) => <GuidedTour onClose={onClose} />,
+  HelpButton,
+};
+
+const galleryControls: GalleryControls = { Field: SettingField, Select: SettingSelect };
+
+/** What the root builds for the settings pages of other features: the standalone window and the overlay read it alike. */
+export interface RootSettingsParts {
+  zp?: ZoneSettingsProps;
+  tplProps?: TemplateSettingsProps;
+}
+
+export const RootSettingsPartsContext = createContext<RootSettingsParts>({});
+
+export function RootSettings({ standalone }: { standalone: boolean }) {
+  const root = useRoot();
+  const { data, setData, settings, patchSettings, page } = root;
+  const given = useSettingsSlots();
+  const bus = useBus();
+  const { zp, tplProps } = useContext(RootSettingsPartsContext);
+  const zoneSettings = useMemo(() => (zp ? <ZoneSettingsSection zp={zp} controls={zoneControls} /> : undefined), [zp]);
+  const templates = useMemo(
+    () => (tplProps ? <TemplateGallery tp={tplProps} current={settings} controls={galleryControls} /> : undefined),
+    [tplProps, settings],
+  );
+  // Without the zone settings, the request goes to the board windows as the
+  // zone section's own does.
+  const onNewZone = useCallback(
+    (name: string, types: string[]) => (zp ? zp.onNewZone(name, types) : sendEvent(bus, "new-zone", { name, types })),
+    [zp, bus],
+  );
+  const slots = useMemo<SettingsSlots>(() => {
+    const own: SettingsSlots = { ...helpSlots, ScreensMap, onNewZone };
+    if (zoneSettings) own.zoneSettings = zoneSettings;
+    if (templates) own.templates = templates;
+    return { ...own, ...given };
+  }, [given, zoneSettings, templates, onNewZone]);
+
+  const onScreen = useCallback(
+    (key: string) =>
+      setData((doc) => {
+        const { screen: _old, ...rest } = doc;
+        const extra = Array.isArray(doc.extra) ? doc.extra.filter((k) => k !== key) : doc.extra;
+        return key ? { ...rest, screen: key, extra } : { ...rest, extra };
+      }),
+    [setData],
+  );
+  const onExtra = useCallback((extra: string[]) => setData((doc) => ({ ...doc, extra })), [setData]);
+  const onDesktop = useCallback((desktopMode: boolean) => setData((doc) => ({ ...doc, desktopMode })), [setData]);
+  const onRemind = useCallback(
+    (patch: Partial<ReminderSettings>) =>
+      setData((doc) => ({ ...doc, remind: { ...defaultReminder, ...reminderSettingsOf(doc.remind), ...patch } })),
+    [setData],
+  );
+  const onCalendars = useCallback((list: Calendar[]) => setCalendars(setData, list), [setData]);
+  const onClose = useCallback(() => {
+    if (standalone) shellOp("window", "close").catch(() => {});
+    else root.closeSettingsOverlay();
+  }, [standalone, root]);
+
+  return (
+    <SettingsSlotsContext.Provider value={slots}>
+      <SettingsWindow
+        s={settings}
+        onChange={patchSettings}
+        onClose={onClose}
+        standalone={standalone}
+        initialTab={standalone ? page.params.get("tab") : undefined}
+        Switch={Switch}
+        // "" means no desktop-mode hotkey: only an absent one is the default.
+        hotkey={typeof data.hotkey === "string" ? data.hotkey : defaultHotkey}
+        onHotkey={root.onHotkey}
+        deskHotkey={typeof data.deskHotkey === "string" ? data.deskHotkey : defaultDesktopHotkey}
+        onDeskHotkey={root.onDeskHotkey}
+        screen={typeof data.screen === "string" ? data.screen : ""}
+        onScreen={onScreen}
+        extra={Array.isArray(data.extra) ? data.extra : []}
+        onExtra={onExtra}
+        desktop={data.desktopMode === true}
+        onDesktop={onDesktop}
+        secondary={page.screen !== null}
+        remind={reminderSettingsOf(data.remind)}
+        onRemind={onRemind}
+        calendars={calendarsOf(data)}
+        onCalendars={onCalendars}
+        sendTestReminder={sendTestReminder}
+      />
+    </SettingsSlotsContext.Provider>
+  );
+}

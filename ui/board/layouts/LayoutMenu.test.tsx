@@ -1,0 +1,55 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { Layout } from "../../core/types";
+import { LayoutMenu, layoutButtonLabel } from "./LayoutMenu";
+import type { LayoutsApi } from "./useLayouts";
+
+afterEach(cleanup);
+
+const layout = (id: string, name: string, fields: Partial<Layout> = {}): Layout => ({ id, name, panels: [], ...fields });
+
+function Menu({ layouts, currentId = "a" }: { layouts: Layout[]; currentId?: string }) {
+  const [menuOpen, setMenuOpen] = useState(true);
+  const api = { currentId, menuOpen, setMenuOpen, chooseLayout: vi.fn(), toggleLayoutLook: vi.fn(), addLayout: vi.fn(), renameLayout: vi.fn(), deleteLayout: vi.fn() } as unknown as LayoutsApi;
+  return (
+    <>
+      <p>dehors</p>
+      <LayoutMenu layouts={layouts} api={api} screenName={null} />
+    </>
+  );
+}
+
+describe("the layout menu", () => {
+  it("offers no deletion with a single layout", () => {
+    render(<Menu layouts={[layout("a", "Travail")]} />);
+    expect(screen.queryByTitle("Supprimer cette disposition")).toBeNull();
+    expect(screen.getByRole("menuitem", { name: "Supprimer celle-ci" })).toHaveProperty("disabled", true);
+  });
+
+  it("marks the current layout, offers each a deletion and the look entry that fits", () => {
+    render(<Menu layouts={[layout("a", "Travail", { look: { s: {} } }), layout("b", "Travail")]} />);
+    expect(screen.getAllByRole("menuitemradio").map((b) => b.getAttribute("aria-checked"))).toEqual(["true", "false"]);
+    expect(screen.getAllByTitle("Supprimer cette disposition")).toHaveLength(2);
+    expect(screen.getByRole("menuitem", { name: "Délier l'apparence" })).toBeTruthy();
+    // Saving as a template is not offered yet.
+    expect(screen.getByRole("menuitem", { name: "Enregistrer comme modèle…" })).toHaveProperty("disabled", true);
+  });
+
+  it("closes on a press outside it, not on one inside", () => {
+    render(<Menu layouts={[layout("a", "Travail")]} />);
+    fireEvent.pointerDown(screen.getByRole("menu"));
+    expect(screen.queryByRole("menu")).not.toBeNull();
+    fireEvent.pointerDown(screen.getByText("dehors"));
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it.each([
+    [null, "Travail", "Travail"],
+    ["Écran 2", "Travail", "Écran 2 · Travail"],
+    ["Travail", "Travail", "Travail"],
+    [null, undefined, "Disposition"],
+  ])("labels its button for screen %j and layout %j", (screenName, layoutName, label) => {
+    expect(layoutButtonLabel(screenName, layoutName)).toBe(label);
+  });
+});

@@ -1,0 +1,61 @@
+// The welcome tour: four cards over the settings window, closed by its
+// buttons or by a click beside the card.
+
+import { useEffect, useRef, useState } from "react";
+import { tourSteps } from "./tour";
+import "./help.css";
+
+export function GuidedTour({ onClose }: { onClose: () => void }) {
+  const [step, setStep] = useState(0);
+  const next = useRef<HTMLButtonElement>(null);
+  const close = useRef<HTMLButtonElement>(null);
+  const last = step === tourSteps.length - 1;
+  const { icon: Icon, title, text } = tourSteps[step];
+
+  // The focus follows the way on: « Suivant », and on the last step « Fermer »
+  // (the button that had it is gone).
+  useEffect(() => {
+    (next.current ?? close.current)?.focus();
+  }, [step]);
+
+  return (
+    <div
+      className="tour"
+      role="dialog"
+      aria-modal="true"
+      aria-label="Visite guidée"
+      onClick={(e) => {
+        if (e.target === e.currentTarget) onClose();
+      }}
+    >
+      <div className="tour-card">
+        <div className="tour-ico">
+          <Icon size={28} aria-hidden="true" />
+        </div>
+        <h3>{title}</h3>
+        <p>{text}</p>
+        <div className="tour-dots" aria-hidden="true">
+          {tourSteps.map((_, i) => (
+            <span key={i} className={i === step ? "on" : undefined} />
+          ))}
+        </div>
+        <div className="tour-btns">
+          <button type="button" ref={close} onClick={onClose}>
+            {last ? "Fermer" : "Passer la visite"}
+          </button>
+          <span className="tour-gap" />
+          {step > 0 && (
+            <button type="button" onClick={() => setStep(step - 1)}>
+              Précédent
+            </button>
+          )}
+          {!last && (
+            <button type="button" className="on" ref={next} onClick={() => setStep(step + 1)}>
+              Suivant
+            </button>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,109 @@
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Calendar } from "../../core/calendars";
+import { addDays } from "./days";
+import { defaultAgendaWindow, expandIcs, type AgendaOccurrence } from "./expand";
+
+const ics = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "fixtures/week.ics"), "utf8").replace(/\r?\n/g, "\r\n");
+const cal: Calendar = { id: "c1", name: "Moi", url: "https://x/basic.ics", color: "#d6336c", on: true };
+const window = { from: new Date("2026-03-22T00:00:00Z"), to: new Date("2026-04-12T00:00:00Z") };
+
+const starts = (list: AgendaOccurrence[], title: string) =>
+  list.filter((o) => o.title === title).map((o) => o.start.toISOString());
+
+// The same file read under three zones: times with a zone are instants,
+// all-day events are the local calendar days they name.
+describe.each(["UTC", "Pacific/Honolulu", "Europe/Paris"])("expandIcs under TZ=%s", (tz) => {
+  const before = process.env.TZ;
+  let list: AgendaOccurrence[] = [];
+  beforeAll(() => {
+    process.env.TZ = tz;
+    list = expandIcs(ics, cal, window);
+  });
+  afterAll(() => {
+    process.env.TZ = before;
+  });
+
+  it("runs under the zone it names", () => {
+    expect(new Date(2026, 0, 1).getTimezoneOffset()).toBe({ UTC: 0, "Pacific/Honolulu": 600, "Europe/Paris": -60 }[tz]);
+  });
+
+  it("keeps 09:00 Paris across the change to summer time and stops at UNTIL", () => {
+    expect(starts(list, "Réunion d'équipe")).toEqual(["2026-03-23T08:00:00.000Z", "2026-04-06T07:00:00.000Z"]);
+    const first = list.find((o) => o.title === "Réunion d'équipe");
+    expect(first).toMatchObject({ place: "Salle 2", allDay: false, color: "#d6336c", who: "Moi" });
+    expect(first?.end.toISOString()).toBe("2026-03-23T09:00:00.000Z");
+  });
+
+  it("shows a moved occurrence once, at its new time, under its own summary", () => {
+    expect(starts(list, "Réunion d'équipe (déplacée)")).toEqual(["2026-03-31T12:00:00.000Z"]);
+    expect(list.some((o) => o.start.toISOString() === "2026-03-30T07:00:00.000Z")).toBe(false);
+  });
+
+  it("yields one daily occurrence per day of the window, and none for a series past its 1500 visits", () => {
+    const daily = starts(list, "Déjeuner");
+    expect(daily).toHaveLength(21);
+    expect(daily[0]).toBe("2026-03-22T12:00:00.000Z");
+    expect(daily[20]).toBe("2026-04-11T12:00:00.000Z");
+    expect(starts(list, "Vieille série")).toEqual([]);
+  });
+
+  it("places a zone the file does not define through Intl (New York, summer time begun)", () => {
+    const ny = list.find((o) => o.place === "New York");
+    expect(ny?.title).toBe("(sans titre)");
+    expect([ny?.start.toISOString(), ny?.end.toISOString()]).toEqual(["2026-03-24T13:00:00.000Z", "2026-03-24T14:00:00.000Z"]);
+    expect(ny?.key).toBe("c1||2026-03-24T13:00:00.000Z");
+  });
+
+  it("reads all-day events as local days, the two-day one ending at the third midnight", () => {
+    const day = list.find((o) => o.title === "Anniversaire");
+    const two = list.find((o) => o.title === "Week-end");
+    expect(day?.allDay).toBe(true);
+    expect(day?.start.getTime()).toBe(new Date(2026, 2, 25).getTime());
+    expect(day?.end.getTime()).toBe(new Date(2026, 2, 26).getTime());
+    expect([two?.start.getTime(), two?.end.getTime()]).toEqual([new Date(2026, 2, 27).getTime(), new Date(2026, 2, 29).getTime()]);
+  });
+
+  it("leaves out an event ending at the window's start and one starting at its end", () => {
+    expect(list.map((o) => o.title)).not.toContain("Fini avant");
+    expect(list.map((o) => o.title)).not.toContain("Commence après");
+  });
+
+  it("keys each occurrence by agenda, summary and start", () => {
+    expect(list.find((o) => o.title === "Déjeuner")?.key).toBe("c1|Déjeuner|2026-03-22T12:00:00.000Z");
+    expect(new Set(list.map((o) => o.key)).size).toBe(list.length);
+  });
+
+  it("defaults to today 00:00 up to the local midnight seven days later", () => {
+    const w = defaultAgendaWindow(new Date(2026, 2, 26, 15, 30));
+    expect(w.from.getTime()).toBe(new Date(2026, 2, 26).getTime());
+    expect(w.to.getTime()).toBe(addDays(w.from, 7).getTime());
+    expect([w.to.getHours(), w.to.getDate()]).toEqual([0, 2]);
+  });
+});
+
+describe("expandIcs refusals", () => {
+  it.each([
+    ["an HTML page", "<!doctype html><html><body>404</body></html>"],
+    ["a vCard", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jean\r\nEND:VCARD\r\n"],
+  ])("throws on %s", (_what, text) => {
+    expect(() => expandIcs(text, cal, window)).toThrow();
+  });
+
+  it("keeps an override whose series is not in the file as an event of its own", () => {
+    const text = [
+      "BEGIN:VCALENDAR",
+      "BEGIN:VEVENT",
+      "UID:lost@essai",
+      "RECURRENCE-ID:20260325T100000Z",
+      "DTSTART:20260325T110000Z",
+      "DTEND:20260325T120000Z",
+      "SUMMARY:Seul",
+      "END:VEVENT",
+      "END:VCALENDAR",
+    ].join("\r\n");
+    expect(starts(expandIcs(text, cal, window), "Seul")).toEqual(["2026-03-25T11:00:00.000Z"]);
+  });
+});

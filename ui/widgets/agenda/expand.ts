@@ -1,0 +1,193 @@
+// The occurrences of an iCalendar text inside a window of time: recurring
+// events walked with ical.js's iterator (at most 1500 visits from the
+// series' first occurrence), moved occurrences taken from their series,
+// times with a zone the file does not define placed in that zone by Intl.
+// The walk is a generator that pauses between events and every few hundred
+// visits, so a caller can run it in slices; the worker runs it whole.
+
+import ICAL from "ical.js";
+import type { Calendar } from "../../core/calendars";
+import { addDays, startOfDay } from "./days";
+
+export interface AgendaOccurrence {
+  /** calendar id + "|" + summary + "|" + start as ISO text: the reminders' key. */
+  key: string;
+  title: string;
+  start: Date;
+  end: Date;
+  allDay: boolean;
+  place?: string;
+  color: string;
+  who: string;
+}
+
+export interface AgendaWindow {
+  from: Date;
+  to: Date;
+}
+
+export const agendaLookaheadDays = 7;
+export const icsIterationCap = 1500;
+/** Visits of one series between two pauses of the walk. */
+const VISITS_PER_STEP = 200;
+
+/** Today 00:00 to the local midnight seven days later. */
+export function defaultAgendaWindow(now: Date = new Date()): AgendaWindow {
+  const from = startOfDay(now);
+  return { from, to: addDays(from, agendaLookaheadDays) };
+}
+
+// Wall times of a zone the file names but does not define, through Intl.
+const zoneFormats = new Map<string, Intl.DateTimeFormat | null>();
+
+function zoneFormat(tzid: string): Intl.DateTimeFormat | null {
+  let format = zoneFormats.get(tzid);
+  if (format === undefined) {
+    try {
+      format = new Intl.DateTimeFormat("en-US", {
+        timeZone: tzid,
+        hourCycle: "h23",
+        year: "numeric",
+        month: "numeric",
+        day: "numeric",
+        hour: "numeric",
+        minute: "numeric",
+        second: "numeric",
+      });
+    } catch {
+      format = null;
+    }
+    zoneFormats.set(tzid, format);
+  }
+  return format;
+}
+
+/** How far the zone's wall clock is ahead of UTC at the instant `ms`. */
+function zoneOffset(format: Intl.DateTimeFormat, ms: number): number {
+  const parts: Record<string, number> = {};
+  for (const p of format.formatToParts(new Date(ms))) {
+    if (p.type !== "literal") parts[p.type] = Number(p.value);
+  }
+  const wall = Date.UTC(parts.year, parts.month - 1, parts.day, parts.hour, parts.minute, parts.second);
+  return wall - Math.floor(ms / 1000) * 1000;
+}
+
+/** The instant at which the zone's clock shows this wall time (the later offset across a change). */
+function wallTimeIn(format: Intl.DateTimeFormat, t: ICAL.Time): number {
+  const wall = Date.UTC(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
+  const first = wall - zoneOffset(format, wall);
+  const second = wall - zoneOffset(format, first);
+  return second;
+}
+
+function tzidOf(component: ICAL.Component, name: string): string | null {
+  const tzid = component.getFirstProperty(name)?.getParameter("tzid");
+  return typeof tzid === "string" && tzid !== "" ? tzid : null;
+}
+
+/** A library time as a date: a zone it could not resolve (read as floating) is placed by Intl when it knows it. */
+function instantOf(time: ICAL.Time, tzid: string | null): Date {
+  if (!time.isDate && tzid !== null && time.zone === ICAL.Timezone.localTimezone) {
+    const format = zoneFormat(tzid);
+    if (format !== null) return new Date(wallTimeIn(format, time));
+  }
+  return time.toJSDate();
+}
+
+function rootOf(text: string): ICAL.Component {
+  const parsed = ICAL.parse(text) as unknown[];
+  const first = Array.isArray(parsed[0]) ? (parsed[0] as unknown[]) : parsed;
+  const root = new ICAL.Component(first as ConstructorParameters<typeof ICAL.Component>[0]);
+  if (root.name !== "vcalendar") throw new Error("ce n'est pas un agenda iCalendar");
+  return root;
+}
+
+interface Found {
+  item: ICAL.Event;
+  start: ICAL.Time;
+  end: ICAL.Time;
+}
+
+/** The expansion, pausing now and then; its return value is the list of occurrences in the order found. */
+export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWindow): Generator<void, AgendaOccurrence[]> {
+  const { from, to } = window ?? defaultAgendaWindow();
+  const fromMs = from.getTime();
+  const toMs = to.getTime();
+  const root = rootOf(text);
+  for (const zone of root.getAllSubcomponents("vtimezone")) {
+    try {
+      ICAL.TimezoneService.register(zone);
+    } catch {
+      // A zone without TZID stays unregistered; the file's own lookup still applies.
+    }
+  }
+  const vevents = root.getAllSubcomponents("vevent");
+  // Overrides of single occurrences (RECURRENCE-ID) belong to the series of their UID.
+  const overrides = new Map<string, ICAL.Component[]>();
+  const series = new Set<string>();
+  for (const v of vevents) {
+    const uid = String(v.getFirstPropertyValue("uid") ?? "");
+    if (v.hasProperty("recurrence-id")) {
+      const list = overrides.get(uid);
+      if (list) list.push(v);
+      else overrides.set(uid, [v]);
+    } else if (v.hasProperty("rrule") || v.hasProperty("rdate")) {
+      series.add(uid);
+    }
+  }
+
+  const out: AgendaOccurrence[] = [];
+  const add = ({ item, start, end }: Found) => {
+    const startTz = tzidOf(item.component, "dtstart");
+    const s = instantOf(start, startTz);
+    const e = instantOf(end, tzidOf(item.component, "dtend") ?? startTz);
+    if (!(e.getTime() > fromMs && s.getTime() < toMs)) return;
+    const summary = typeof item.summary === "string" ? item.summary : "";
+    const place = typeof item.location === "string" ? item.location : "";
+    out.push({
+      key: `${calendar.id}|${summary}|${s.toISOString()}`,
+      title: summary !== "" ? summary : "(sans titre)",
+      start: s,
+      end: e,
+      allDay: start.isDate,
+      ...(place !== "" ? { place } : {}),
+      color: calendar.color,
+      who: calendar.name,
+    });
+  };
+
+  for (const v of vevents) {
+    const uid = String(v.getFirstPropertyValue("uid") ?? "");
+    const isOverride = v.hasProperty("recurrence-id");
+    if (isOverride && series.has(uid)) continue;
+    const event = new ICAL.Event(v, {
+      strictExceptions: true,
+      exceptions: isOverride ? [] : (overrides.get(uid) ?? []),
+    });
+    if (!isOverride && event.isRecurring()) {
+      const startTz = tzidOf(v, "dtstart");
+      const it = event.iterator();
+      for (let visits = 0; visits < icsIterationCap; visits++) {
+        const next = it.next();
+        if (!next) break;
+        if (instantOf(next, startTz).getTime() >= toMs) break;
+        const details = event.getOccurrenceDetails(next);
+        add({ item: details.item ?? event, start: details.startDate, end: details.endDate });
+        if ((visits + 1) % VISITS_PER_STEP === 0) yield;
+      }
+    } else {
+      add({ item: event, start: event.startDate, end: event.endDate });
+    }
+    yield;
+  }
+  return out;
+}
+
+/** Every occurrence of the text's events inside the window (default: today and the six days after). Throws when the text is not iCalendar. */
+export function expandIcs(text: string, calendar: Calendar, window?: AgendaWindow): AgendaOccurrence[] {
+  const steps = expandSteps(text, calendar, window);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}

@@ -1,0 +1,171 @@
+// The world clock's zones: the cities offered by name, the zones this engine
+// knows (under their current names), the time and date in a zone, its offset
+// from here, and the lookup of what the user types.
+
+export interface WorldClockItem {
+  id: string;
+  label: string;
+  tz: string;
+  [key: string]: unknown;
+}
+
+export const worldClockTickMs = 5000;
+
+export const defaultWorldClock: readonly WorldClockItem[] = Object.freeze([{ id: "paris", label: "Paris", tz: "Europe/Paris" }]);
+
+export const worldCities: readonly { name: string; tz: string }[] = Object.freeze([
+  { name: "Paris", tz: "Europe/Paris" },
+  { name: "Londres", tz: "Europe/London" },
+  { name: "New York", tz: "America/New_York" },
+  { name: "Montréal", tz: "America/Toronto" },
+  { name: "Los Angeles", tz: "America/Los_Angeles" },
+  { name: "Mexico", tz: "America/Mexico_City" },
+  { name: "Papeete", tz: "Pacific/Tahiti" },
+  { name: "Nouméa", tz: "Pacific/Noumea" },
+  { name: "Saint-Denis (Réunion)", tz: "Indian/Reunion" },
+  { name: "Fort-de-France", tz: "America/Martinique" },
+  { name: "Dubaï", tz: "Asia/Dubai" },
+  { name: "Tokyo", tz: "Asia/Tokyo" },
+  { name: "Sydney", tz: "Australia/Sydney" },
+  { name: "Casablanca", tz: "Africa/Casablanca" },
+]);
+
+/** Zones the engine may list under a name the zone database has since replaced. */
+export const renamedZones: Readonly<Record<string, string>> = Object.freeze({
+  "Asia/Calcutta": "Asia/Kolkata",
+  "Europe/Kiev": "Europe/Kyiv",
+  "Asia/Saigon": "Asia/Ho_Chi_Minh",
+  "Asia/Katmandu": "Asia/Kathmandu",
+  "Asia/Rangoon": "Asia/Yangon",
+  "America/Godthab": "America/Nuuk",
+  "Atlantic/Faeroe": "Atlantic/Faroe",
+  "Pacific/Enderbury": "Pacific/Kanton",
+  "Pacific/Truk": "Pacific/Chuuk",
+  "Pacific/Ponape": "Pacific/Pohnpei",
+  "America/Buenos_Aires": "America/Argentina/Buenos_Aires",
+});
+
+function knownZone(id: string): boolean {
+  try {
+    new Intl.DateTimeFormat("en", { timeZone: id });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** The id the engine resolves a zone to (itself when unknown), for comparing zones. */
+const resolved = new Map<string, string>();
+export function resolvedZone(id: string): string {
+  let r = resolved.get(id);
+  if (r === undefined) {
+    try {
+      r = new Intl.DateTimeFormat("en", { timeZone: id }).resolvedOptions().timeZone;
+    } catch {
+      r = id;
+    }
+    resolved.set(id, r);
+  }
+  return r;
+}
+
+/** The zones the engine supports, renamed ones under their current name; the cities' zones when it cannot list them. */
+export function listTimeZones(): string[] {
+  const supported = (Intl as { supportedValuesOf?: (key: string) => string[] }).supportedValuesOf;
+  let ids: string[];
+  try {
+    ids = typeof supported === "function" ? supported("timeZone") : [];
+  } catch {
+    ids = [];
+  }
+  if (ids.length === 0) return worldCities.map((c) => c.tz);
+  const out = ids.map((id) => (Object.hasOwn(renamedZones, id) && knownZone(renamedZones[id]) ? renamedZones[id] : id));
+  return [...new Set(out)];
+}
+
+export const timeZoneIds: readonly string[] = Object.freeze(listTimeZones());
+
+export const localZone = (): string => new Intl.DateTimeFormat().resolvedOptions().timeZone;
+
+/** The city's French name for a zone of the cities, else the id's last segment with blanks. */
+export function zoneName(tz: string): string {
+  const city = worldCities.find((c) => c.tz === tz);
+  if (city) return city.name;
+  return (tz.split("/").pop() ?? tz).replace(/_/g, " ");
+}
+
+const partFormats = new Map<string, Intl.DateTimeFormat>();
+function partsIn(date: Date, tz: string | undefined): Record<string, number> {
+  const key = tz ?? "";
+  let f = partFormats.get(key);
+  if (f === undefined) {
+    f = new Intl.DateTimeFormat("en-US", {
+      timeZone: tz,
+      year: "numeric",
+      month: "numeric",
+      day: "numeric",
+      hour: "numeric",
+      minute: "numeric",
+      hourCycle: "h23",
+    });
+    partFormats.set(key, f);
+  }
+  const out: Record<string, number> = {};
+  for (const p of f.formatToParts(date)) if (p.type !== "literal") out[p.type] = Number(p.value);
+  return out;
+}
+
+/** Hours (0 to 23) and minutes in the zone. Throws for a zone the engine does not know. */
+export function zoneClock(date: Date, tz: string): { hours: number; minutes: number } {
+  const p = partsIn(date, tz);
+  return { hours: p.hour % 24, minutes: p.minute };
+}
+
+function wallClock(p: Record<string, number>): number {
+  return Date.UTC(p.year, p.month - 1, p.day, p.hour % 24, p.minute);
+}
+
+/** Minutes the zone's wall clock (date and time) is ahead of the local one, to a multiple of 15. */
+export function zoneOffset(date: Date, tz: string): number {
+  const diff = (wallClock(partsIn(date, tz)) - wallClock(partsIn(date, undefined))) / 60000;
+  return Math.round(diff / 15) * 15 || 0;
+}
+
+export function offsetText(minutes: number): string {
+  if (minutes === 0) return "même heure qu'ici";
+  const a = Math.abs(minutes);
+  const rest = a % 60;
+  return `${minutes > 0 ? "+" : "\u2212"}${Math.floor(a / 60)} h${rest ? String(rest).padStart(2, "0") : ""} par rapport à ici`;
+}
+
+const dateFormats = new Map<string, Intl.DateTimeFormat>();
+/** The French short weekday, day and short month in the zone. */
+export function zoneDate(date: Date, tz: string): string {
+  let f = dateFormats.get(tz);
+  if (f === undefined) {
+    f = new Intl.DateTimeFormat("fr-FR", { timeZone: tz, weekday: "short", day: "numeric", month: "short" });
+    dateFormats.set(tz, f);
+  }
+  return f.format(date);
+}
+
+export const isNight = (hours: number): boolean => hours < 7 || hours >= 20;
+
+/** The zone a typed text names: a zone id, a city's name, then a zone's name, ignoring case. */
+export function lookupZone(text: string, zones: readonly string[] = timeZoneIds): string | null {
+  const t = text.trim().toLowerCase();
+  if (t === "") return null;
+  const byId = zones.find((z) => z.toLowerCase() === t);
+  if (byId !== undefined) return byId;
+  const city = worldCities.find((c) => c.name.toLowerCase() === t);
+  if (city !== undefined) return city.tz;
+  return zones.find((z) => zoneName(z).toLowerCase() === t) ?? null;
+}
+
+export function worldClockOf(value: unknown): WorldClockItem[] | undefined {
+  if (!Array.isArray(value)) return undefined;
+  return value.filter(
+    (v): v is WorldClockItem =>
+      typeof v === "object" && v !== null && typeof v.id === "string" && typeof v.label === "string" && typeof v.tz === "string",
+  );
+}

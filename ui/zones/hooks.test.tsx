@@ -1,0 +1,151 @@
+import { act, renderHook } from "@testing-library/react";
+import { useCallback, useState } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { DesktopIcon, IconMove } from "../core/commands";
+import { installFakeShell, removeFakeShell, type FakeShell } from "../core/testing/fakeShell";
+import type { Panel } from "../core/types";
+import type { ZoneRect } from "./arrange";
+import { autoArrangePollMs, usePendingZone, useZoneMeasure, useZoneRelayout, zoneMeasureDelayMs, zoneRelayoutDelayMs } from "./hooks";
+
+const px: ZoneRect = { x: 300, y: 100, w: 235, h: 410, hh: 44 };
+
+function zonePanel(extra: Partial<Panel> = {}): Panel {
+  return { id: "z", title: "Zone", kind: "zone", x: 0, y: 0, w: 6, h: 10, zmem: ["a"], ...extra };
+}
+
+let fake: FakeShell;
+let desk: DesktopIcon[];
+let iconsFailure: string | null;
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+  desk = [{ name: "a", x: 21, y: 702 }];
+  iconsFailure = null;
+  fake = installFakeShell({
+    commands: {
+      desktop_icons: () => {
+        if (iconsFailure !== null) throw new Error(iconsFailure);
+        return { icons: desk, cell_w: 75, cell_h: 100, auto_arrange: false, snap_grid: false };
+      },
+      desktop_dir: "/bureau",
+      list_dir: () => desk.map((i) => ({ name: i.name + ".txt", path: "/bureau/" + i.name, is_dir: false, modified: 0, size: 0 })),
+      list_screens: [{ key: "pos:0,0", device: "", name: "Écran 1", width: 1920, height: 1080, x: 0, y: 0, scale: 1, primary: true }],
+      desktop_icons_place: (args: Record<string, unknown>) => (args.moves as IconMove[]).length,
+    },
+    ops: { "window.inner_position": { x: 1000, y: 20 } },
+  });
+});
+afterEach(() => {
+  vi.useRealTimers();
+  removeFakeShell();
+  document.body.innerHTML = "";
+});
+
+async function flush(ms: number) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+describe("useZoneRelayout", () => {
+  it("moves nothing on first sight and re-arranges a zone moved by one column after the delay", async () => {
+    const patch = vi.fn();
+    const { rerender } = renderHook(({ zones }) => useZoneRelayout(zones, true, false, patch), {
+      initialProps: { zones: [zonePanel({ zpx: px })] },
+    });
+    await flush(1000);
+    expect(fake.calls("desktop_icons_place")).toHaveLength(0);
+
+    rerender({ zones: [zonePanel({ zpx: { ...px, x: px.x + 75 } })] });
+    await flush(zoneRelayoutDelayMs - 50);
+    expect(fake.calls("desktop_icons_place")).toHaveLength(0);
+    await flush(100);
+    expect(fake.calls("desktop_icons_place").map((c) => c.args.moves)).toEqual([[["a", 396, 202]]]);
+    expect(patch).toHaveBeenCalledWith("z", { zmem: ["a"] });
+  });
+
+  it("places new icons on a later tick only, and records them in zmem", async () => {
+    const patch = vi.fn();
+    renderHook(() => useZoneRelayout([zonePanel({ zpx: px, zmem: [] })], true, true, patch));
+    await flush(0);
+    expect(fake.calls("desktop_icons")).toHaveLength(1);
+    expect(fake.calls("desktop_icons_place")).toHaveLength(0);
+
+    desk = [...desk, { name: "neuf", x: 96, y: 702 }];
+    await flush(autoArrangePollMs);
+    expect(fake.calls("desktop_icons_place").map((c) => c.args.moves)).toEqual([[["neuf", 321, 202]]]);
+    expect(patch).toHaveBeenCalledWith("z", { zmem: ["neuf"] });
+  });
+});
+
+describe("useZoneMeasure", () => {
+  function mountZone() {
+    document.body.innerHTML = `<div class="panel" data-panel="z"><div class="phead"></div></div>`;
+    const el = document.querySelector(".panel") as HTMLElement;
+    el.getBoundingClientRect = () => ({ left: 10.5, top: 40, width: 200, height: 300 }) as DOMRect;
+    (el.querySelector(".phead") as HTMLElement).getBoundingClientRect = () => ({ height: 30 }) as DOMRect;
+  }
+
+  it("measures after the delay and again when the transparency changes", async () => {
+    mountZone();
+    const patch = vi.fn();
+    const { rerender } = renderHook(({ transparent }) => useZoneMeasure([zonePanel()], true, patch, transparent), {
+      initialProps: { transparent: false },
+    });
+    await flush(zoneMeasureDelayMs - 10);
+    expect(patch).not.toHaveBeenCalled();
+    await flush(20);
+    expect(patch).toHaveBeenCalledWith("z", { zpx: { x: 1011, y: 60, w: 200, h: 300, hh: 38 } });
+
+    patch.mockClear();
+    rerender({ transparent: true });
+    await flush(zoneMeasureDelayMs + 10);
+    expect(patch).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("usePendingZone", () => {
+  // The root's pending id as state, so that clearing it renders again as in the root.
+  function usePending(zones: Panel[], patch: (id: string, p: Partial<Panel>) => void) {
+    const [pending, setPending] = useState<string | null>("z");
+    const clear = useCallback(() => setPending(null), []);
+    usePendingZone(pending, clear, zones, patch);
+    return pending;
+  }
+
+  it("waits for the measure, then arranges the new zone once and takes its icons from the other zones", async () => {
+    const patch = vi.fn();
+    const other = zonePanel({ id: "y", zpx: { ...px, x: 900 }, zmem: ["a", "b"] });
+    const { result, rerender } = renderHook(({ zones }) => usePending(zones, patch), {
+      initialProps: { zones: [zonePanel({ zmem: [] }), other] },
+    });
+    await flush(1000);
+    expect(result.current).toBe("z");
+    expect(fake.calls("desktop_icons")).toHaveLength(0);
+
+    rerender({ zones: [zonePanel({ zmem: [], zpx: px }), other] });
+    await flush(0);
+    expect(result.current).toBeNull();
+    expect(fake.calls("desktop_icons_place").map((c) => c.args.moves)).toEqual([[["a", 321, 202]]]);
+    expect(patch.mock.calls).toEqual([
+      ["z", { zmem: ["a"] }],
+      ["y", { zmem: ["b"] }],
+    ]);
+
+    // Measured again (moved): no second arrangement from this hook.
+    rerender({ zones: [zonePanel({ zmem: ["a"], zpx: { ...px, x: 375 } }), other] });
+    await flush(1000);
+    expect(fake.calls("desktop_icons")).toHaveLength(1);
+  });
+
+  it("says a failed arrangement in a notice and is not pending any more", async () => {
+    iconsFailure = "Icônes du bureau introuvables";
+    window.alert = vi.fn();
+    const patch = vi.fn();
+    const { result } = renderHook(() => usePending([zonePanel({ zpx: px })], patch));
+    await flush(0);
+    expect(result.current).toBeNull();
+    expect(window.alert).toHaveBeenCalledWith("Icônes du bureau introuvables");
+    expect(patch).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,207 @@
+// The zones' hooks of the application root: measuring each zone's place on
+// the screen (`zpx`), in the main window re-arranging a zone that moved or
+// grew and placing new desktop icons while `zonesAuto` is on, and arranging
+// once a zone just made in the compartment editor when it is first measured.
+
+import { useEffect, useRef } from "react";
+import { command } from "../core/commands";
+import { notice } from "../core/dialogs";
+import { shellOp } from "../core/shell";
+import type { Panel } from "../core/types";
+import { applyZoneMembers, arrangeZone, arrangeZones, zoneTargets, type PatchPanel, type ZoneRect } from "./arrange";
+
+export const zoneMeasureDelayMs = 200;
+export const zoneRelayoutDelayMs = 350;
+export const autoArrangePollMs = 8000;
+
+/** Rounds halves upwards, as the measure is stored. */
+function round(v: number): number {
+  return Math.floor(v + 0.5);
+}
+
+function measureKey(panels: readonly Panel[]): string {
+  return JSON.stringify(
+    panels.filter((p) => p.kind === "zone").map((p) => [p.id, p.x, p.y, p.w, p.h, p.collapsed === true]),
+  );
+}
+
+/**
+ * Measures this window's zone panels `zoneMeasureDelayMs` after the last
+ * trigger (enabling, a change of the zones' grid places, a window resize, a
+ * change of the page's transparency) and patches each `zpx` that differs.
+ */
+export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch: PatchPanel, transparent: boolean): void {
+  const key = measureKey(panels);
+  const panelsNow = useRef(panels);
+  panelsNow.current = panels;
+  const patchNow = useRef(patch);
+  patchNow.current = patch;
+  useEffect(() => {
+    if (!enabled) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let gone = false;
+    const measure = async () => {
+      let inner: { x: number; y: number };
+      try {
+        inner = await shellOp<{ x: number; y: number }>("window", "inner_position");
+      } catch {
+        return;
+      }
+      if (gone || inner === null || typeof inner !== "object") return;
+      const dpr = typeof window.devicePixelRatio === "number" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+      for (const p of panelsNow.current) {
+        if (p.kind !== "zone") continue;
+        const el = document.querySelector(`.panel[data-panel="${CSS.escape(p.id)}"]`);
+        if (!(el instanceof HTMLElement)) continue;
+        const r = el.getBoundingClientRect();
+        const head = el.querySelector(".phead");
+        const header = head instanceof HTMLElement ? head.getBoundingClientRect().height : 36;
+        const height = p.collapsed === true ? p.h * 40 - 8 : r.height;
+        const zpx: ZoneRect = {
+          x: round(inner.x + r.left * dpr),
+          y: round(inner.y + r.top * dpr),
+          w: round(r.width * dpr),
+          h: round(height * dpr),
+          hh: round((header + 8) * dpr),
+        };
+        if (JSON.stringify(zpx) !== JSON.stringify(p.zpx)) patchNow.current(p.id, { zpx });
+      }
+    };
+    const trigger = () => {
+      if (timer !== undefined) clearTimeout(timer);
+      timer = setTimeout(() => void measure(), zoneMeasureDelayMs);
+    };
+    trigger();
+    window.addEventListener("resize", trigger);
+    return () => {
+      gone = true;
+      if (timer !== undefined) clearTimeout(timer);
+      window.removeEventListener("resize", trigger);
+    };
+  }, [enabled, key, transparent]);
+}
+
+function relayoutKey(zones: readonly Panel[]): string {
+  return JSON.stringify(
+    zones.map((z) => [z.id, z.zpx ?? null, z.collapsed === true, Array.isArray(z.zmem) ? z.zmem.length : 0, z.zrule ?? null]),
+  );
+}
+
+/**
+ * In the main window: re-arranges a zone `zoneRelayoutDelayMs` after its
+ * rectangle changed (never on first sight), and with `auto` places the icons
+ * that appear on the desktop, polling every `autoArrangePollMs`.
+ */
+export function useZoneRelayout(zones: readonly Panel[], enabled: boolean, auto: boolean, patch: PatchPanel): void {
+  const zonesNow = useRef(zones);
+  zonesNow.current = zones;
+  const patchNow = useRef(patch);
+  patchNow.current = patch;
+  const seen = useRef(new Map<string, string>());
+  const key = relayoutKey(zones);
+
+  useEffect(() => {
+    if (!enabled) {
+      seen.current.clear();
+      return;
+    }
+    const timers: ReturnType<typeof setTimeout>[] = [];
+    for (const zone of zonesNow.current) {
+      if (zone.zpx === undefined || zone.zpx === null) continue;
+      const text = JSON.stringify(zone.zpx);
+      const before = seen.current.get(zone.id);
+      seen.current.set(zone.id, text);
+      const members = Array.isArray(zone.zmem) ? zone.zmem.length : 0;
+      if (before === undefined || before === text || members === 0) continue;
+      const px = zone.zpx as ZoneRect;
+      const { w, h } = zone;
+      timers.push(
+        setTimeout(() => {
+          void (async () => {
+            try {
+              const screens = await command("list_screens");
+              const result = await arrangeZones(zoneTargets(zonesNow.current), screens, "relayout", { only: zone.id });
+              const patchPanel = patchNow.current;
+              if (result.members[zone.id] !== undefined)
+                applyZoneMembers(zonesNow.current, { [zone.id]: result.members[zone.id] }, patchPanel);
+              const need = result.need[zone.id];
+              if (need !== undefined && px.w > 0 && px.h > 0 && w > 0 && h > 0) {
+                patchPanel(zone.id, {
+                  w: Math.min(24, Math.ceil(need.w / (px.w / w))),
+                  h: Math.ceil(need.h / (px.h / h)),
+                });
+              }
+            } catch {
+              // A failed re-arrangement waits for the next change.
+            }
+          })();
+        }, zoneRelayoutDelayMs),
+      );
+    }
+    return () => {
+      for (const t of timers) clearTimeout(t);
+    };
+  }, [enabled, key]);
+
+  const measured = zones.some((z) => z.zpx !== undefined && z.zpx !== null);
+  const watching = enabled && auto && measured;
+  useEffect(() => {
+    if (!watching) return;
+    let known: Set<string> | null = null;
+    let running = false;
+    let stopped = false;
+    const tick = async () => {
+      if (running || stopped || (typeof document !== "undefined" && document.hidden)) return;
+      running = true;
+      try {
+        const icons = await command("desktop_icons");
+        const labels = new Set(icons.icons.map((i) => i.name));
+        if (known !== null && !icons.auto_arrange && [...labels].some((l) => !known!.has(l))) {
+          const screens = await command("list_screens");
+          const result = await arrangeZones(zoneTargets(zonesNow.current), screens, "new", { known });
+          if (!stopped) applyZoneMembers(zonesNow.current, result.members, patchNow.current);
+        }
+        known = labels;
+      } catch {
+        // A failed tick changes nothing.
+      } finally {
+        running = false;
+      }
+    };
+    void tick();
+    const timer = setInterval(() => void tick(), autoArrangePollMs);
+    return () => {
+      stopped = true;
+      clearInterval(timer);
+    };
+  }, [watching]);
+}
+
+/**
+ * The zone the compartment editor has just made (`pending`, its id) is
+ * arranged once, as soon as the zone list holds it measured: the pending id is
+ * cleared first, whatever the outcome, so that the next render never starts
+ * a second arrangement. Its members go into `zmem` (and leave the other
+ * zones); a failure is said in a notice.
+ */
+export function usePendingZone(pending: string | null, clear: () => void, zones: readonly Panel[], patch: PatchPanel): void {
+  const zonesNow = useRef(zones);
+  zonesNow.current = zones;
+  const patchNow = useRef(patch);
+  patchNow.current = patch;
+  const zone = pending === null ? undefined : zones.find((z) => z.id === pending);
+  const ready = zone !== undefined && zone.zpx !== undefined && zone.zpx !== null && typeof zone.zpx === "object";
+  useEffect(() => {
+    if (!ready || pending === null) return;
+    clear();
+    void (async () => {
+      try {
+        const result = await arrangeZone(zoneTargets(zonesNow.current), pending);
+        const members = result.members[pending];
+        if (members !== undefined) applyZoneMembers(zonesNow.current, { [pending]: members }, patchNow.current);
+      } catch (error) {
+        notice(error instanceof Error ? error.message : String(error));
+      }
+    })();
+  }, [ready, pending, clear]);
+}
