@@ -134,6 +134,11 @@ describe("settings window", () => {
   });
 
   it("open_settings with a page turns the open window to it", async () => {
+    // The event reaches only a page that listens: the window opened by the
+    // previous case may still be loading its document under a loaded machine.
+    await toSettings();
+    await waitFor("the settings page drawn", async () => (await pageHeading()) !== null);
+    await sleep(300);
     await app.driver.switchTo().window(main);
     assert.deepEqual(await invokeIn(app.driver, "open_settings", { tab: "zones" }), { ok: true, value: null });
     await toSettings();

@@ -443,7 +443,7 @@ describe("motion under GTK's animation setting", () => {
     const { driver } = app;
     assert.equal(await driver.executeScript("return matchMedia('(prefers-reduced-motion: reduce)').matches"), true, "the engine reads GTK's setting");
     await pushLook(driver, withLook(doc, { palette: "nuit", surface: "sobre", animations: true }));
-    assert.equal(await driver.executeScript("return document.documentElement.getAttribute('data-motion')"), "on");
+    await waitFor("motion on", async () => (await driver.executeScript("return document.documentElement.getAttribute('data-motion')")) === "on");
     assert.deepEqual(await openingDurations(driver), [
       ["ctxmenu", "ctxin", "0.00001s"],
       ["settings", "ctxin", "0.00001s"],
@@ -463,7 +463,9 @@ describe("motion under GTK's animation setting", () => {
     const { driver } = app;
     assert.equal(await driver.executeScript("return matchMedia('(prefers-reduced-motion: reduce)').matches"), false);
     await pushLook(driver, withLook(doc, { palette: "nuit", surface: "sobre", animations: false }));
-    assert.equal(await driver.executeScript("return document.documentElement.getAttribute('data-motion')"), "off");
+    // The restarted page already had this palette and surface, so the look's wait returns at once:
+    // the pushed document has landed once motion reads off.
+    await waitFor("motion off", async () => (await driver.executeScript("return document.documentElement.getAttribute('data-motion')")) === "off");
     assert.deepEqual(await openingDurations(driver), [
       ["ctxmenu", "none", "0s"],
       ["settings", "none", "0s"],
