@@ -101,6 +101,15 @@ describe("the transparent screens", () => {
     expect(zp.onVeilScreens).toHaveBeenCalledWith(["A", "C"]);
   });
 
+  it("offers the wallpaper's new photograph between the colour switch and zone creation", async () => {
+    await mount(props(), [three[0]]);
+    const colours = screen.getByRole("switch", { name: "Couleurs de Ombrelune identiques à celles du bureau Windows" });
+    const reshot = screen.getByRole("button", { name: "Refaire la photo du fond d'écran" });
+    const create = screen.getByText(/^Créer une zone/);
+    expect(colours.compareDocumentPosition(reshot) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(reshot.compareDocumentPosition(create) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  });
+
   it("is one switch for every screen when the screens cannot be listed", async () => {
     const zp = props({ veilScreens: [] });
     await mount(zp, "fails");
@@ -122,11 +131,15 @@ describe("the arrangement", () => {
 
   it("stores the members, words the result, and says so when the arrangement is not there", async () => {
     const arrangeAll = vi.fn(async (_zones: readonly Panel[]) => ({ moved: 4, skipped: 1, members: { a: ["x.txt"] }, need: { a: { w: 1, h: 1 } } }));
-    const zp = props({ zonePanels: [zone("a", true), zone("b", false)] });
+    // Zone b, unmeasured, still lists x.txt from an earlier arrangement: it gives it up.
+    const zp = props({ zonePanels: [zone("a", true), { ...zone("b", false), zmem: ["x.txt", "y.txt"] } as Panel] });
     await mount(zp, [three[0]], { arrangeAll });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Ranger tout le bureau maintenant" })));
     expect(arrangeAll.mock.calls[0]?.[0].map((p) => p.id)).toEqual(["a"]);
-    expect(zp.onZonePatch).toHaveBeenCalledWith("a", { zmem: ["x.txt"] });
+    expect(vi.mocked(zp.onZonePatch).mock.calls).toEqual([
+      ["a", { zmem: ["x.txt"] }],
+      ["b", { zmem: ["y.txt"] }],
+    ]);
     expect(
       screen.getByText("4 icône(s) rangée(s) (1 icône(s) système laissée(s) en place). Certaines zones sont trop petites : agrandis-les."),
     ).toBeTruthy();

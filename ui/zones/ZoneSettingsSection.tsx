@@ -7,6 +7,8 @@ import { useEffect, useState, type ComponentType, type ReactNode } from "react";
 import { command, type ScreenInfo } from "../core/commands";
 import { isPlainObject } from "../core/json";
 import type { Panel } from "../core/types";
+import { applyZoneMembers } from "./arrange";
+import { WallpaperReshotButton } from "./WallpaperReshotButton";
 import "./zoneSettings.css";
 
 export interface ZoneSettingsProps {
@@ -43,8 +45,6 @@ export interface ZoneSectionControls {
   }>;
   /** The help button of a topic, when the help is there. */
   help?: (label: string) => ReactNode;
-  /** The wallpaper's new photograph, when that feature is there. */
-  reshot?: ReactNode;
   /** The arrangement of every measured zone; absent until the icon arrangement is there. */
   arrangeAll?: (zones: readonly Panel[], screens: readonly ScreenInfo[]) => Promise<ArrangeOutcome>;
   undoArrangement?: () => Promise<number>;
@@ -149,7 +149,8 @@ export function ZoneSettingsSection({ zp, controls }: { zp: ZoneSettingsProps; c
     run(async () => {
       if (controls.arrangeAll === undefined) throw new Error(NOT_YET);
       const outcome = await controls.arrangeAll(measured, screens);
-      for (const [id, list] of Object.entries(outcome.members)) zp.onZonePatch(id, { zmem: list });
+      // Every zone of the list, measured or not, gives up the labels another zone took.
+      applyZoneMembers(zp.zonePanels, outcome.members, zp.onZonePatch);
       return arrangeText(outcome);
     });
   const undo = () =>
@@ -199,7 +200,7 @@ export function ZoneSettingsSection({ zp, controls }: { zp: ZoneSettingsProps; c
         Redémarre Ombrelune après l'avoir changé. Contrepartie : les photos affichées dans Ombrelune (diaporama) ne sont plus corrigées par
         le profil de ton écran.
       </p>
-      {controls.reshot}
+      <WallpaperReshotButton />
       <div className="s-field">
         <span className="s-label">Créer une zone {controls.help?.("Zones du bureau")}</span>
         {screens.length > 1 && (

@@ -9,13 +9,13 @@ afterEach(cleanup);
 
 const layout = (id: string, name: string, fields: Partial<Layout> = {}): Layout => ({ id, name, panels: [], ...fields });
 
-function Menu({ layouts, currentId = "a" }: { layouts: Layout[]; currentId?: string }) {
+function Menu({ layouts, currentId = "a", saveAsTemplate }: { layouts: Layout[]; currentId?: string; saveAsTemplate?: () => void }) {
   const [menuOpen, setMenuOpen] = useState(true);
   const api = { currentId, menuOpen, setMenuOpen, chooseLayout: vi.fn(), toggleLayoutLook: vi.fn(), addLayout: vi.fn(), renameLayout: vi.fn(), deleteLayout: vi.fn() } as unknown as LayoutsApi;
   return (
     <>
       <p>dehors</p>
-      <LayoutMenu layouts={layouts} api={api} screenName={null} />
+      <LayoutMenu layouts={layouts} api={api} screenName={null} saveAsTemplate={saveAsTemplate} />
     </>
   );
 }
@@ -32,8 +32,16 @@ describe("the layout menu", () => {
     expect(screen.getAllByRole("menuitemradio").map((b) => b.getAttribute("aria-checked"))).toEqual(["true", "false"]);
     expect(screen.getAllByTitle("Supprimer cette disposition")).toHaveLength(2);
     expect(screen.getByRole("menuitem", { name: "Délier l'apparence" })).toBeTruthy();
-    // Saving as a template is not offered yet.
+    // Without the templates' action, saving as a template is not offered.
     expect(screen.getByRole("menuitem", { name: "Enregistrer comme modèle…" })).toHaveProperty("disabled", true);
+  });
+
+  it("saves the layout as a template through the templates' action and closes", () => {
+    const save = vi.fn();
+    render(<Menu layouts={[layout("a", "Travail")]} saveAsTemplate={save} />);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Enregistrer comme modèle…" }));
+    expect(save).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("menu")).toBeNull();
   });
 
   it("closes on a press outside it, not on one inside", () => {
