@@ -263,6 +263,21 @@ describe("every palette and surface drawn by the real engine", () => {
       let most = 1;
       for (let y = y0; y < y1; y += 2) for (let x = x0; x < x1; x += 2) most = Math.max(most, contrast(withText.pixel(x, y), without.pixel(x, y)));
       assert.ok(most < COVERED_CONTRAST_MAX, `${palette} × ${surface}: covered glyphs reach ${most.toFixed(3)}:1 against the surface`);
+
+      // Only the covering part is opaque: under a page background painted magenta, the
+      // upper compartment's glass shows it where nothing lies beneath, never over the other one.
+      const clear = await pointOf(driver, '.panel[data-panel="over"]', 0.85, 0.93);
+      const covered = [Math.round((x0 + x1) / 2), Math.round((y0 + y1) / 2)];
+      await driver.executeScript(
+        "const s = document.createElement('style'); s.id = 'e2e-magenta'; s.textContent = 'html, body, #root, .app, .main, .bglayer { background: #ff00ff !important; }'; document.head.append(s);",
+      );
+      await textShown(false);
+      const magenta = await shot(driver, `covered-magenta-${palette}-${surface}`);
+      await textShown(true);
+      await driver.executeScript("document.getElementById('e2e-magenta').remove()");
+      const change = (pt) => Math.max(...without.pixel(...pt).map((v, i) => Math.abs(v - magenta.pixel(...pt)[i])));
+      assert.ok(change(covered) <= 2, `${palette} × ${surface}: the page shows through the covering part (${change(covered)})`);
+      if (surface !== "sobre") assert.ok(change(clear) >= 8, `${palette} × ${surface}: the glass shows the page where nothing lies beneath (${change(clear)})`);
     }
   });
 });

@@ -4,3 +4,4 @@ export * from "./ops";
 export * from "./tabs";
 export * from "./undo";
 export * from "./document";
+export * from "./cover";

@@ -311,6 +311,21 @@ describe("drawing again", () => {
   });
 });
 
+describe("where compartments overlap", () => {
+  it("underlays only the part of the upper compartment that covers another, and follows a move", () => {
+    const panels = [P("a"), P("b", { x: 2, y: 2 }), P("c", { x: 12 })];
+    const t = setup(panels);
+    const cover = (id: string) => t.el(id).querySelector(":scope > .pcover") as HTMLElement | null;
+    expect(cover("a")).toBeNull();
+    expect(cover("c")).toBeNull();
+    // b covers a's cells 2–3 × 2–3: from b's own corner to the edge of column 4 and row 4.
+    const s = cover("b")!.style;
+    expect([s.left, s.top, at(parseFloat(s.width)), s.height]).toEqual(["0px", "0px", at(2 * CW - 4), "76px"]);
+    t.rerender({ panels: [panels[0], { ...panels[1], x: 6 }, panels[2]] });
+    expect(cover("b")).toBeNull();
+  });
+});
+
 // A panel at (2, 1), 4 x 4: its box is left 2·cw + 4, top 44, width 4·cw − 8, height 152.
 const at = (v: number) => Math.round(v * 1e4) / 1e4;
 const start = { left: at(2 * CW + 4), top: 44, width: at(4 * CW - 8), height: 152 };

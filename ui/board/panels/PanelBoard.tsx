@@ -10,7 +10,8 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import type { Panel, ScreenKey } from "../../core/types";
-import { boardHeightPx, cellBox, COLUMNS, DEFAULT_WIDTH_PX, ROW_PX, type Cell, type Rect } from "../model/geometry";
+import { coverBoxes } from "../model/cover";
+import { boardHeightPx, cellBox, COLUMNS, DEFAULT_WIDTH_PX, ROW_PX, type Box, type Cell, type Rect } from "../model/geometry";
 import { groupOf, isDisplayed, stackRanks } from "../model/tabs";
 import { boxStyle } from "./elementBox";
 import type { MoveTarget, ScreenRect } from "./ghost";
@@ -100,6 +101,18 @@ export function PanelBoard(props: PanelBoardProps) {
 
   const displayed = useMemo(() => panels.filter(isDisplayed), [panels]);
   const ranks = useMemo(() => stackRanks(panels), [panels]);
+  // Where each compartment covers another. An unchanged box keeps its object,
+  // so only the compartments whose cover changed are drawn again.
+  const lastCovers = useRef(new Map<string, Box>());
+  const covers = useMemo(() => {
+    const next = coverBoxes(displayed, ranks, cw, editing);
+    for (const [id, b] of next) {
+      const old = lastCovers.current.get(id);
+      if (old && old.left === b.left && old.top === b.top && old.width === b.width && old.height === b.height) next.set(id, old);
+    }
+    lastCovers.current = next;
+    return next;
+  }, [displayed, ranks, cw, editing]);
   // Elements keep the order in which their ids were first seen, so that a
   // change of stacking only changes a z-index and never re-creates a panel.
   const ordered = useMemo(() => {
@@ -208,6 +221,7 @@ export function PanelBoard(props: PanelBoardProps) {
             canEdit={onEdit !== undefined}
             canRemove={onRemove !== undefined}
             mask={p.kind === "zone" ? mask : null}
+            cover={covers.get(p.id) ?? null}
             actions={actions}
             renderBody={renderBody}
           />

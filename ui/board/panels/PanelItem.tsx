@@ -24,7 +24,7 @@ import {
   type ReactNode,
 } from "react";
 import type { Panel } from "../../core/types";
-import { cellBox, gridRect, round, ROW_PX, type Rect } from "../model/geometry";
+import { cellBox, gridRect, round, ROW_PX, type Box, type Rect } from "../model/geometry";
 import { kindIcon } from "../model/kinds";
 import { boxStyle, placeElement } from "./elementBox";
 
@@ -136,6 +136,8 @@ interface PanelItemProps {
   canEdit: boolean;
   canRemove: boolean;
   mask: (ZoneMask & { L: number; T: number }) | null;
+  /** The part of its box that covers a compartment beneath it, relative to that box. */
+  cover: Box | null;
   actions: { current: PanelActions };
   renderBody: (panel: Panel) => ReactNode;
 }
@@ -195,6 +197,7 @@ export const PanelItem = memo(function PanelItem(props: PanelItemProps) {
         onMouseEnter={() => act.current.enter(p)}
         onMouseLeave={() => act.current.leave(p)}
       >
+        {props.cover && <div className="pcover" style={boxStyle(props.cover)} aria-hidden="true" />}
         {header ? (
           <div className="phead" onPointerDown={(e) => act.current.startDrag(e, p, "move")}>
             {tabbed ? (
