@@ -11,7 +11,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startHttpsServer, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { boardDocument, startHttpsServer, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
 
 const NOTIFIED = "nusk-notified";
 const utcStamp = (d) => d.toISOString().replace(/[-:]/g, "").replace(/\.\d{3}/, "");
@@ -55,21 +55,13 @@ describe("agenda and month compartments", () => {
     });
     const origin = `https://127.0.0.1:${server.port}`;
     const panel = (id, kind, x, extra = {}) => ({ id, title: id, kind, x, y: 0, w: 8, h: 10, ...extra });
-    const doc = {
-      v: 1,
-      groups: ["Général"],
-      tiles: [],
-      workspaces: [],
-      boardOn: true,
-      welcomed: true,
+    const doc = boardDocument([panel("agenda", "agenda", 0, { vw: "list" }), panel("mois", "month", 8)], {
       remind: { on: true, lead: 10, mode: "nusk" },
       calendars: [
         { id: "rd", name: "R&D", url: `${origin}/moi/basic.ics`, color: "#3b5bdb", on: true },
         { id: "x", name: "Absent", url: `${origin}/absent/basic.ics`, color: "#d6336c", on: true },
       ],
-      activeLayout: "L",
-      layouts: [{ id: "L", name: "Principale", panels: [panel("agenda", "agenda", 0, { vw: "list" }), panel("mois", "month", 8)] }],
-    };
+    });
     ({ app } = await startOnDocument(doc, { env: { CURL_CA_BUNDLE: server.ca } }));
   });
   after(async () => {

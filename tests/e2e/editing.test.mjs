@@ -11,18 +11,9 @@ import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key, Origin } from "selenium-webdriver";
-import { By, control, readDataFile, realPointer, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { boardDocument, By, control, readDataFile, realPointer, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
 
-const seeded = {
-  v: 1,
-  groups: ["Général"],
-  tiles: [],
-  workspaces: [],
-  boardOn: true,
-  welcomed: true,
-  activeLayout: "L",
-  layouts: [{ id: "L", name: "Principale", panels: [] }],
-};
+const seeded = boardDocument([]);
 
 /** The entries of a native menu tree, depth first. */
 function entriesOf(items) {

@@ -381,22 +381,29 @@ export async function startOnDocument(doc, options = {}) {
 }
 
 /**
- * A document in desktop mode with every screen transparent: one layout,
- * "Principale", holding `panels`.
+ * A document that shows the board, welcome seen: one group "Général" and one
+ * layout, "Principale", holding `panels`; `extra` adds or replaces keys.
  */
-export function transparentDesktopDocument(panels) {
+export function boardDocument(panels, extra = {}) {
   return {
     v: 1,
-    groups: ["Bureau"],
+    groups: ["Général"],
     tiles: [],
     workspaces: [],
     boardOn: true,
     welcomed: true,
-    desktopMode: true,
-    veilScreens: ["*"],
     activeLayout: "L",
     layouts: [{ id: "L", name: "Principale", panels }],
+    ...extra,
   };
+}
+
+/**
+ * A document in desktop mode with every screen transparent: one layout,
+ * "Principale", holding `panels`.
+ */
+export function transparentDesktopDocument(panels) {
+  return boardDocument(panels, { groups: ["Bureau"], desktopMode: true, veilScreens: ["*"] });
 }
 
 /** One request on the control channel; resolves to its result, rejects with its error. */

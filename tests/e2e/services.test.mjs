@@ -11,19 +11,10 @@ import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { BUILD_DIR, By, control, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { boardDocument, BUILD_DIR, By, control, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
 
 const panel = (id, kind, x, extra = {}) => ({ id, title: id, kind, x, y: 0, w: 10, h: 10, ...extra });
-const boardOf = (panels) => ({
-  v: 1,
-  groups: ["Général"],
-  tiles: [],
-  workspaces: [],
-  boardOn: true,
-  welcomed: true,
-  activeLayout: "L",
-  layouts: [{ id: "L", name: "Principale", panels }],
-});
+const boardOf = (panels) => boardDocument(panels);
 
 describe("clipboard and quick actions", () => {
   let app;

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, centreOf, control, readDataFile, realPointer, startOnDocument, waitFor } from "./harness.mjs";
+import { boardDocument, By, centreOf, control, readDataFile, realPointer, startOnDocument, waitFor } from "./harness.mjs";
 
 const GIB = 1024 ** 3;
 const fixed = { root: "C:\\", label: "Système", type: "fixed", total: 500 * GIB, free: 120 * GIB };
@@ -31,26 +31,14 @@ describe("system, timer and world-clock compartments", () => {
     base = mkdtempSync(join(tmpdir(), "ombrelune-systimers-"));
     const fixture = join(base, "sim.json");
     writeFileSync(fixture, JSON.stringify({ programs: { effects: "record" }, system: system([fixed]) }));
-    const doc = {
-      v: 2,
-      groups: ["Général"],
-      tiles: [],
-      workspaces: [],
-      boardOn: true,
-      welcomed: true,
-      activeLayout: "L",
-      layouts: [
-        {
-          id: "L",
-          name: "Principale",
-          panels: [
-            panel("sys", "system", 0),
-            panel("minuteur", "timer", 8, { timer: { mode: "intervalles", work: 3, rest: 0, rounds: 1 } }),
-            panel("monde", "worldclock", 16),
-          ],
-        },
+    const doc = boardDocument(
+      [
+        panel("sys", "system", 0),
+        panel("minuteur", "timer", 8, { timer: { mode: "intervalles", work: 3, rest: 0, rounds: 1 } }),
+        panel("monde", "worldclock", 16),
       ],
-    };
+      { v: 2 },
+    );
     ({ app, dataFile } = await startOnDocument(doc, { control: true, windowManager: true, env: { OMBRELUNE_SIM: fixture } }));
     socket = app.env.OMBRELUNE_CONTROL;
   });

@@ -10,7 +10,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
-import { By, control, readDataFile, startOnDocument, waitFor } from "./harness.mjs";
+import { boardDocument, By, control, readDataFile, startOnDocument, waitFor } from "./harness.mjs";
 
 const panel = (id, kind, x, extra = {}) => ({ id, title: id, kind, x, y: 0, w: 8, h: 8, ...extra });
 
@@ -30,22 +30,7 @@ describe("widget compartments", () => {
     writeFileSync(join(folder, "Archives", "rapport-ancien.pdf"), "x");
     const fixture = join(base, "sim.json");
     writeFileSync(fixture, JSON.stringify({ programs: { effects: "record" } }));
-    const doc = {
-      v: 1,
-      groups: ["Général"],
-      tiles: [],
-      workspaces: [],
-      boardOn: true,
-      welcomed: true,
-      activeLayout: "L",
-      layouts: [
-        {
-          id: "L",
-          name: "Principale",
-          panels: [panel("dossier", "folder", 0, { path: folder }), panel("notes", "notes", 8, { notes: "" }), panel("taches", "todo", 16, { todos: [] })],
-        },
-      ],
-    };
+    const doc = boardDocument([panel("dossier", "folder", 0, { path: folder }), panel("notes", "notes", 8, { notes: "" }), panel("taches", "todo", 16, { todos: [] })]);
     ({ app, dataFile } = await startOnDocument(doc, { control: true, env: { OMBRELUNE_SIM: fixture } }));
     socket = app.env.OMBRELUNE_CONTROL;
   });

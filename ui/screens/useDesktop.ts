@@ -3,7 +3,7 @@
 // rewriting of old screen names, the layouts of extra screens, the recorded
 // geometry of the main window, and the keys and focus that send the board back.
 
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef } from "react";
 import { command, quietly, type ScreenInfo } from "../core/commands";
 import { useShellEvent } from "../core/events";
 import { isVeiled, transparentScreens, withDesktopModeToggled } from "../core/frame/logic";
@@ -13,24 +13,6 @@ import type { Settings } from "../core/settings";
 import { shellOp } from "../core/shell";
 import type { DataDocument, DataUpdate, WinGeo } from "../core/types";
 import { ensureScreenLayouts, mainScreenKey, migrateScreenKeys, screenSync } from "./screens";
-
-/** The screens, listed once per page; [] until they arrive or when listing fails. */
-export function useScreenList(): readonly ScreenInfo[] {
-  const [screens, setScreens] = useState<readonly ScreenInfo[]>([]);
-  useEffect(() => {
-    let live = true;
-    command("list_screens").then(
-      (list) => {
-        if (live && Array.isArray(list)) setScreens(list);
-      },
-      () => {},
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return screens;
-}
 
 /** How long the window must stay still before its geometry is recorded. */
 export const geometryDelayMs = 700;

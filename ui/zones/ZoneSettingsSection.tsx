@@ -3,8 +3,9 @@
 // arrangement of the whole desktop.
 
 import { Plus, Undo2, WandSparkles } from "lucide-react";
-import { useEffect, useState, type ComponentType, type ReactNode } from "react";
-import { command, type ScreenInfo } from "../core/commands";
+import { useState, type ComponentType, type ReactNode } from "react";
+import type { ScreenInfo } from "../core/commands";
+import { useScreenList } from "../core/screenList";
 import { isPlainObject } from "../core/json";
 import type { Panel } from "../core/types";
 import { applyZoneMembers } from "./arrange";
@@ -101,25 +102,12 @@ const errorText = (error: unknown) => (error instanceof Error ? error.message : 
 
 export function ZoneSettingsSection({ zp, controls }: { zp: ZoneSettingsProps; controls: ZoneSectionControls }) {
   const { Switch, ScreensMap } = controls;
-  const [screens, setScreens] = useState<readonly ScreenInfo[]>([]);
+  const screens = useScreenList();
   const [picked, setPicked] = useState("");
   const [busy, setBusy] = useState(false);
   const [result, setResult] = useState<{ ok: boolean; text: string } | null>(null);
   const [created, setCreated] = useState<string | null>(null);
   const [canUndo, setCanUndo] = useState(() => controls.hasDeskUndo?.() ?? false);
-
-  useEffect(() => {
-    let live = true;
-    command("list_screens").then(
-      (list) => {
-        if (live && Array.isArray(list)) setScreens(list);
-      },
-      () => {},
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
 
   // Read at every render: zones measured while the section is open count at once.
   const measured = measuredZones(zp.zonePanels);
