@@ -3,6 +3,8 @@
 // the app scheme.
 #include "gtk_shell_impl.h"
 
+#include "../page_json.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -81,7 +83,11 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
         const std::string& token = w->frame_token;
         if (!token.empty() && t.size() > token.size() && t.compare(0, token.size(), token) == 0 && t[token.size()] == '\n') {
             msg.from_app_page = true;
-            msg.text = std::string(t.substr(token.size() + 1));
+            // Copied once, with the room the message parser reads past the end.
+            const std::string_view body = t.substr(token.size() + 1);
+            std::string& copy = msg.text.emplace();
+            copy.reserve(body.size() + PAGE_MESSAGE_PADDING);
+            copy.assign(body);
         }
         g_free(text);
     }
