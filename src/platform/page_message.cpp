@@ -37,7 +37,7 @@ void route_page_message(Shell& sh, const AppConfig& cfg, const PageRoutes& route
         return it->get<std::string>();
     };
     json args = json::object();
-    if (auto it = msg.find("args"); it != msg.end() && !it->is_null()) args = *it;
+    if (auto it = msg.find("args"); it != msg.end() && !it->is_null()) args = std::move(*it);
 
     if (kind == "invoke") {
         auto name = str("name");

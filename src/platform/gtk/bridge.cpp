@@ -98,19 +98,19 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
 
 void GtkShell::emit(const std::string& event, const json& payload) {
     std::string text = to_compact_json(payload);
-    auto deliver = [this, event, text] {
+    auto deliver = [this, event, text = std::move(text)] {
         for (const auto& label : window_labels())
             if (Win* w = find(label)) send_event(w, event, text);
     };
-    if (on_main()) deliver(); else run_on_main(deliver);
+    if (on_main()) deliver(); else run_on_main(std::move(deliver));
 }
 
 void GtkShell::emit_to(const std::string& label, const std::string& event, const json& payload) {
     std::string text = to_compact_json(payload);
-    auto deliver = [this, label, event, text] {
+    auto deliver = [this, label, event, text = std::move(text)] {
         if (Win* w = find(label)) send_event(w, event, text);
     };
-    if (on_main()) deliver(); else run_on_main(deliver);
+    if (on_main()) deliver(); else run_on_main(std::move(deliver));
 }
 
 // Hands an event to the shim's dispatcher of one page; the payload travels
