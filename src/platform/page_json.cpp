@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <cstring>
 #include <string_view>
 
 namespace shell {
@@ -90,12 +91,16 @@ std::optional<json> parse_page_json(std::string& text) {
     // One parser per thread keeps its buffers between messages.
     static thread_local od::parser parser;
     if (text.capacity() < text.size() + PAGE_MESSAGE_PADDING) text.reserve(text.size() + PAGE_MESSAGE_PADDING);
-    std::size_t start = 0;
-    // nlohmann skips a leading byte order mark; so does this.
+    std::size_t start = 0, end = text.size();
+    // nlohmann skips a leading byte order mark, and takes a null byte for the
+    // end of the text (one inside a string then leaves that string open, so
+    // the text is refused as before); so does this.
     if (std::string_view(text).starts_with("\xEF\xBB\xBF")) start = 3;
+    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+        end = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    if (end < start) return std::nullopt;
     od::document doc;
-    if (parser.iterate(text.data() + start, text.size() - start, text.capacity() - start).get(doc))
-        return std::nullopt;
+    if (parser.iterate(text.data() + start, end - start, text.capacity() - start).get(doc)) return std::nullopt;
     json out;
     od::object o;
     if (doc.get_object().get(o) || !convert_object(o, out, 1)) return std::nullopt;

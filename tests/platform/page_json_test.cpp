@@ -52,6 +52,8 @@ TEST(PageJson, ReadsEveryObjectAsTheReferenceParserDoes) {
         R"({"\u00e9":1,"":2})",
         " \t\r\n{\"a\":1} \n",
         "\xEF\xBB\xBF{\"a\":1}",   // a leading byte order mark
+        std::string("{\"a\":1}\0\xff{", 10),   // a null byte ends the text
+        std::string("{\"a\":1} \0", 9),
         "{\"a\":" + nested(bound - 1, "[", "]") + "}",
         "{\"a\":" + nested((bound - 1) / 2, "{\"b\":[", "]}") + "}",
         // refused
@@ -60,7 +62,9 @@ TEST(PageJson, ReadsEveryObjectAsTheReferenceParserDoes) {
         R"({"a":01})", R"({"a":1.})", R"({"a":-})", R"({"a":1e})", R"({"a":1e400})", R"({"a":NaN})", R"({"a":Infinity})",
         R"({"a":tru})", R"({"a":truex})", R"({"a":nul})",
         R"({"a":"\x"})", R"({"a":"\u12"})", R"({"a":"\ud800"})", R"({"a":"\udc00"})", R"({"\ud800":1})",
-        "{\"a\":\"\x01\"}", "{\"a\":\"\xff\"}", "{\"a\":\"\xed\xa0\x80\"}",
+        "{\"a\":\"\x01\"}", "{\"a\":\"\xff\"}", "{\"a\":\"\xed\xa0\x80\"}", "{\"a\":\"\xf4\x90\x80\x80\"}", "{\"a\":\"\xc0\xaf\"}",
+        std::string("{\"a\":0\0}", 8), std::string("{\"a\":[1,2\0]}", 12), std::string("{\"a\":tr\0ue}", 11),
+        std::string("{\"a\":\"x\0\"}", 10), std::string("\0{}", 3), std::string("\xEF\xBB\0{}", 5),
         "{\"a\":" + nested(bound, "[", "]") + "}",
         "{\"a\":" + nested(bound, "{\"b\":", "}") + "}",
         "{\"a\":" + nested(100000, "[", "]") + "}",
