@@ -9,7 +9,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libkeybinder-3.0-dev libayatana-appindicator3-dev libnotify-dev
-  libasio-dev nlohmann-json3-dev libsodium-dev libcurl4-openssl-dev libjpeg-dev
+  libasio-dev nlohmann-json3-dev libsimdjson-dev libsodium-dev libcurl4-openssl-dev libjpeg-dev
   libgtest-dev googletest
   xvfb xauth dbus dbus-x11 openbox xcompmgr webkit2gtk-driver xdotool x11-utils x11-xkb-utils imagemagick
   curl openssl libglib2.0-bin adwaita-icon-theme fonts-noto-color-emoji xclip

@@ -113,7 +113,7 @@ const Entry ENTRIES[] = {
     {"load_data", CK::Immediate, [](const Args&) { return commands::load_data(); }},
     {"save_data", CK::Immediate,
      [](const Args& a) {
-         auto doc = a.required("json", text);
+         auto doc = a.required("json", decode::text_view);
          return commands::save_data(doc);
      }},
     {"data_path", CK::Immediate, [](const Args&) { return commands::data_path(); }},

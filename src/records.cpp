@@ -66,6 +66,11 @@ std::string text(const json& v) {
     return v.get<std::string>();
 }
 
+std::string_view text_view(const json& v) {
+    if (!v.is_string()) invalid_type(v, "a string");
+    return v.get_ref<const std::string&>();
+}
+
 bool boolean(const json& v) {
     if (!v.is_boolean()) invalid_type(v, "a boolean");
     return v.get<bool>();

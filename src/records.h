@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace decode {
@@ -33,6 +34,8 @@ std::string unexpected(const json& v);
 [[noreturn]] void invalid_type(const json& v, const std::string& expected);
 
 std::string text(const json& v);
+// The same string, read where it lies in v (for large texts passed on as they are).
+std::string_view text_view(const json& v);
 bool boolean(const json& v);
 std::int32_t i32(const json& v);
 std::uint32_t u32(const json& v);

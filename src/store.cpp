@@ -218,7 +218,7 @@ std::optional<std::string> replace_file_whole(const std::string& path, std::stri
     return atomic_file::replace(steps, path, data);
 }
 
-CommandResult save_data(const std::string& text) {
+CommandResult save_data(std::string_view text) {
     const DataDir d = data_dir();
     if (!d.ok) return CommandResult::failure(d.error);
     if (auto err = replace_file_whole(wfs::join(d.path, DATA_FILE), text)) return CommandResult::failure(*err);

@@ -7,13 +7,14 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <string_view>
 
 namespace commands {
 
 CommandResult load_data();
-CommandResult save_data(const std::string& json);
+CommandResult save_data(std::string_view json);
 CommandResult data_path();
 
 // The data folder: the roaming application-data folder joined with the

@@ -1,7 +1,7 @@
 // Routing of the messages pages send through their shim, shared by every shell.
 #include "shell_ops.h"
 
-#include "base/json_text.h"
+#include "page_json.h"
 
 namespace shell {
 
@@ -22,11 +22,11 @@ void route_page_message(Shell& sh, const AppConfig& cfg, const PageRoutes& route
         responder->respond(CommandResult::failure(PAGE_REFUSED_TEXT));
         return;
     }
-    // Nesting is bounded before the text is parsed or copied: a message
-    // nested tens of thousands deep would overflow the stack.
+    // Nesting is bounded while the text is parsed: a message nested tens of
+    // thousands deep would overflow the stack.
     json msg;
     if (message.text) {
-        if (auto parsed = json_text::parse_bounded(*message.text)) msg = std::move(*parsed);
+        if (auto parsed = parse_page_json(*message.text)) msg = std::move(*parsed);
     }
     auto invalid = [&] { responder->respond(CommandResult::failure(INVALID_MESSAGE_TEXT)); };
     if (!msg.is_object() || !msg.contains("kind") || !msg["kind"].is_string()) return invalid();
@@ -37,7 +37,7 @@ void route_page_message(Shell& sh, const AppConfig& cfg, const PageRoutes& route
         return it->get<std::string>();
     };
     json args = json::object();
-    if (auto it = msg.find("args"); it != msg.end() && !it->is_null()) args = *it;
+    if (auto it = msg.find("args"); it != msg.end() && !it->is_null()) args = std::move(*it);
 
     if (kind == "invoke") {
         auto name = str("name");

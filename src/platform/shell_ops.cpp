@@ -227,11 +227,12 @@ namespace {
 constexpr std::string_view SYNC_EVENT = "nusk-sync";
 }  // namespace
 
-CommandResult event_op(Shell& sh, const OpRequest& r) {
+// Takes the payload out of the request: it is handed on, not copied.
+CommandResult event_op(Shell& sh, OpRequest& r) {
     std::string event = req_string(r, "event");
     if (!valid_event_name(event)) return fail("nom d'événement invalide : " + event);
     json payload = nullptr;
-    if (auto it = r.args.find("payload"); it != r.args.end()) payload = *it;
+    if (auto it = r.args.find("payload"); it != r.args.end()) payload = std::move(*it);
     if (r.op == "emit" && event == SYNC_EVENT) {
         // The page that sends its document ignores its own copy (it signs it
         // and drops what it signed): only the other windows get it, and

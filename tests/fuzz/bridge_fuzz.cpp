@@ -1,6 +1,6 @@
 // libFuzzer target: one input is one page message, as the web view hands it
 // to the host. The fake shell routes it exactly as the real shell does
-// (route_page_message: nesting bounded before parsing), and an invoke goes
+// (route_page_message: nesting bounded while parsing), and an invoke goes
 // through dispatch_command with the simulated session, so every command's
 // argument decoding meets the input, and shell operations meet theirs.
 // Commands whose bodies act outside the process (write files where told,
@@ -9,6 +9,7 @@
 #include "base/json_text.h"
 #include "bridge.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/page_json.h"
 
 #include <chrono>
 #include <cstdint>
@@ -49,7 +50,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (const auto msg = json_text::parse_bounded(text); msg && msg->is_object()) {
+    // The page parser reads every text as the reference parser of outside
+    // text does: the same objects, in the same key order, the same refusals.
+    auto msg = json_text::parse_bounded(text);
+    if (msg && !msg->is_object()) msg.reset();
+    std::string page_text = text;
+    const auto page_msg = shell::parse_page_json(page_text);
+    if (msg.has_value() != page_msg.has_value() || (msg && msg->dump() != page_msg->dump())) std::abort();
+    if (msg) {
         const auto name = msg->find("name");
         if (name != msg->end() && name->is_string() && OUTSIDE.count(name->get<std::string>())) return 0;
     }

@@ -3,6 +3,8 @@
 // the app scheme.
 #include "gtk_shell_impl.h"
 
+#include "../page_json.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -81,7 +83,11 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
         const std::string& token = w->frame_token;
         if (!token.empty() && t.size() > token.size() && t.compare(0, token.size(), token) == 0 && t[token.size()] == '\n') {
             msg.from_app_page = true;
-            msg.text = std::string(t.substr(token.size() + 1));
+            // Copied once, with the room the message parser reads past the end.
+            const std::string_view body = t.substr(token.size() + 1);
+            std::string& copy = msg.text.emplace();
+            copy.reserve(body.size() + PAGE_MESSAGE_PADDING);
+            copy.assign(body);
         }
         g_free(text);
     }
@@ -92,19 +98,19 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
 
 void GtkShell::emit(const std::string& event, const json& payload) {
     std::string text = to_compact_json(payload);
-    auto deliver = [this, event, text] {
+    auto deliver = [this, event, text = std::move(text)] {
         for (const auto& label : window_labels())
             if (Win* w = find(label)) send_event(w, event, text);
     };
-    if (on_main()) deliver(); else run_on_main(deliver);
+    if (on_main()) deliver(); else run_on_main(std::move(deliver));
 }
 
 void GtkShell::emit_to(const std::string& label, const std::string& event, const json& payload) {
     std::string text = to_compact_json(payload);
-    auto deliver = [this, label, event, text] {
+    auto deliver = [this, label, event, text = std::move(text)] {
         if (Win* w = find(label)) send_event(w, event, text);
     };
-    if (on_main()) deliver(); else run_on_main(deliver);
+    if (on_main()) deliver(); else run_on_main(std::move(deliver));
 }
 
 // Hands an event to the shim's dispatcher of one page; the payload travels
