@@ -31,7 +31,7 @@ const { values: opts } = parseArgs({
   },
 });
 if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
-const { startOnDocument, waitFor, EXECUTABLE } = await import("../../tests/e2e/harness.mjs");
+const { boardDocument, startOnDocument, waitFor, EXECUTABLE } = await import("../../tests/e2e/harness.mjs");
 const ROUNDS = Number(opts.rounds);
 const GOAL_BLOCK_MS = 50;
 
@@ -171,18 +171,10 @@ const url = `https://127.0.0.1:${server.address().port}/banc/basic.ics`;
 const calendar = { id: "banc", name: "Banc", url, color: "#3b5bdb", on: true };
 console.log(`Agenda d'Ombrelune — ${count} événements (${(text.length / 1e6).toFixed(1)} Mo), ${EXECUTABLE}`);
 
-const doc = {
-  v: 1,
-  groups: ["Général"],
-  tiles: [],
-  workspaces: [],
-  boardOn: true,
-  welcomed: true,
+const doc = boardDocument([{ id: "agenda", title: "Agenda", kind: "agenda", x: 0, y: 0, w: 24, h: 20, vw: "list" }], {
   remind: { on: false },
   calendars: [calendar],
-  activeLayout: "L",
-  layouts: [{ id: "L", name: "Agenda", panels: [{ id: "agenda", title: "Agenda", kind: "agenda", x: 0, y: 0, w: 24, h: 20, vw: "list" }] }],
-};
+});
 const { app } = await startOnDocument(doc, { env: { CURL_CA_BUNDLE: cert } });
 try {
   const { driver } = app;

@@ -29,7 +29,7 @@ const { values: opts } = parseArgs({
   },
 });
 if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
-const { By, startOnDocument, waitFor, sleep, EXECUTABLE } = await import("../../tests/e2e/harness.mjs");
+const { boardDocument, By, startOnDocument, waitFor, sleep, EXECUTABLE } = await import("../../tests/e2e/harness.mjs");
 const ENTRIES = Number(opts.entries);
 const ROUNDS = Number(opts.rounds);
 const POLLS = Number(opts.polls);
@@ -120,16 +120,7 @@ const base = mkdtempSync(join(tmpdir(), "ombrelune-bench-folder-"));
 const folder = join(base, "Gros dossier");
 mkdirSync(folder);
 generateFolder(folder);
-const doc = {
-  v: 1,
-  groups: ["Général"],
-  tiles: [],
-  workspaces: [],
-  boardOn: true,
-  welcomed: true,
-  activeLayout: "L",
-  layouts: [{ id: "L", name: "Dossier", panels: [{ id: "dossier", title: "Gros dossier", kind: "folder", x: 0, y: 0, w: 24, h: 20, path: folder }] }],
-};
+const doc = boardDocument([{ id: "dossier", title: "Gros dossier", kind: "folder", x: 0, y: 0, w: 24, h: 20, path: folder }]);
 const { app } = await startOnDocument(doc, { scriptTimeoutMs: 600000 });
 try {
   const { driver } = app;

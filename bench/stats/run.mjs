@@ -26,7 +26,7 @@ const { values: opts } = parseArgs({
   },
 });
 if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
-const { control, startOnDocument, waitFor, sleep, EXECUTABLE } = await import("../../tests/e2e/harness.mjs");
+const { boardDocument, control, startOnDocument, waitFor, sleep, EXECUTABLE } = await import("../../tests/e2e/harness.mjs");
 const SECONDS = Number(opts.seconds);
 const TICK = 100; // clock ticks per second of /proc/<pid>/stat on Linux
 
@@ -100,7 +100,7 @@ console.log(`Compartiment système d'Ombrelune — ${SECONDS} s par tableau${opt
 const results = {};
 const chosen = opts.boards ? opts.boards.split(",") : boards.map((b) => b.name);
 for (const board of boards.filter((b) => chosen.includes(b.name))) {
-  const doc = { v: 2, groups: ["Général"], tiles: [], workspaces: [], boardOn: true, welcomed: true, activeLayout: "L", layouts: [{ id: "L", name: "Banc", panels: board.panels }] };
+  const doc = boardDocument(board.panels, { v: 2 });
   const { app } = await startOnDocument(doc, { control: true });
   try {
     const socket = app.env.OMBRELUNE_CONTROL;
