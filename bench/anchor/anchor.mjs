@@ -63,7 +63,7 @@ export function row(name, program, anchor, unit = fmtMs) {
   return `${name.padEnd(40)} ${unit(program).padStart(12)}  ancre ${unit(anchor).padStart(12)}  ${ratio(program, anchor)}`;
 }
 
-/** Every process: its parent, CPU ticks (user + system) and context switches of all its threads. */
+/** Every process: its parent, CPU ticks (user + system) and the context switches of each of its threads. */
 function processes() {
   const table = new Map();
   for (const name of readdirSync("/proc")) {
@@ -71,11 +71,15 @@ function processes() {
     try {
       const text = readFileSync(`/proc/${name}/stat`, "utf8");
       const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
-      let switches = 0;
+      const switches = new Map();
       for (const task of readdirSync(`/proc/${name}/task`)) {
-        const status = readFileSync(`/proc/${name}/task/${task}/status`, "utf8");
-        switches += Number(/^voluntary_ctxt_switches:\s+(\d+)/m.exec(status)?.[1] ?? 0);
-        switches += Number(/^nonvoluntary_ctxt_switches:\s+(\d+)/m.exec(status)?.[1] ?? 0);
+        try {
+          const status = readFileSync(`/proc/${name}/task/${task}/status`, "utf8");
+          const voluntary = Number(/^voluntary_ctxt_switches:\s+(\d+)/m.exec(status)?.[1] ?? 0);
+          switches.set(task, voluntary + Number(/^nonvoluntary_ctxt_switches:\s+(\d+)/m.exec(status)?.[1] ?? 0));
+        } catch {
+          // the thread ended while we read
+        }
       }
       table.set(Number(name), { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]), switches });
     } catch {
@@ -109,6 +113,9 @@ export function treeUsage(pid) {
  * What the processes of two treeUsage samples used in between: CPU
  * milliseconds and context switches, summed over the processes present in
  * both (one that ended or started in between would count its whole life).
+ * Threads come and go inside a process (the engine's workers): one present in
+ * both counts its difference, one started in between all of its switches,
+ * and one that ended is left out, so that the sum never goes below zero.
  */
 export function usageBetween(before, after) {
   let ticks = 0;
@@ -117,7 +124,7 @@ export function usageBetween(before, after) {
     const a = before.get(pid);
     if (!a) continue;
     ticks += b.ticks - a.ticks;
-    switches += b.switches - a.switches;
+    for (const [task, n] of b.switches) switches += n - (a.switches.get(task) ?? 0);
   }
   return { cpuMs: (ticks * 1000) / 100, switches };
 }

@@ -582,6 +582,8 @@ export async function realPointer(app) {
   const origin = [probe[0] - seen[0], probe[1] - seen[1]];
   const at = (x, y) => [Math.round(origin[0] + x), Math.round(origin[1] + y)];
   return {
+    /** Where the page's (0, 0) stands on the screen. */
+    origin,
     move: (x, y) => xdo("mousemove", ...at(x, y)),
     click: async (x, y) => {
       xdo("mousemove", ...at(x, y));

@@ -152,6 +152,7 @@ std::optional<std::string> GtkShell::build(const AppConfig& config) {
             icon_ = gdk_pixbuf_new_from_resource(config_->icon_resource.c_str(), nullptr);
     }
     notify_init(config_->identity.product_name.empty() ? "Ombrelune" : config_->identity.product_name.c_str());
+    caret_setup();
     built_ = true;
     trace_.mark("shell-built");
     return std::nullopt;

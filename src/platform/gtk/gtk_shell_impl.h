@@ -226,6 +226,16 @@ private:
     static gboolean on_loop_started(gpointer data);
     static gboolean on_quit(gpointer data);
 
+    // ---- the carets' rest (caret.cpp)
+    // GTK's own entries stop blinking their cursor after gtk-cursor-blink-timeout
+    // seconds without input; the pages' carets do the same. Every blink of a
+    // caret is a whole rendering update of its page, and a field keeps the
+    // focus for hours on a board left open. [main thread]
+    void caret_setup();
+    void caret_input();
+    static gboolean on_caret_rest(gpointer data);
+    void rest_caret(Win* w);
+
     // ---- windows (windows.cpp)
     Win* find(const std::string& label) const;
     bool send_window_event(const std::string& label, WindowEvent ev);
@@ -363,6 +373,9 @@ private:
     GdkPixbuf* icon_ = nullptr;
 
     GMainLoop* loop_ = nullptr;
+    unsigned caret_timeout_s_ = 0;   // 0: the carets never rest (no blinking, or no timeout)
+    guint caret_timer_ = 0;
+    bool caret_resting_ = false;
     std::atomic<int> exit_code_{0};
     std::atomic<bool> restart_{false};
 

@@ -129,8 +129,32 @@
     }
   }
 
+  // Called by the host when the carets stop blinking: the engine leaves the
+  // caret in the half of its blink it is in, which may be the dark one. It
+  // starts a caret again, shown, only when the caret moves: the focused field
+  // is shifted by one pixel for a frame and put back. No event reaches the
+  // page, and the field's own inline style is restored as it was.
+  function restCaret() {
+    const el = document.activeElement;
+    if (!(el instanceof HTMLElement)) return;
+    const text = (el instanceof HTMLInputElement && typeof el.selectionStart === "number") || el instanceof HTMLTextAreaElement;
+    if (!text && !el.isContentEditable) return;
+    const value = el.style.getPropertyValue("padding-left");
+    const priority = el.style.getPropertyPriority("padding-left");
+    const padding = parseFloat(getComputedStyle(el).paddingLeft) || 0;
+    el.style.setProperty("padding-left", padding + 1 + "px", "important");
+    // The first callback runs before the shifted frame is laid out; the second after.
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        if (value) el.style.setProperty("padding-left", value, priority);
+        else el.style.removeProperty("padding-left");
+      }),
+    );
+  }
+
   const shell = { invoke, emit, listen, op, mark };
   Object.defineProperty(shell, "__dispatch", { value: dispatch, enumerable: false });
+  Object.defineProperty(shell, "__restCaret", { value: restCaret, enumerable: false });
   Object.freeze(shell);
   Object.defineProperty(window, "shell", { value: shell, enumerable: false, writable: false, configurable: false });
 

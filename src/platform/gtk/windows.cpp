@@ -131,11 +131,19 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& cfg) {
     g_signal_connect(w->view, "drag-leave", G_CALLBACK(&GtkShell::on_drag_leave), w);
     g_signal_connect(w->view, "drag-drop", G_CALLBACK(&GtkShell::on_drag_drop), w);
     g_signal_connect(w->view, "drag-data-received", G_CALLBACK(&GtkShell::on_drag_data_received), w);
+    // A key or a button in the page wakes the carets (before the engine has the event).
+    for (const char* signal : {"key-press-event", "button-press-event"})
+        g_signal_connect(w->view, signal, G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
+                             static_cast<Win*>(d)->shell->caret_input();
+                             return FALSE;
+                         }), w);
 
     g_signal_connect(window, "delete-event", G_CALLBACK(&GtkShell::on_delete_event), w);
     g_signal_connect(window, "destroy", G_CALLBACK(&GtkShell::on_destroy), w);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
                          auto* w = static_cast<Win*>(d);
+                         // Before the view has the focus, so its caret starts with the user's blink time.
+                         w->shell->caret_input();
                          w->shell->send_window_event(w->label, WindowEvent::Focused);
                          return FALSE;
                      }), w);
