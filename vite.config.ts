@@ -8,7 +8,8 @@ const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
 // The page icon (named by index.html) and the window icon the GTK shell loads
 // are copied to the root of the output under their own names.
 const rootFiles = ["icon.svg", "icon.png"];
-// The page photographs (backgrounds of two built-in templates) are served at assets/<name>.
+// The page photographs (backgrounds of two built-in templates) are served at
+// assets/<name>, their thumbnails at assets/thumbs/<name>.
 const photoFiles = ["beton-bleu.jpg", "tempete.jpg"];
 
 function rootResources(): Plugin {
@@ -28,6 +29,11 @@ function rootResources(): Plugin {
           type: "asset",
           fileName: `assets/${name}`,
           source: readFileSync(here(`./resources/photos/${name}`)),
+        });
+        this.emitFile({
+          type: "asset",
+          fileName: `assets/thumbs/${name}`,
+          source: readFileSync(here(`./resources/photos/thumbs/${name}`)),
         });
       }
     },

@@ -18,3 +18,8 @@ convert -size 2000x1125 -seed 11 gradient:"#2b3a44"-"#0b1418" \
   \( -size 2000x1125 xc:none -fill "#1f9e9166" -draw "polygon 1420,620 0,420 0,560" \
      -fill "#fff6c8" -draw "circle 1420,624 1420,640" -blur 0x6 \) -compose over -composite \
   -quality 82 -interlace JPEG -type TrueColor tempete.jpg
+# Their thumbnails for the template cards (480 px wide).
+mkdir -p thumbs
+for name in beton-bleu.jpg tempete.jpg; do
+  convert "$name" -resize 480x -quality 82 -interlace JPEG thumbs/"$name"
+done

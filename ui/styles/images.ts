@@ -6,6 +6,15 @@
 /** The photographs served with the page (backgrounds of built-in templates). */
 export const ownPhotoAddresses: readonly string[] = Object.freeze(["/assets/beton-bleu.jpg", "/assets/tempete.jpg"]);
 
+/**
+ * What a thumbnail shows of a background image: one of the page's
+ * photographs in its small copy (the whole one decodes to 9 to 15 MiB), any
+ * other address as it is.
+ */
+export function thumbnailAddress(address: string): string {
+  return ownPhotoAddresses.includes(address) ? address.replace(/^\/assets\//, "/assets/thumbs/") : address;
+}
+
 // A data URL of an image: a media type, optional parameters, then a payload of
 // Base64 or percent-encoded characters only, so the text can neither close the
 // quotes it is written in nor carry blanks, backslashes or line breaks.

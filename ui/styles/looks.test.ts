@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { addGrain, lookRenderer, lookSeed, mulberry32, type LookCanvas, type LookContext } from "./looks";
+import { addGrain, lookRenderer, lookSeed, mulberry32, THUMB_HEIGHT, THUMB_WIDTH, type LookCanvas, type LookContext } from "./looks";
 
 /** A number as the logs show it: two decimals at most, so float noise does not matter. */
 const num = (x: number) => String(Number(x.toFixed(2)));
@@ -93,6 +93,9 @@ class RecordingContext {
   putImageData(image: { data: Uint8ClampedArray }, x: number, y: number) {
     this.log.push("putImageData(" + x + "," + y + ")");
     this.written = { data: image.data, same: image === this.read };
+  }
+  scale(x: number, y: number) {
+    this.log.push("scale(" + num(x) + "," + num(y) + ")");
   }
 }
 
@@ -280,6 +283,46 @@ describe("renderLook", () => {
     };
     expect(draw("forêt")).toBe(draw("foret"));
     expect(draw("foret")).not.toBe(draw(""));
+  });
+});
+
+describe("thumbnails", () => {
+  it.each(["aurore", "papier", "studio", "collines"])("draw %j on their own small canvas: the full recipe scaled, the grain on the canvas's pixels", (name) => {
+    const canvases = fakeCanvases({ context: true, encoding: "data:image/jpeg;base64,VA" });
+    const sizes: [number, number][] = [];
+    const make = () => {
+      const c = canvases.make();
+      const toDataURL = c.toDataURL.bind(c);
+      c.toDataURL = (type, quality) => {
+        sizes.push([c.width, c.height]);
+        return toDataURL(type, quality);
+      };
+      return c;
+    };
+    expect(lookRenderer(make, THUMB_WIDTH, THUMB_HEIGHT)(name)).toBe("data:image/jpeg;base64,VA");
+    expect(sizes).toEqual([[THUMB_WIDTH, THUMB_HEIGHT]]);
+    const [first, ...rest] = canvases.contexts[0].log;
+    expect(first).toBe("scale(0.25,0.25)");
+    const full = drawn(name);
+    expect(rest).toEqual(full.log.map((line) => (line === "getImageData(0,0,1920,1080)" ? `getImageData(0,0,${THUMB_WIDTH},${THUMB_HEIGHT})` : line)));
+    expect(canvases.contexts[0].written?.same).toBe(true);
+    expect(canvases.contexts[0].written?.data.length).toBe(THUMB_WIDTH * THUMB_HEIGHT * 4);
+  });
+
+  it("are not drawn, and not kept, on a context that cannot scale", () => {
+    const canvases = fakeCanvases({ context: true, encoding: "data:image/jpeg;base64,VA" });
+    const make = () => {
+      const c = canvases.make();
+      const getContext = c.getContext.bind(c);
+      c.getContext = (kind) => {
+        const ctx = getContext(kind);
+        if (ctx) Object.defineProperty(ctx, "scale", { value: undefined });
+        return ctx;
+      };
+      return c;
+    };
+    expect(lookRenderer(make, THUMB_WIDTH, THUMB_HEIGHT)("aurore")).toBe("");
+    expect(canvases.drawn()).toBe(0);
   });
 });
 

@@ -1,11 +1,15 @@
 // Generated wallpapers: a look name draws a 1920 × 1080 picture from a small
 // recipe and a pseudo-random generator seeded by the name, encoded as a JPEG
 // data URL. The same name always gives the same picture; each page draws a
-// name at most once and keeps the text for its whole life.
+// name at most once and keeps the text for its whole life. Thumbnails draw
+// the same recipe on a 480 × 270 canvas: the full picture costs a tenth of a
+// second to draw and, shown, 8 MiB of decoded pixels each.
 
 export const LOOK_WIDTH = 1920;
 export const LOOK_HEIGHT = 1080;
 export const LOOK_QUALITY = 0.86;
+export const THUMB_WIDTH = 480;
+export const THUMB_HEIGHT = 270;
 
 const W = LOOK_WIDTH;
 const H = LOOK_HEIGHT;
@@ -64,11 +68,14 @@ export type LookContext = Pick<
   lineWidth: number;
 };
 
+/** A context that can also scale what it draws (every real one; thumbnails need it). */
+type ScalableContext = LookContext & { scale?: (x: number, y: number) => void };
+
 /** A canvas as `renderLook` needs it: sized, then asked for a context and an encoding. */
 export interface LookCanvas {
   width: number;
   height: number;
-  getContext(kind: "2d"): LookContext | null;
+  getContext(kind: "2d"): ScalableContext | null;
   toDataURL(type: string, quality: number): string;
 }
 
@@ -205,21 +212,47 @@ export function drawLook(ctx: LookContext, name: string): void {
 const JPEG_PREFIX = "data:image/jpeg";
 
 /**
- * A renderer with a cache of its own, drawing on the canvases `makeCanvas`
- * gives. The empty text when there is no 2D context or the canvas could not
- * encode a JPEG; that answer is not kept, so a later call draws again.
+ * The recipes draw in the W × H frame; on a `width` × `height` canvas the
+ * shapes go through a scale, and the grain reads and writes the canvas's own
+ * pixels.
  */
-export function lookRenderer(makeCanvas: () => LookCanvas | null): (name: string) => string {
+function scaledContext(ctx: ScalableContext & { scale: (x: number, y: number) => void }, width: number, height: number): LookContext {
+  ctx.scale(width / W, height / H);
+  return new Proxy(ctx, {
+    get(target, key) {
+      if (key === "getImageData") return () => target.getImageData(0, 0, width, height);
+      if (key === "putImageData") return (image: ImageData) => target.putImageData(image, 0, 0);
+      const value: unknown = Reflect.get(target, key, target);
+      return typeof value === "function" ? (value as (...args: unknown[]) => unknown).bind(target) : value;
+    },
+    set(target, key, value) {
+      return Reflect.set(target, key, value, target);
+    },
+  });
+}
+
+/**
+ * A renderer with a cache of its own, drawing on the canvases `makeCanvas`
+ * gives, at `width` × `height` (the full picture unless told). The empty text
+ * when there is no 2D context or the canvas could not encode a JPEG; that
+ * answer is not kept, so a later call draws again.
+ */
+export function lookRenderer(makeCanvas: () => LookCanvas | null, width = W, height = H): (name: string) => string {
   const cache = new Map<string, string>();
   return (name: string) => {
     const kept = cache.get(name);
     if (kept !== undefined) return kept;
     const canvas = makeCanvas();
     if (canvas === null) return "";
-    canvas.width = W;
-    canvas.height = H;
-    const ctx = canvas.getContext("2d");
-    if (ctx === null) return "";
+    canvas.width = width;
+    canvas.height = height;
+    const real = canvas.getContext("2d");
+    if (real === null) return "";
+    let ctx: LookContext = real;
+    if (width !== W || height !== H) {
+      if (typeof real.scale !== "function") return "";
+      ctx = scaledContext(real as ScalableContext & { scale: (x: number, y: number) => void }, width, height);
+    }
     drawLook(ctx, name);
     let url: unknown;
     try {
@@ -240,3 +273,6 @@ function documentCanvas(): LookCanvas | null {
 
 /** The wallpaper of a look name as a JPEG data URL ("" when the page cannot draw one). */
 export const renderLook: (name: string) => string = lookRenderer(documentCanvas);
+
+/** The same picture at thumbnail size, for the template cards. */
+export const renderLookThumb: (name: string) => string = lookRenderer(documentCanvas, THUMB_WIDTH, THUMB_HEIGHT);

@@ -73,7 +73,7 @@ describe("the thumbnail's background", () => {
   const current = { ...defaultSettings, background: "image", bgImage: "https://exemple.org/x.jpg\") , url(\"y" };
   it.each([
     ["a rendered wallpaper, quoted", TemplateCatalogue[3], 'url("data:image/jpeg;base64,AA==") center / cover'],
-    ["the page photograph", TemplateCatalogue[7], 'url("/assets/tempete.jpg") center / cover'],
+    ["the page photograph, in its small copy", TemplateCatalogue[7], 'url("/assets/thumbs/tempete.jpg") center / cover'],
     ["the palette colour for a foreign current image", TemplateCatalogue[0], "#14161c"],
   ])("%s", (_name, t, css) => {
     expect(previewBackground(t, previewSettings(t, current), () => "data:image/jpeg;base64,AA==")).toBe(css);

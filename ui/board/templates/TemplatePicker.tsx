@@ -4,8 +4,8 @@ import { Briefcase, Folder, LayoutTemplate, Sparkles, X } from "lucide-react";
 import type { CSSProperties } from "react";
 import { confirmBox } from "../../core/dialogs";
 import { defaultSettings, type Settings } from "../../core/settings";
-import { isSafeImageAddress } from "../../styles/images";
-import { renderLook } from "../../styles/looks";
+import { isSafeImageAddress, thumbnailAddress } from "../../styles/images";
+import { renderLookThumb } from "../../styles/looks";
 import { paletteOf } from "../../styles/palettes";
 import { DialogFrame } from "../editors";
 import { templatePanels, hasLook, type Template, type TemplateMode } from "./catalogue";
@@ -68,13 +68,13 @@ export function previewSettings(t: Template, current: Readonly<Record<string, un
 }
 
 /** The thumbnail's CSS background. */
-export function previewBackground(t: Template, s: PreviewSettings, render: (name: string) => string = renderLook): string {
+export function previewBackground(t: Template, s: PreviewSettings, render: (name: string) => string = renderLookThumb): string {
   const wallpaper = typeof t.lk?.wp === "string" ? t.lk.wp : t.look?.wallpaper;
   if (typeof wallpaper === "string" && wallpaper !== "") {
     const image = render(wallpaper);
     if (isSafeImageAddress(image)) return `url("${image}") center / cover`;
   }
-  if (s.background === "image" && isSafeImageAddress(s.bgImage)) return `url("${s.bgImage}") center / cover`;
+  if (s.background === "image" && isSafeImageAddress(s.bgImage)) return `url("${thumbnailAddress(s.bgImage)}") center / cover`;
   if (s.background === "degrade") {
     const hex = /^#[0-9a-fA-F]{6}$/;
     const from = typeof s.gradientFrom === "string" && hex.test(s.gradientFrom) ? s.gradientFrom : defaultSettings.gradientFrom;
