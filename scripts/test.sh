@@ -24,6 +24,9 @@ TOTAL_PASSED=0
 TOTAL_FAILED=0
 TOTAL_SKIPPED=0
 STATUS=0
+# Each level's count line and its failed cases, printed again at the end:
+# a log cut to its last lines still says what failed.
+RECAP=()
 
 # level NAME JUNIT-FILE COMMAND...: runs the command, then reports the counts
 # read from its JUnit file. A command that fails with no failed case in its
@@ -40,6 +43,11 @@ level() {
   if ((code != 0 && failed == 0)); then failed=1; fi
   ((code != 0 || failed != 0)) && STATUS=1
   echo "--- $name : $passed réussis, $failed échoués, $skipped ignorés"
+  RECAP+=("--- $name : $passed réussis, $failed échoués, $skipped ignorés")
+  if ((failed != 0)); then
+    local case_name
+    while IFS= read -r case_name; do RECAP+=("    échoué : $case_name"); done < <(node scripts/junit_counts.mjs --failures "$junit")
+  fi
   TOTAL_PASSED=$((TOTAL_PASSED + passed))
   TOTAL_FAILED=$((TOTAL_FAILED + failed))
   TOTAL_SKIPPED=$((TOTAL_SKIPPED + skipped))
@@ -73,9 +81,11 @@ echo
 echo "=== types (tsc --noEmit)"
 if npx tsc --noEmit --pretty false >"$RESULTS/tsc.txt" 2>&1; then
   echo "--- types : 0 erreur"
+  RECAP+=("--- types : 0 erreur")
 else
   cat "$RESULTS/tsc.txt"
   echo "--- types : $(grep -c 'error TS' "$RESULTS/tsc.txt") erreur(s)"
+  RECAP+=("--- types : $(grep -c 'error TS' "$RESULTS/tsc.txt") erreur(s)")
   STATUS=1
   TOTAL_FAILED=$((TOTAL_FAILED + 1))
 fi
@@ -90,6 +100,8 @@ wine_failed=$(sed -E 's/^[0-9]+ passed, ([0-9]+) failed.*/\1/' <<<"${wine_line:-
 if ((wine_code != 0 && wine_failed == 0)); then wine_failed=1; fi
 ((wine_code != 0 || wine_failed != 0)) && STATUS=1
 echo "--- couche Windows réelle : $wine_passed réussis, $wine_failed échoués"
+RECAP+=("--- couche Windows réelle : $wine_passed réussis, $wine_failed échoués")
+while IFS= read -r case_name; do RECAP+=("    échoué : $case_name"); done < <(grep -E '^\[  FAILED  \] [^ ]+ \(' "$RESULTS/wine.txt" || true)
 TOTAL_PASSED=$((TOTAL_PASSED + wine_passed))
 TOTAL_FAILED=$((TOTAL_FAILED + wine_failed))
 
@@ -103,6 +115,9 @@ if ((${#E2E[@]})); then
       --test-reporter=junit --test-reporter-destination="$RESULTS/e2e.xml" "${E2E[@]}"
 fi
 
+echo
+echo "=== récapitulatif"
+printf '%s\n' "${RECAP[@]}"
 echo
 if ((TOTAL_SKIPPED)); then
   echo "total: $TOTAL_PASSED passed, $TOTAL_FAILED failed, $TOTAL_SKIPPED skipped"
