@@ -58,10 +58,15 @@ describe("desktop mode on two monitors", () => {
     await control(socket, "monitors.set", { monitors: [LEFT, RIGHT] });
     await toggleDesktop(false);
     await toggleDesktop(true);
-    const [board] = await waitFor("a window for the extra screen", async () => {
+    const [shown] = await waitFor("a window for the extra screen", async () => {
       const list = await screenWindows();
       return list.length === 1 && list[0].visible ? list : null;
     }, { timeoutMs: 10000 });
+    // Mapped first, then placed on its monitor: its box is read once it has one.
+    const board = await waitFor("the board window placed", async () => {
+      const w = (await screenWindows()).find((s) => s.label === shown.label);
+      return w && w.outer.width > 1 ? w : null;
+    }, { timeoutMs: 10000 }).catch(() => shown);
     assert.deepEqual(
       { decorated: board.decorated, taskbar: board.taskbar, band: board.band, outer: board.outer },
       { decorated: false, taskbar: false, band: "below", outer: { x: 1600, y: 0, width: 1280, height: 1000 } },
