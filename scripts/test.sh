@@ -27,6 +27,11 @@ STATUS=0
 # Each level's count line and its failed cases, printed again at the end:
 # a log cut to its last lines still says what failed.
 RECAP=()
+# say LINE: prints a level's count line and keeps it for the recap.
+say() {
+  echo "$1"
+  RECAP+=("$1")
+}
 
 # level NAME JUNIT-FILE COMMAND...: runs the command, then reports the counts
 # read from its JUnit file. A command that fails with no failed case in its
@@ -42,8 +47,7 @@ level() {
   read -r passed failed skipped < <(node scripts/junit_counts.mjs "$junit")
   if ((code != 0 && failed == 0)); then failed=1; fi
   ((code != 0 || failed != 0)) && STATUS=1
-  echo "--- $name : $passed réussis, $failed échoués, $skipped ignorés"
-  RECAP+=("--- $name : $passed réussis, $failed échoués, $skipped ignorés")
+  say "--- $name : $passed réussis, $failed échoués, $skipped ignorés"
   if ((failed != 0)); then
     local case_name
     while IFS= read -r case_name; do RECAP+=("    échoué : $case_name"); done < <(node scripts/junit_counts.mjs --failures "$junit")
@@ -80,12 +84,10 @@ level "couches de l'interface (dependency-cruiser)" "$RESULTS/layers.xml" \
 echo
 echo "=== types (tsc --noEmit)"
 if npx tsc --noEmit --pretty false >"$RESULTS/tsc.txt" 2>&1; then
-  echo "--- types : 0 erreur"
-  RECAP+=("--- types : 0 erreur")
+  say "--- types : 0 erreur"
 else
   cat "$RESULTS/tsc.txt"
-  echo "--- types : $(grep -c 'error TS' "$RESULTS/tsc.txt") erreur(s)"
-  RECAP+=("--- types : $(grep -c 'error TS' "$RESULTS/tsc.txt") erreur(s)")
+  say "--- types : $(grep -c 'error TS' "$RESULTS/tsc.txt") erreur(s)"
   STATUS=1
   TOTAL_FAILED=$((TOTAL_FAILED + 1))
 fi
@@ -99,8 +101,7 @@ wine_passed=$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"${wine_line:-0 passed}")
 wine_failed=$(sed -E 's/^[0-9]+ passed, ([0-9]+) failed.*/\1/' <<<"${wine_line:-0 passed, 0 failed}")
 if ((wine_code != 0 && wine_failed == 0)); then wine_failed=1; fi
 ((wine_code != 0 || wine_failed != 0)) && STATUS=1
-echo "--- couche Windows réelle : $wine_passed réussis, $wine_failed échoués"
-RECAP+=("--- couche Windows réelle : $wine_passed réussis, $wine_failed échoués")
+say "--- couche Windows réelle : $wine_passed réussis, $wine_failed échoués"
 while IFS= read -r case_name; do RECAP+=("    échoué : $case_name"); done < <(grep -E '^\[  FAILED  \] [^ ]+ \(' "$RESULTS/wine.txt" || true)
 TOTAL_PASSED=$((TOTAL_PASSED + wine_passed))
 TOTAL_FAILED=$((TOTAL_FAILED + wine_failed))

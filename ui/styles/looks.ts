@@ -214,9 +214,10 @@ const JPEG_PREFIX = "data:image/jpeg";
 /**
  * The recipes draw in the W × H frame; on a `width` × `height` canvas the
  * shapes go through a scale, and the grain reads and writes the canvas's own
- * pixels.
+ * pixels. None for a context that cannot scale.
  */
-function scaledContext(ctx: ScalableContext & { scale: (x: number, y: number) => void }, width: number, height: number): LookContext {
+function scaledContext(ctx: ScalableContext, width: number, height: number): LookContext | null {
+  if (typeof ctx.scale !== "function") return null;
   ctx.scale(width / W, height / H);
   return new Proxy(ctx, {
     get(target, key) {
@@ -247,12 +248,8 @@ export function lookRenderer(makeCanvas: () => LookCanvas | null, width = W, hei
     canvas.width = width;
     canvas.height = height;
     const real = canvas.getContext("2d");
-    if (real === null) return "";
-    let ctx: LookContext = real;
-    if (width !== W || height !== H) {
-      if (typeof real.scale !== "function") return "";
-      ctx = scaledContext(real as ScalableContext & { scale: (x: number, y: number) => void }, width, height);
-    }
+    const ctx = real === null || (width === W && height === H) ? real : scaledContext(real, width, height);
+    if (ctx === null) return "";
     drawLook(ctx, name);
     let url: unknown;
     try {

@@ -113,25 +113,34 @@ void GtkShell::emit_to(const std::string& label, const std::string& event, const
     if (on_main()) deliver(); else run_on_main(std::move(deliver));
 }
 
-// Hands an event to the shim's dispatcher of one page; the payload travels
-// as an argument (JSON text), never pasted into the script.
-void GtkShell::send_event(Win* w, const std::string& event, const std::string& payload_text) {
-    if (!is_app_uri(webkit_web_view_get_uri(w->view))) return;
-    GVariantBuilder b;
-    g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&b, "{sv}", "event", g_variant_new_string(event.c_str()));
-    g_variant_builder_add(&b, "{sv}", "payload", g_variant_new_string(payload_text.c_str()));
-    static const char* body =
-        "const s = window.shell; if (s && typeof s.__dispatch === 'function') s.__dispatch(event, payload);";
+// Runs `body` in one page of the app scheme with `args` (a{sv}, or none) as
+// its named arguments; the answer is not waited for, and a page still loading
+// misses the call, as any listener added later would.
+void GtkShell::call_in_page(Win* w, const char* body, GVariant* args) {
+    if (!is_app_uri(webkit_web_view_get_uri(w->view))) {
+        if (args) g_variant_unref(g_variant_ref_sink(args));
+        return;
+    }
     webkit_web_view_call_async_javascript_function(
-        w->view, body, -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
+        w->view, body, -1, args, nullptr, nullptr, nullptr,
         +[](GObject* src, GAsyncResult* res, gpointer) {
             GError* err = nullptr;
             JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
             if (v) g_object_unref(v);
-            g_clear_error(&err);   // a page still loading misses the event, as any listener added later would
+            g_clear_error(&err);
         },
         nullptr);
+}
+
+// Hands an event to the shim's dispatcher of one page; the payload travels
+// as an argument (JSON text), never pasted into the script.
+void GtkShell::send_event(Win* w, const std::string& event, const std::string& payload_text) {
+    GVariantBuilder b;
+    g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&b, "{sv}", "event", g_variant_new_string(event.c_str()));
+    g_variant_builder_add(&b, "{sv}", "payload", g_variant_new_string(payload_text.c_str()));
+    call_in_page(w, "const s = window.shell; if (s && typeof s.__dispatch === 'function') s.__dispatch(event, payload);",
+                 g_variant_builder_end(&b));
 }
 
 gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

@@ -41,22 +41,9 @@ gboolean GtkShell::on_caret_rest(gpointer data) {
     // hidden: the pages redraw theirs just after, shown, with the new time.
     g_object_set(gtk_settings_get_default(), "gtk-cursor-blink-time", G_MAXINT, nullptr);
     for (const auto& label : self->window_labels())
-        if (Win* w = self->find(label)) self->rest_caret(w);
+        if (Win* w = self->find(label))
+            self->call_in_page(w, "const s = window.shell; if (s && typeof s.__restCaret === 'function') s.__restCaret();");
     return G_SOURCE_REMOVE;
-}
-
-void GtkShell::rest_caret(Win* w) {
-    if (!is_app_uri(webkit_web_view_get_uri(w->view))) return;
-    static const char* body = "const s = window.shell; if (s && typeof s.__restCaret === 'function') s.__restCaret();";
-    webkit_web_view_call_async_javascript_function(
-        w->view, body, -1, nullptr, nullptr, nullptr, nullptr,
-        +[](GObject* src, GAsyncResult* res, gpointer) {
-            GError* err = nullptr;
-            JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
-            if (v) g_object_unref(v);
-            g_clear_error(&err);   // a page still loading has no caret to rest
-        },
-        nullptr);
 }
 
 }  // namespace shell::gtk

@@ -234,7 +234,6 @@ private:
     void caret_setup();
     void caret_input();
     static gboolean on_caret_rest(gpointer data);
-    void rest_caret(Win* w);
 
     // ---- windows (windows.cpp)
     Win* find(const std::string& label) const;
@@ -267,6 +266,8 @@ private:
     // Hands an event to the shim's dispatcher of one page; the payload travels
     // as an argument (JSON text), never pasted into the script.
     void send_event(Win* w, const std::string& event, const std::string& payload_text);
+    // Runs a script in one page of the app scheme, its answer not waited for.
+    void call_in_page(Win* w, const char* body, GVariant* args = nullptr);
     // The page's prompt (alert and confirm are the page script's shell
     // operations): the shell's own box, answered asynchronously.
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data);
