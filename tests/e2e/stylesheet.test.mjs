@@ -321,6 +321,27 @@ describe("computed looks", () => {
       }
     }
   });
+
+  it("draws the snap grid while organising, one line a column and a row", async () => {
+    const { driver } = app;
+    await pushLook(driver, withLook(doc, { palette: "nuit", surface: "sobre" }));
+    await driver.executeScript("[...document.querySelectorAll('.bar button')].find((b) => b.textContent.includes('Organiser')).click()");
+    await waitFor("organising mode", () => driver.executeScript("return document.querySelector('.board.editing') !== null"));
+    const grid = await driver.executeScript(`
+      const board = document.querySelector(".board.editing");
+      const cs = getComputedStyle(board);
+      return { size: cs.backgroundSize, image: cs.backgroundImage, cw: board.style.getPropertyValue("--cw") };`);
+    await driver.executeScript("[...document.querySelectorAll('.bar button')].find((b) => b.textContent.includes('Terminer')).click()");
+    assert.match(grid.image, /linear-gradient.*linear-gradient/, "two sets of lines");
+    assert.match(grid.cw, /^\d+(\.\d+)?px$/);
+    // Each set of lines repeats every column by every row.
+    const layers = grid.size.split(",").map((l) => l.trim().split(" ").map(parseFloat));
+    assert.equal(layers.length, 2, grid.size);
+    for (const [w, h] of layers) {
+      assert.ok(Math.abs(w - parseFloat(grid.cw)) < 1e-3, `${grid.size} against a column of ${grid.cw}`);
+      assert.equal(h, 40, grid.size);
+    }
+  });
 });
 
 describe("the stylesheet's narrow layouts and font", () => {
