@@ -12,7 +12,7 @@ import { useHotkeys } from "../core/hotkeys";
 import { usePage } from "../core/page";
 import { FrameContext, useFrame, type FrameState } from "../core/frame/useFrame";
 import { FrameSlotsContext, useFrameSlots, type FrameSlots } from "../core/frame/slots";
-import { RootContext, type RootApi } from "../core/root";
+import { RootProvider, type RootApi } from "../core/root";
 import { defaultSettings, effectiveSettings, storedSettings, type Settings } from "../core/settings";
 import { useDocumentStore, type StoreOptions } from "../core/store";
 import type { DataDocument, Panel } from "../core/types";
@@ -437,7 +437,7 @@ export function AppRoot(props: AppRootProps) {
   const settingsParts = useMemo<RootSettingsParts>(() => ({ zp: root.zp, tplProps: root.tplProps }), [root.zp, root.tplProps]);
   // 21. The rendered page.
   return (
-    <RootContext.Provider value={api}>
+    <RootProvider value={api}>
       <FrameContext.Provider value={frame}>
         <TilesContext.Provider value={tiles}>
           <BoardContext.Provider value={board}>
@@ -465,6 +465,6 @@ export function AppRoot(props: AppRootProps) {
           </BoardContext.Provider>
         </TilesContext.Provider>
       </FrameContext.Provider>
-    </RootContext.Provider>
+    </RootProvider>
   );
 }

@@ -1,6 +1,6 @@
 // What the application root offers to every feature inside it.
 
-import { createContext, useContext } from "react";
+import { createContext, createElement, useContext, type ReactNode } from "react";
 import type { AutostartSwitch } from "./autostart";
 import type { ImportSource } from "./backup";
 import type { HotkeySetters } from "./hotkeys";
@@ -36,9 +36,32 @@ export interface RootApi extends HotkeySetters {
 
 export const RootContext = createContext<RootApi | null>(null);
 
+/**
+ * The settings in force, apart from the root: they change far less often
+ * than the document, so what reads only them (every grid of tiles) is not
+ * drawn again at each change of the document, a drag's every move included.
+ */
+export const SettingsContext = createContext<RootApi["settings"] | null>(null);
+
+/** Provides the root and its settings to what is inside. */
+export function RootProvider({ value, children }: { value: RootApi; children?: ReactNode }) {
+  return createElement(
+    RootContext.Provider,
+    { value },
+    createElement(SettingsContext.Provider, { value: value.settings }, children),
+  );
+}
+
 /** The application root's operations; only inside `AppRoot`. */
 export function useRoot(): RootApi {
   const root = useContext(RootContext);
   if (root === null) throw new Error("useRoot outside AppRoot");
   return root;
+}
+
+/** The settings in force; only inside `AppRoot`. */
+export function useSettings(): RootApi["settings"] {
+  const settings = useContext(SettingsContext);
+  if (settings === null) throw new Error("useSettings outside AppRoot");
+  return settings;
 }

@@ -15,7 +15,7 @@ import {
 } from "react";
 import { useFrameState } from "../../core/frame/useFrame";
 import { isPlainObject } from "../../core/json";
-import { useRoot } from "../../core/root";
+import { useRoot, useSettings } from "../../core/root";
 import type { Routine, Tile } from "../../core/types";
 import { filterTiles, tilesOf } from "./logic";
 import { TileIcon } from "./TileIcon";
@@ -122,7 +122,7 @@ export const TileView = memo(function TileView(props: TileViewProps) {
 /** The per-tile props a grid derives from the tile operations and the settings. */
 function useTileProps(): (tile: Tile) => TileViewProps {
   const api = useTilesApi();
-  const { settings } = useRoot();
+  const settings = useSettings();
   const faviconService = faviconServiceOf(settings);
   const showLabels = settings.showLabels === true;
   // Made anew only when the tile operations or these settings change, so a

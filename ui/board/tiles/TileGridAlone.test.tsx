@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { RootContext, type RootApi } from "../../core/root";
+import { RootProvider, type RootApi } from "../../core/root";
 import { defaultSettings } from "../../core/settings";
 import type { Tile } from "../../core/types";
 import { TileGrid } from "./TileGrid";
@@ -14,11 +14,11 @@ function mountGrid(props: Parameters<typeof TileGrid>[0], showLabels = true) {
   const api = { selecting: false, selection: [], dragging: null, overTile: null, activateTile: vi.fn(), pressTile: vi.fn(), patchTile: vi.fn(), removeTile: vi.fn() };
   const root = { settings: { ...defaultSettings, showLabels } } as unknown as RootApi;
   const view = render(
-    <RootContext.Provider value={root}>
+    <RootProvider value={root}>
       <TilesContext.Provider value={api as unknown as TilesApi}>
         <TileGrid {...props} />
       </TilesContext.Provider>
-    </RootContext.Provider>,
+    </RootProvider>,
   );
   return { api, view };
 }

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { RootContext, type RootApi } from "../../core/root";
+import { RootProvider, type RootApi } from "../../core/root";
 import { defaultSettings } from "../../core/settings";
 import type { Tile } from "../../core/types";
 import { NEAR_VIEW_MARGIN, TileGrid } from "./TileGrid";
@@ -24,11 +24,11 @@ function mountGrid() {
   const api = { selecting: false, selection: [], dragging: null, overTile: null, activateTile: vi.fn(), pressTile: vi.fn(), patchTile: vi.fn(), removeTile: vi.fn() };
   const root = { settings: { ...defaultSettings, showLabels: true } } as unknown as RootApi;
   const view = render(
-    <RootContext.Provider value={root}>
+    <RootProvider value={root}>
       <TilesContext.Provider value={api as unknown as TilesApi}>
         <TileGrid tiles={tiles} group="Outils" />
       </TilesContext.Provider>
-    </RootContext.Provider>,
+    </RootProvider>,
   );
   const shown = () => [...view.container.querySelectorAll("[data-tile]")].map((t) => t.getAttribute("data-tile"));
   return { api, view, shown };
