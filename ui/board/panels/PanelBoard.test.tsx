@@ -371,6 +371,23 @@ describe("a drag places the compartment at once", () => {
     expect(t.el("a").classList.contains("lifted")).toBe(false);
   });
 
+  it("a drawing from an older move while the drag goes on leaves the element at the newest move's box", () => {
+    const panels = [P("a", { x: 2, y: 1 })];
+    const t = setup(panels);
+    fireEvent.pointerDown(t.el("a").querySelector(".phead")!, { button: 0, clientX: 0, clientY: 0 });
+    pointer("pointermove", { clientX: 3 * CW, clientY: 80 });
+    pointer("pointermove", { clientX: 5 * CW, clientY: 0 });
+    expect(t.calls.patch).toHaveBeenLastCalledWith("a", { x: 7, y: 1 });
+    const newest = { ...start, left: at(7 * CW + 4) };
+    expect(t.box("a")).toEqual(newest);
+    // The document of the first move is drawn while the second one waits.
+    t.rerender({ panels: [{ ...panels[0], x: 5, y: 3 }] });
+    expect(t.box("a")).toEqual(newest);
+    t.rerender({ panels: [{ ...panels[0], x: 7, y: 1 }] });
+    pointer("pointerup", {});
+    expect(t.box("a")).toEqual(newest);
+  });
+
   it("a compartment that is not dragged keeps its box", () => {
     const t = setup([P("a", { x: 2, y: 1 }), P("b", { x: 10 })]);
     const before = t.box("b");

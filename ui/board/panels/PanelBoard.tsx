@@ -75,7 +75,7 @@ export function PanelBoard(props: PanelBoardProps) {
   const cw = width / COLUMNS;
   const cwNow = useRef(cw);
   cwNow.current = cw;
-  const { lifted, guides, mergeWait, mergeable, merged, startDrag } = useBoardDrag(latest, boardRef, cwNow);
+  const { lifted, guides, mergeWait, mergeable, merged, startDrag, keepPlaced } = useBoardDrag(latest, boardRef, cwNow);
 
   useLayoutEffect(() => {
     const el = boardRef.current;
@@ -188,6 +188,7 @@ export function PanelBoard(props: PanelBoardProps) {
       const z = String(ranks.get(id) ?? 1);
       if (child.style.getPropertyValue("--z") !== z) child.style.setProperty("--z", z);
     }
+    keepPlaced(panels);
   });
 
   const boardStyle = {

@@ -5,7 +5,16 @@
 //
 // Speed on a big layout: the dragged compartment is placed by the pointer
 // handler itself (its element's box is written at once); the document change
-// follows through the board's callbacks.
+// follows through the board's callbacks at every move, and the pages drawn
+// from it (the whole root, for a document change) come as a transition: the
+// engine paints the placed compartment without waiting for them, and the
+// moves that come while one is being drawn are drawn together after it. A
+// drawing made from an older move never puts the dragged element back: the
+// board places it again where the newest move put it. A new move restarts a
+// transition under way, so on a busy board one might never end before the
+// release: once the newest change has waited DRAG_DRAW_LAG_MS, the next move
+// is drawn at once, and the pages never lag a drag by more than that (well
+// under the undo history's 500 ms, which folds one drag into one step).
 
 import { startTransition, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
 import { sendEvent, useBus } from "../../core/events";
@@ -23,10 +32,12 @@ import {
   type Rect,
 } from "../model/geometry";
 import { groupOf, isDisplayed, stackRanks } from "../model/tabs";
-import { panelElement, placeElement } from "./elementBox";
+import { panelElement, placeElement, type Box } from "./elementBox";
 import { crossScreenTarget, type CrossTarget, type MoveTarget, type ScreenRect } from "./ghost";
 
 export const MERGE_HOVER_MS = 500;
+/** The longest a drag's document change waits before it is drawn at once. */
+export const DRAG_DRAW_LAG_MS = 100;
 export const MERGED_FLASH_MS = 1800;
 
 export const NO_MOVE_TARGETS: MoveTarget[] = [];
@@ -57,6 +68,12 @@ export interface BoardDrag {
   /** The compartment just merged, while it flashes. */
   merged: string | null;
   startDrag: (event: ReactPointerEvent, p: Panel, mode: "move" | "resize") => void;
+  /**
+   * Called after each drawing of the board with the panels drawn: puts the
+   * dragged element back at the box of the newest move (the drawing may come
+   * from an older one) and notes whether the newest change is drawn.
+   */
+  keepPlaced: (panels: readonly Panel[]) => void;
 }
 
 interface DragState {
@@ -77,6 +94,11 @@ interface DragState {
   cross: CrossTarget | null;
   /** The dragged compartment's element, placed directly at every move. */
   el: HTMLElement | null;
+  /** The box the newest move gave that element. */
+  placed: Partial<Box> | null;
+  /** The newest change sent, and since when changes have waited to be drawn (null: all drawn). */
+  sent: Partial<Panel> | null;
+  waitingSince: number | null;
 }
 
 /**
@@ -97,6 +119,7 @@ export function useBoardDrag(
   const [merged, setMerged] = useState<string | null>(null);
   const mergedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const endDrag = useRef<(() => void) | null>(null);
+  const current = useRef<DragState | null>(null);
 
   useEffect(
     () => () => {
@@ -155,7 +178,11 @@ export function useBoardDrag(
       ghostScreen: null,
       cross: null,
       el: panelElement(boardRef.current, p.id),
+      placed: null,
+      sent: null,
+      waitingSince: null,
     };
+    current.current = d;
     setLifted(p.id);
 
     const clearMarks = () => {
@@ -216,26 +243,36 @@ export function useBoardDrag(
       const others = now.panels.filter((q) => isDisplayed(q) && !d.group.has(q.id)).map(gridRect);
       // The element goes to its new cells in this very frame; the board's
       // next drawing, once the document has changed, gives the same box.
+      const place = (box: Partial<Box>) => {
+        d.placed = { ...d.placed, ...box };
+        if (d.el) placeElement(d.el, box);
+      };
+      const send = (patch: Partial<Panel>, next: Guide[]) => {
+        const t = performance.now();
+        d.sent = patch;
+        d.waitingSince ??= t;
+        const change = () => {
+          now.onPatch(d.id, patch);
+          setGuides(next);
+        };
+        if (t - d.waitingSince >= DRAG_DRAW_LAG_MS) change();
+        else startTransition(change);
+      };
       if (d.mode === "move") {
         const cell = movedCell(d.rect, dx, dy);
-        if (d.el) {
-          const box = cellBox({ ...d.rect, ...cell }, cwNow.current);
-          placeElement(d.el, { left: box.left, top: box.top });
-        }
-        now.onPatch(d.id, { x: cell.x, y: cell.y });
-        setGuides(guidesFor({ ...d.rect, ...cell }, others, "move"));
+        const box = cellBox({ ...d.rect, ...cell }, cwNow.current);
+        place({ left: box.left, top: box.top });
+        send({ x: cell.x, y: cell.y }, guidesFor({ ...d.rect, ...cell }, others, "move"));
       } else {
         const size = resizedSize(d.rect, dx, dy);
-        if (d.el) {
-          const box = cellBox({ ...d.rect, ...size }, cwNow.current);
-          placeElement(d.el, d.el.classList.contains("rolled") ? { width: box.width } : { width: box.width, height: box.height });
-        }
-        now.onPatch(d.id, { w: size.w, h: size.h });
-        setGuides(guidesFor({ ...d.rect, ...size }, others, "resize"));
+        const box = cellBox({ ...d.rect, ...size }, cwNow.current);
+        place(d.el?.classList.contains("rolled") === true ? { width: box.width } : { width: box.width, height: box.height });
+        send({ w: size.w, h: size.h }, guidesFor({ ...d.rect, ...size }, others, "resize"));
       }
     };
 
     const stop = () => {
+      if (current.current === d) current.current = null;
       window.removeEventListener("pointermove", onMoveEvent);
       window.removeEventListener("pointerup", onUp);
       window.removeEventListener("pointercancel", onCancel);
@@ -276,7 +313,16 @@ export function useBoardDrag(
     endDrag.current = stop;
   };
 
-  return { lifted, guides, mergeWait, mergeable, merged, startDrag };
+  const keepPlaced = (panels: readonly Panel[]) => {
+    const d = current.current;
+    if (!d) return;
+    if (d.el && d.placed) placeElement(d.el, d.placed);
+    const sent = d.sent;
+    const shown = sent && panels.find((q) => q.id === d.id);
+    if (shown && (Object.keys(sent) as (keyof Panel)[]).every((k) => shown[k] === sent[k])) d.waitingSince = null;
+  };
+
+  return { lifted, guides, mergeWait, mergeable, merged, startDrag, keepPlaced };
 }
 
 function hasHeaderNow(p: Panel, cur: BoardDragInputs): boolean {
