@@ -73,7 +73,7 @@ describe("clock timing", () => {
     for (let left = ms; left > 0; left -= 1000) act(() => vi.advanceTimersByTime(Math.min(1000, left)));
   };
 
-  it.each<[string, ClockOptions, Date, number, string[], (string | null)[]]>([
+  it.each<[string, ClockOptions, Date, number, (string | null)[], (string | null)[]]>([
     ["minutes, just before and at the minute", {}, new Date(2026, 5, 1, 14, 5, 9), 50_999, ["14:05", "lundi 1 juin"], ["14:06", "lundi 1 juin"]],
     ["minutes, at midnight the date too", { date: "short" }, new Date(2026, 10, 1, 23, 59, 30, 250), 29_749, ["23:59", "01/11/2026"], ["00:00", "02/11/2026"]],
     ["12-hour, at noon", { h12: true, date: "none" }, new Date(2026, 5, 1, 11, 59, 58), 1_999, ["11:59 AM", null], ["12:00 PM", null]],
