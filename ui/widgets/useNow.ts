@@ -8,12 +8,12 @@ import { useEffect, useRef, useState } from "react";
 export const secondTickMs = 1000;
 
 /**
- * The longest a clock showing minutes sleeps before it looks at the time
- * again. The page's timers run on a clock that stops while the computer
- * sleeps and ignores changes of the system time: after either, the clock is
- * right again within this delay rather than at the next expected minute.
+ * The window event the host sends when the system time is set and when the
+ * computer wakes from sleep. The page's timers run on a clock that stops
+ * while the computer sleeps and ignores a change of the system time, so a
+ * clock sleeping until its next minute looks at the time again at this event.
  */
-export const minuteRecheckMs = 10_000;
+export const CLOCK_SET_EVENT = "ombrelune-clock-set";
 
 /** Milliseconds from `now` to the start of the next minute of local time, 1 to 60 000. */
 export function untilNextMinute(now: Date): number {
@@ -34,8 +34,8 @@ export function sameMinute(a: Date, b: Date): boolean {
 /**
  * The current time, for a clock that shows seconds when `seconds` is set and
  * only minutes otherwise. Without seconds the page is drawn again only when
- * the minute changes, and the timer sleeps until then (at most
- * minuteRecheckMs at a time).
+ * the minute changes: the timer sleeps until the next minute, or until the
+ * host says the system time jumped.
  */
 export function useNow(seconds: boolean): Date {
   const [now, setNow] = useState(() => new Date());
@@ -52,17 +52,19 @@ export function useNow(seconds: boolean): Date {
       const timer = setInterval(() => show(new Date()), secondTickMs);
       return () => clearInterval(timer);
     }
+    let timer: ReturnType<typeof setTimeout> | undefined;
     const look = () => {
+      clearTimeout(timer);
       const current = new Date();
       if (!sameMinute(shown.current, current)) show(current);
-      return current;
+      timer = setTimeout(look, untilNextMinute(current));
     };
-    let timer: ReturnType<typeof setTimeout>;
-    const wait = (from: Date) => {
-      timer = setTimeout(() => wait(look()), Math.min(untilNextMinute(from), minuteRecheckMs));
+    look();
+    window.addEventListener(CLOCK_SET_EVENT, look);
+    return () => {
+      clearTimeout(timer);
+      window.removeEventListener(CLOCK_SET_EVENT, look);
     };
-    wait(look());
-    return () => clearTimeout(timer);
   }, [seconds]);
   return now;
 }

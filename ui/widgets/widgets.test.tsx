@@ -3,7 +3,7 @@ import { Profiler, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ClockWidget } from "./ClockWidget";
 import { clockAttributes, clockDate, clockTime, type ClockOptions } from "./clock";
-import { minuteRecheckMs, untilNextMinute } from "./useNow";
+import { CLOCK_SET_EVENT, untilNextMinute } from "./useNow";
 import { panelNotes, panelTodos } from "./content";
 import { TodoWidget } from "./TodoWidget";
 import type { Todo } from "./todos";
@@ -103,14 +103,22 @@ describe("clock timing", () => {
     expect(commits.n).toBe(first + 5);
   });
 
-  it("is right again soon after the system time jumps or the computer wakes", () => {
+  it.each<[string, Date]>([
+    ["wakes from sleep", new Date(2026, 5, 1, 16, 40, 3)],
+    ["has its time set back", new Date(2026, 5, 1, 13, 2, 30)],
+  ])("is right again at once when the host says the computer %s", (_what, after) => {
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2026, 5, 1, 14, 5, 0));
     const { text } = renderCounted({ date: "none" });
-    // The wall clock moves on while no timer runs (a sleeping computer).
-    vi.setSystemTime(new Date(2026, 5, 1, 16, 40, 3));
-    act(() => vi.advanceTimersByTime(minuteRecheckMs));
-    expect(text()).toEqual(["16:40", null]);
+    // The wall clock moves while no timer runs.
+    vi.setSystemTime(after);
+    act(() => {
+      window.dispatchEvent(new Event(CLOCK_SET_EVENT));
+    });
+    expect(text()).toEqual([clockTime(after, {}), null]);
+    // And the next minute comes on time from there.
+    pass(untilNextMinute(after));
+    expect(text()).toEqual([clockTime(new Date(after.getTime() + untilNextMinute(after)), {}), null]);
   });
 
   it("taking seconds away shows the current minute at once", () => {
