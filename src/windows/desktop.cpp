@@ -17,8 +17,11 @@ std::atomic<bool> HIDDEN_START{false};
 
 namespace {
 
-std::mutex DESKTOP_MODE_MUTEX;
-std::condition_variable DESKTOP_MODE_TURNED_ON;
+// Never destroyed: the desktop peek watcher waits on them for the life of
+// the process, and the destruction of a condition variable at exit waits
+// for its waiters, which would keep the process from ending.
+std::mutex& DESKTOP_MODE_MUTEX = *new std::mutex;
+std::condition_variable& DESKTOP_MODE_TURNED_ON = *new std::condition_variable;
 
 const char* const MAIN = "main";
 // The configured minimum size of "main", applied in physical pixels.
