@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace windows {
@@ -14,6 +16,12 @@ std::atomic<bool> DESKTOP_FRONT{false};
 std::atomic<bool> HIDDEN_START{false};
 
 namespace {
+
+// Never destroyed: the desktop peek watcher waits on them for the life of
+// the process, and the destruction of a condition variable at exit waits
+// for its waiters, which would keep the process from ending.
+std::mutex& DESKTOP_MODE_MUTEX = *new std::mutex;
+std::condition_variable& DESKTOP_MODE_TURNED_ON = *new std::condition_variable;
 
 const char* const MAIN = "main";
 // The configured minimum size of "main", applied in physical pixels.
@@ -155,6 +163,21 @@ void set_desk_front(shell::Shell& sh, bool front, bool focus) {
     }
 }
 
+bool store_desktop_mode(bool on) {
+    bool was;
+    {
+        std::lock_guard lock(DESKTOP_MODE_MUTEX);
+        was = DESKTOP_MODE.exchange(on);
+    }
+    if (on) DESKTOP_MODE_TURNED_ON.notify_all();
+    return was;
+}
+
+void wait_for_desktop_mode() {
+    std::unique_lock lock(DESKTOP_MODE_MUTEX);
+    DESKTOP_MODE_TURNED_ON.wait(lock, [] { return DESKTOP_MODE.load(); });
+}
+
 void show_main_window(shell::Shell& sh) {
     if (DESKTOP_MODE.load()) {
         set_desk_front(sh, true, true);
@@ -177,13 +200,13 @@ CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen
                                const std::optional<records::WinGeo>& win, std::optional<bool> veil) {
     shell::Shell& sh = shell::app_shell();
     if (!sh.has_window(MAIN)) return CommandResult::failure("fenêtre absente");
-    const bool was_on = DESKTOP_MODE.exchange(on);
+    const bool was_on = store_desktop_mode(on);
     DESKTOP_FRONT.store(false);
     const auto monitor = monitor_by_key(sh, screen);
     if (on) {
         if (auto err = desktop_on(sh, monitor, veil.value_or(false))) {
             // A decorated "main" must not refuse closes or be raised as the board.
-            DESKTOP_MODE.store(was_on);
+            store_desktop_mode(was_on);
             return CommandResult::failure(*err);
         }
     } else {

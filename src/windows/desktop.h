@@ -14,13 +14,21 @@
 
 namespace windows {
 
-// On while desktop mode is on; written only by set_desktop_mode.
+// On while desktop mode is on; written only by set_desktop_mode, through
+// store_desktop_mode.
 extern std::atomic<bool> DESKTOP_MODE;
 // On while the board windows are raised in front of the other programs' windows.
 extern std::atomic<bool> DESKTOP_FRONT;
 // On after a "--hidden" start until the user first brings the board forward:
 // nothing the page asks for shows a board window meanwhile.
 extern std::atomic<bool> HIDDEN_START;
+
+// Sets DESKTOP_MODE to `on`, wakes the threads waiting for it to turn on,
+// and returns what it was. [any thread]
+bool store_desktop_mode(bool on);
+// Returns once DESKTOP_MODE is on: at once while it is, else when
+// store_desktop_mode turns it on. [any thread but the main one]
+void wait_for_desktop_mode();
 
 // "main", or "nusk-" followed by anything.
 bool is_board_window_label(const std::string& label);

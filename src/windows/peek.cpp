@@ -117,8 +117,14 @@ void start_desktop_peek_watcher(shell::Shell& sh) {
     std::thread([&sh] {
         const MainRunner on_main = [&sh](const std::function<void()>& fn) { windows::on_main(sh, fn); };
         for (;;) {
-            std::this_thread::sleep_for(TICK);
+            // Outside desktop mode a tick would do nothing but this: sleep
+            // until the mode turns on instead of waking four times a second.
+            if (!DESKTOP_MODE.load()) {
+                PEEK_RAISED.store(false);
+                wait_for_desktop_mode();
+            }
             peek_tick(sh, on_main);
+            std::this_thread::sleep_for(TICK);
         }
     }).detach();
 }

@@ -40,7 +40,9 @@ using MainRunner = std::function<void(const std::function<void()>&)>;
 // says; window reads and operations go through `on_main`.
 void peek_tick(shell::Shell& sh, const MainRunner& on_main);
 
-// Starts the watcher's thread: a tick every 250 ms, forever.
+// Starts the watcher's thread, for the life of the process: a tick every
+// 250 ms while desktop mode is on; outside it the thread sleeps until the
+// mode turns on again.
 void start_desktop_peek_watcher(shell::Shell& sh);
 
 }  // namespace windows

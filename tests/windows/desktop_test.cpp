@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using shell::Monitor;
 using shell::Rect;
 
@@ -148,6 +151,24 @@ TEST_F(Desktop, SwitchedOffMainGoesBackToItsGeometryOrTheDefaultCentredSize) {
     const auto outer = sh.outer_rect("main");
     EXPECT_EQ(outer->x, (1920 - outer->width) / 2);
     EXPECT_EQ(outer->y, (1080 - outer->height) / 2);
+}
+
+// The desktop peek watcher sleeps in wait_for_desktop_mode while the mode is
+// off: switching it on by the command wakes it (a missed wake-up hangs here),
+// and while it is on the wait returns at once.
+TEST_F(Desktop, TurningTheModeOnWakesWhoWaitsForIt) {
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] {
+        windows::wait_for_desktop_mode();
+        woke.store(true);
+    });
+    EXPECT_FALSE(woke.load());
+    ASSERT_TRUE(mode({{"on", true}}).ok);
+    waiter.join();
+    EXPECT_TRUE(woke.load());
+    windows::wait_for_desktop_mode();
+    ASSERT_TRUE(mode({{"on", false}}).ok);
+    EXPECT_FALSE(windows::DESKTOP_MODE.load());
 }
 
 TEST_F(Desktop, FailuresLeaveNoHalfBoard) {

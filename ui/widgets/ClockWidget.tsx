@@ -1,16 +1,12 @@
-// The clock: the time every second (also while the page is hidden) and the
-// date below it.
+// The clock: the time (also while the page is hidden) and the date below it,
+// drawn again every second when it shows seconds, at each new minute otherwise.
 
-import { useEffect, useState } from "react";
-import { clockAttributes, clockDate, clockTickMs, clockTime, type ClockOptions } from "./clock";
+import { clockAttributes, clockDate, clockTime, type ClockOptions } from "./clock";
+import { useNow } from "./useNow";
 import "./widgets.css";
 
 export function ClockWidget({ opts = {} }: { opts?: ClockOptions }) {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const timer = setInterval(() => setNow(new Date()), clockTickMs);
-    return () => clearInterval(timer);
-  }, []);
+  const now = useNow(opts.seconds === true);
   const date = clockDate(now, opts);
   return (
     <div className="widget clock" {...clockAttributes(opts)}>

@@ -3,9 +3,10 @@
 // the add field joins the list as soon as it is recognised.
 
 import { Moon, Sun } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { shortId } from "../core/ids";
 import { RemoveButton } from "./CountdownWidget";
+import { useNow } from "./useNow";
 import { resolveView, ViewSwitcher } from "./views";
 import {
   defaultWorldClock,
@@ -15,7 +16,6 @@ import {
   offsetText,
   resolvedZone,
   timeZoneIds,
-  worldClockTickMs,
   zoneClock,
   zoneDate,
   zoneName,
@@ -49,12 +49,8 @@ export interface WorldClockWidgetProps {
 }
 
 export function WorldClockWidget({ items, onChange, editing, view, onView }: WorldClockWidgetProps) {
-  const [now, setNow] = useState(() => new Date());
+  const now = useNow(false);
   const [adding, setAdding] = useState("");
-  useEffect(() => {
-    const timer = setInterval(() => setNow(new Date()), worldClockTickMs);
-    return () => clearInterval(timer);
-  }, []);
 
   const list = items ?? [...defaultWorldClock];
   const shown = resolveView("worldclock", view);

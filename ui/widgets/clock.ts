@@ -1,9 +1,6 @@
 // The clock's texts and attributes, as plain functions of its options and
 // the time, in French formatting.
 
-/** How often the clock takes the time again. */
-export const clockTickMs = 1000;
-
 export interface ClockOptions {
   /** Absent: the usual size; 0: follows the compartment; 1 to 5: fixed sizes. */
   size?: number;

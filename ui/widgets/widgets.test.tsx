@@ -1,8 +1,9 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
-import { useState } from "react";
+import { Profiler, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ClockWidget } from "./ClockWidget";
 import { clockAttributes, clockDate, clockTime, type ClockOptions } from "./clock";
+import { CLOCK_SET_EVENT, untilNextMinute } from "./useNow";
 import { panelNotes, panelTodos } from "./content";
 import { TodoWidget } from "./TodoWidget";
 import type { Todo } from "./todos";
@@ -51,6 +52,94 @@ describe("clock texts", () => {
     expect(clock.querySelector(".time")?.textContent).toBe("14:05:11");
     expect(clock.querySelector(".date")?.textContent).toBe("lundi 1 juin");
     hidden.mockRestore();
+  });
+});
+
+describe("clock timing", () => {
+  // Renders the clock inside a profiler that counts its commits.
+  function renderCounted(opts: ClockOptions) {
+    const commits = { n: 0 };
+    const view = render(
+      <Profiler id="clock" onRender={() => commits.n++}>
+        <ClockWidget opts={opts} />
+      </Profiler>,
+    );
+    const text = () => [view.container.querySelector(".time")?.textContent, view.container.querySelector(".date")?.textContent ?? null];
+    return { commits, text, view };
+  }
+  // Moves the fake time on by `ms`, a second at most per act, so that every
+  // tick commits on its own.
+  const pass = (ms: number) => {
+    for (let left = ms; left > 0; left -= 1000) act(() => vi.advanceTimersByTime(Math.min(1000, left)));
+  };
+
+  it.each<[string, ClockOptions, Date, number, (string | null)[], (string | null)[]]>([
+    ["minutes, just before and at the minute", {}, new Date(2026, 5, 1, 14, 5, 9), 50_999, ["14:05", "lundi 1 juin"], ["14:06", "lundi 1 juin"]],
+    ["minutes, at midnight the date too", { date: "short" }, new Date(2026, 10, 1, 23, 59, 30, 250), 29_749, ["23:59", "01/11/2026"], ["00:00", "02/11/2026"]],
+    ["12-hour, at noon", { h12: true, date: "none" }, new Date(2026, 5, 1, 11, 59, 58), 1_999, ["11:59 AM", null], ["12:00 PM", null]],
+  ])("%s", (_what, opts, start, beforeMs, before, after) => {
+    vi.useFakeTimers();
+    vi.setSystemTime(start);
+    const { commits, text } = renderCounted(opts);
+    const first = commits.n;
+    pass(beforeMs);
+    expect(text()).toEqual(before);
+    // Nothing is drawn again inside the minute.
+    expect(commits.n).toBe(first);
+    pass(1);
+    expect(text()).toEqual(after);
+    expect(commits.n).toBe(first + 1);
+    pass(60_000);
+    expect(commits.n).toBe(first + 2);
+  });
+
+  it("with seconds draws every second", () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2026, 5, 1, 14, 5, 9));
+    const { commits, text } = renderCounted({ seconds: true, date: "none" });
+    const first = commits.n;
+    pass(5000);
+    expect(text()).toEqual(["14:05:14", null]);
+    expect(commits.n).toBe(first + 5);
+  });
+
+  it.each<[string, Date]>([
+    ["wakes from sleep", new Date(2026, 5, 1, 16, 40, 3)],
+    ["has its time set back", new Date(2026, 5, 1, 13, 2, 30)],
+  ])("is right again at once when the host says the computer %s", (_what, after) => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2026, 5, 1, 14, 5, 0));
+    const { text } = renderCounted({ date: "none" });
+    // The wall clock moves while no timer runs.
+    vi.setSystemTime(after);
+    act(() => {
+      window.dispatchEvent(new Event(CLOCK_SET_EVENT));
+    });
+    expect(text()).toEqual([clockTime(after, {}), null]);
+    // And the next minute comes on time from there.
+    pass(untilNextMinute(after));
+    expect(text()).toEqual([clockTime(new Date(after.getTime() + untilNextMinute(after)), {}), null]);
+  });
+
+  it("taking seconds away shows the current minute at once", () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2026, 5, 1, 14, 5, 59, 500));
+    const { text, view } = renderCounted({ seconds: true, date: "none" });
+    vi.setSystemTime(new Date(2026, 5, 1, 14, 6, 0, 400));
+    view.rerender(
+      <Profiler id="clock" onRender={() => {}}>
+        <ClockWidget opts={{ date: "none" }} />
+      </Profiler>,
+    );
+    expect(text()).toEqual(["14:06", null]);
+  });
+
+  it.each<[Date, number]>([
+    [new Date(2026, 5, 1, 14, 5, 0), 60_000],
+    [new Date(2026, 5, 1, 14, 5, 59, 999), 1],
+    [new Date(2026, 5, 1, 14, 5, 9, 250), 50_750],
+  ])("from %s the next minute is %i ms away", (now, ms) => {
+    expect(untilNextMinute(now)).toBe(ms);
   });
 });
 

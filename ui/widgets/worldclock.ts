@@ -9,8 +9,6 @@ export interface WorldClockItem {
   [key: string]: unknown;
 }
 
-export const worldClockTickMs = 5000;
-
 export const defaultWorldClock: readonly WorldClockItem[] = Object.freeze([{ id: "paris", label: "Paris", tz: "Europe/Paris" }]);
 
 export const worldCities: readonly { name: string; tz: string }[] = Object.freeze([

@@ -153,6 +153,7 @@ std::optional<std::string> GtkShell::build(const AppConfig& config) {
     }
     notify_init(config_->identity.product_name.empty() ? "Ombrelune" : config_->identity.product_name.c_str());
     caret_setup();
+    clock_watch_setup();
     built_ = true;
     trace_.mark("shell-built");
     return std::nullopt;

@@ -226,6 +226,12 @@ private:
     static gboolean on_loop_started(gpointer data);
     static gboolean on_quit(gpointer data);
 
+    // ---- the wall clock's jumps (clock_watch.cpp): the pages are told when
+    // the system time is set or the computer wakes, so that clocks sleeping
+    // until their next minute look at the time again.
+    void clock_watch_setup();
+    static gboolean on_clock_set(gint fd, GIOCondition condition, gpointer data);
+
     // ---- the carets' rest (caret.cpp)
     // GTK's own entries stop blinking their cursor after gtk-cursor-blink-timeout
     // seconds without input; the pages' carets do the same. Every blink of a

@@ -96,6 +96,21 @@ describe("the rules engine", () => {
     expect(engine.activeApp).not.toHaveBeenCalled();
   });
 
+  it.each<[string, Record<string, unknown>, (d: DataDocument) => DataDocument]>([
+    ["no rule", {}, (d) => ({ ...d, rules: [rule({})] })],
+    ["a rule that is off", { rules: [rule({ on: false })] }, (d) => ({ ...d, rules: [rule({})] })],
+    ["a rule for a missing layout", { rules: [rule({ layoutId: "z" })] }, (d) => ({ ...d, rules: [rule({})] })],
+    ["the rules turned off", { rules: [rule({})], autoOff: true }, (d) => ({ ...d, autoOff: false })],
+  ])("keeps no timer with %s, and acts at once when a rule can", async (_what, fields, edit) => {
+    const engine = mount(fields);
+    await engine.flush();
+    expect(vi.getTimerCount()).toBe(0);
+    act(() => engine.now().setData(edit));
+    await engine.flush();
+    expect(engine.now().data.activeLayout).toBe("b");
+    expect(vi.getTimerCount()).toBe(1);
+  });
+
   it("writes nothing when the layout is already shown that way", async () => {
     const engine = mount({ rules: [rule({})], activeLayout: "b", boardOn: true });
     await engine.tick();

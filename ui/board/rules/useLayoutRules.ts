@@ -1,7 +1,10 @@
 // The rules engine of the main window: one pass at start, then one every
 // three seconds. A rule acts when it becomes the pick, so a layout chosen by
 // hand stays until the pick changes; an edit of the rules forgets the pick so
-// that it acts again at the next pass.
+// that it acts again at the next pass. While no rule can act (none is on for
+// a layout that exists, or the rules are turned off) the passes stop, and the
+// pick is forgotten as a pass would; they start again, with a pass at once,
+// as soon as one can.
 
 import { useCallback, useEffect, useRef } from "react";
 import { command } from "../../core/commands";
@@ -27,6 +30,13 @@ const realEvery = (run: () => void, ms: number) => {
   return () => clearInterval(timer);
 };
 const realNow = () => new Date();
+
+/** The rules a pass weighs: those that are on for a layout that exists; none while the rules are off. */
+function candidateRules(doc: DataDocument) {
+  if (doc.autoOff === true) return [];
+  const ids = new Set(layoutList(doc).map((l) => l.id));
+  return rulesOf(doc).filter((r) => r.on && ids.has(r.layoutId));
+}
 const realActiveApp = () => command("active_app");
 
 /** Runs the engine while `enabled`; returns the function that forgets the last pick. */
@@ -43,10 +53,8 @@ export function useLayoutRules({ data, setData, enabled, now = realNow, every = 
     if (busy.current) return;
     busy.current = true;
     try {
-      const latest = doc.current;
-      const ids = new Set(layoutList(latest).map((l) => l.id));
-      const candidates = rulesOf(latest).filter((r) => r.on && ids.has(r.layoutId));
-      if (latest.autoOff === true || candidates.length === 0) {
+      const candidates = candidateRules(doc.current);
+      if (candidates.length === 0) {
         lastRuleId.current = undefined;
         return;
       }
@@ -71,11 +79,15 @@ export function useLayoutRules({ data, setData, enabled, now = realNow, every = 
     }
   }, []);
 
+  const running = enabled && candidateRules(data).length > 0;
   useEffect(() => {
-    if (!enabled) return;
+    if (!running) {
+      lastRuleId.current = undefined;
+      return;
+    }
     void pass();
     return every(() => void pass(), rulesTickMs);
-  }, [enabled, every, pass]);
+  }, [running, every, pass]);
 
   return useCallback(() => {
     lastRuleId.current = undefined;
