@@ -24,7 +24,7 @@ const P = (id: string, extra: Partial<Panel> = {}): Panel => ({ id, title: id, k
 afterEach(cleanup);
 
 describe("a drag's document changes on a busy board", () => {
-  it("wait as a transition until the newest has waited the longest lag, then one is drawn at once", () => {
+  it("are drawn as a transition until the lag has gone by without a new drawing of the compartment, then at once", () => {
     let clock = 1000;
     vi.spyOn(performance, "now").mockImplementation(() => clock);
     const onPatch = vi.fn();
@@ -42,19 +42,24 @@ describe("a drag's document changes on a busy board", () => {
       });
       return transitions.count - before;
     };
+    const drawn = (x: number, at: number) => {
+      clock = at;
+      view.rerender(board([{ ...panels[0], x }]));
+    };
     fireEvent.pointerDown(head, { button: 0, clientX: 0, clientY: 0 });
-    // Every move sends its change; none has been drawn by the page yet.
+    // Nothing drawn since the press: the moves wait, up to the lag.
     expect(move(1, 1000)).toBe(1);
     expect(move(2, 1000 + DRAG_DRAW_LAG_MS - 1)).toBe(1);
     expect(move(3, 1000 + DRAG_DRAW_LAG_MS)).toBe(0);
     expect(onPatch.mock.calls.map((c) => c[1].x)).toEqual([3, 4, 5]);
-    // The board drawn with an older change still waits for the newest one.
-    view.rerender(board([{ ...panels[0], x: 4 }]));
-    expect(move(4, 1000 + DRAG_DRAW_LAG_MS + 1)).toBe(0);
-    // Once the newest change is drawn, the next moves wait again.
-    view.rerender(board([{ ...panels[0], x: 6 }]));
-    expect(move(5, 1000 + DRAG_DRAW_LAG_MS + 2)).toBe(1);
-    expect(move(6, 1000 + 2 * DRAG_DRAW_LAG_MS + 2)).toBe(0);
+    // The board draws the compartment somewhere new (an older move's cells): the lag starts again.
+    drawn(4, 1200);
+    expect(move(4, 1250)).toBe(1);
+    // A drawing that leaves it where it was drawn last does not.
+    drawn(4, 1290);
+    expect(move(5, 1300)).toBe(0);
+    drawn(8, 1400);
+    expect(move(6, 1400 + DRAG_DRAW_LAG_MS - 1)).toBe(1);
     expect(onPatch).toHaveBeenCalledTimes(6);
   });
 });

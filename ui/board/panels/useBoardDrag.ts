@@ -12,9 +12,11 @@
 // drawing made from an older move never puts the dragged element back: the
 // board places it again where the newest move put it. A new move restarts a
 // transition under way, so on a busy board one might never end before the
-// release: once the newest change has waited DRAG_DRAW_LAG_MS, the next move
-// is drawn at once, and the pages never lag a drag by more than that (well
-// under the undo history's 500 ms, which folds one drag into one step).
+// release: once DRAG_DRAW_LAG_MS have gone by since the board last drew the
+// dragged compartment somewhere new, the next move is drawn at once. The
+// pages then follow the drag with drawings at most a frame and that lag
+// apart, well inside the undo history's 500 ms that fold one drag into one
+// step (on a board whose frames are long, every move is drawn at once).
 
 import { startTransition, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
 import { sendEvent, useBus } from "../../core/events";
@@ -36,7 +38,7 @@ import { panelElement, placeElement, type Box } from "./elementBox";
 import { crossScreenTarget, type CrossTarget, type MoveTarget, type ScreenRect } from "./ghost";
 
 export const MERGE_HOVER_MS = 500;
-/** The longest a drag's document change waits before it is drawn at once. */
+/** After this long without a new drawing of the dragged compartment, a drag's next change is drawn at once. */
 export const DRAG_DRAW_LAG_MS = 100;
 export const MERGED_FLASH_MS = 1800;
 
@@ -71,7 +73,8 @@ export interface BoardDrag {
   /**
    * Called after each drawing of the board with the panels drawn: puts the
    * dragged element back at the box of the newest move (the drawing may come
-   * from an older one) and notes whether the newest change is drawn.
+   * from an older one) and notes when the dragged compartment was last drawn
+   * somewhere new.
    */
   keepPlaced: (panels: readonly Panel[]) => void;
 }
@@ -96,9 +99,9 @@ interface DragState {
   el: HTMLElement | null;
   /** The box the newest move gave that element. */
   placed: Partial<Box> | null;
-  /** The newest change sent, and since when changes have waited to be drawn (null: all drawn). */
-  sent: Partial<Panel> | null;
-  waitingSince: number | null;
+  /** The dragged compartment's cells as the board last drew them, and when. */
+  drawn: Rect;
+  drawnAt: number;
 }
 
 /**
@@ -179,8 +182,8 @@ export function useBoardDrag(
       cross: null,
       el: panelElement(boardRef.current, p.id),
       placed: null,
-      sent: null,
-      waitingSince: null,
+      drawn: gridRect(p),
+      drawnAt: performance.now(),
     };
     current.current = d;
     setLifted(p.id);
@@ -248,14 +251,11 @@ export function useBoardDrag(
         if (d.el) placeElement(d.el, box);
       };
       const send = (patch: Partial<Panel>, next: Guide[]) => {
-        const t = performance.now();
-        d.sent = patch;
-        d.waitingSince ??= t;
         const change = () => {
           now.onPatch(d.id, patch);
           setGuides(next);
         };
-        if (t - d.waitingSince >= DRAG_DRAW_LAG_MS) change();
+        if (performance.now() - d.drawnAt >= DRAG_DRAW_LAG_MS) change();
         else startTransition(change);
       };
       if (d.mode === "move") {
@@ -317,9 +317,13 @@ export function useBoardDrag(
     const d = current.current;
     if (!d) return;
     if (d.el && d.placed) placeElement(d.el, d.placed);
-    const sent = d.sent;
-    const shown = sent && panels.find((q) => q.id === d.id);
-    if (shown && (Object.keys(sent) as (keyof Panel)[]).every((k) => shown[k] === sent[k])) d.waitingSince = null;
+    const shown = panels.find((q) => q.id === d.id);
+    if (!shown) return;
+    const r = gridRect(shown);
+    if (r.x !== d.drawn.x || r.y !== d.drawn.y || r.w !== d.drawn.w || r.h !== d.drawn.h) {
+      d.drawn = r;
+      d.drawnAt = performance.now();
+    }
   };
 
   return { lifted, guides, mergeWait, mergeable, merged, startDrag, keepPlaced };
