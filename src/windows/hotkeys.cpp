@@ -41,8 +41,13 @@ void on_hotkey(shell::Shell& sh, const std::string& accelerator, bool pressed) {
         return;
     }
     if (!sh.has_window("main")) return;
-    if (sh.is_visible("main") && sh.is_focused("main")) sh.hide_window("main");
-    else show_main_window(sh);
+    if (sh.is_visible("main") && sh.is_focused("main")) {
+        // Hidden with the hotkey: the user knows the way back, nothing to tell.
+        WAY_BACK_TOLD.store(true);
+        sh.hide_window("main");
+    } else {
+        show_main_window(sh);
+    }
 }
 
 }  // namespace windows

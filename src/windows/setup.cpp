@@ -42,7 +42,7 @@ std::optional<std::string> setup_app(shell::Shell& sh, const std::string& hotkey
         // and a second start bring the board back), and the user learns where
         // to choose another, unless the document already holds one.
         MAIN_HOTKEY.set(std::nullopt);
-        if (!stored_other_hotkey()) sh.message("", "Ombrelune", HOTKEY_TAKEN_NOTICE);
+        if (!stored_other_hotkey()) sh.message("", HOTKEY_TAKEN_TITLE, HOTKEY_TAKEN_NOTICE);
     } else {
         MAIN_HOTKEY.set(std::get<shell::Accelerator>(main_key), "Ctrl+Maj+Espace");
     }

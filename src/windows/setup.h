@@ -13,7 +13,8 @@ namespace windows {
 inline constexpr const char* BUILT_IN_HOTKEY_TEXT = "Ctrl+Shift+Space";
 
 // The notice shown when another program holds the built-in show/hide
-// combination and the document names no other.
+// combination and the document names no other, with its title.
+inline constexpr const char* HOTKEY_TAKEN_TITLE = "Ombrelune : raccourci indisponible";
 inline constexpr const char* HOTKEY_TAKEN_NOTICE =
     "Le raccourci Ctrl+Maj+Espace est déjà utilisé par un autre programme : il ne peut pas afficher ni "
     "masquer Ombrelune. Choisis-en un autre dans Personnalisation, page « Clavier et fenêtre », "

@@ -107,7 +107,7 @@ shell::WindowEventHandler with_way_back_notice(shell::WindowEventHandler next) {
         if (DESKTOP_MODE.load() || HIDDEN_START.load() || !sh.has_window("main") || sh.is_visible("main")) return;
         if (sh.tray_shown(TRAY_ID)) return;
         if (WAY_BACK_TOLD.exchange(true)) return;
-        sh.message("", "Ombrelune", way_back_text(MAIN_HOTKEY.shown_text()));
+        sh.message("", WAY_BACK_TITLE, way_back_text(MAIN_HOTKEY.shown_text()));
     };
 }
 

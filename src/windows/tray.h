@@ -39,13 +39,18 @@ void set_tray_hotkey_tooltip(shell::Shell& sh, const std::string& combo);
 // shows: that notice comes once per process.
 extern std::atomic<bool> WAY_BACK_TOLD;
 
+// The notice's title, told apart from the board's window, which bears the
+// product's name alone.
+inline constexpr const char* WAY_BACK_TITLE = "Ombrelune : pour le retrouver";
+
 // The notice's text: the show/hide combination that brings the board back
 // (as the user reads it), or, without one, a new start of the program.
 std::string way_back_text(const std::optional<std::string>& hotkey);
 
 // The window-event handler around `next`: the first time "main" is hidden
-// outside desktop mode (and not by the hidden start) while no tray shows the
-// icon, a notice tells the way back.
+// outside desktop mode (not by the hidden start, nor by the show/hide hotkey,
+// whose user knows the way back) while no tray shows the icon, a notice tells
+// the way back.
 shell::WindowEventHandler with_way_back_notice(shell::WindowEventHandler next);
 
 }  // namespace windows

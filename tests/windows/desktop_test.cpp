@@ -383,6 +383,7 @@ TEST_F(Desktop, ATakenHotkeyNoLongerEndsStartUp) {
         ASSERT_EQ(shown.size(), c.notice ? 1u : 0u) << c.what;
         if (c.notice) {
             EXPECT_EQ(shown[0].kind, "message");
+            EXPECT_EQ(shown[0].title, windows::HOTKEY_TAKEN_TITLE);
             EXPECT_EQ(shown[0].text, windows::HOTKEY_TAKEN_NOTICE);
         }
         // The stored combination is registered as usual when the page asks.

@@ -218,11 +218,23 @@ TEST_F(Tray, TheFirstHideThatNoTrayShowsTellsTheWayBack) {
         windows::DESKTOP_MODE.store(false);
         ASSERT_EQ(told.size() - before, c.notice ? 1u : 0u) << c.what;
         if (c.notice) {
+            EXPECT_EQ(told.back().title, windows::WAY_BACK_TITLE) << c.what;
             EXPECT_EQ(told.back().text, *c.notice) << c.what;
             // Once per process.
             EXPECT_EQ(hide_and_show().size(), told.size()) << c.what;
         }
     }
+    // Hidden with the show/hide hotkey: its user knows the way back.
+    windows::WAY_BACK_TOLD.store(false);
+    sh.focus_window("main");
+    sh.pump();
+    const auto before_hotkey = sh.messages().size();
+    windows::on_hotkey(sh, "Control+Shift+Space", true);
+    sh.pump();
+    EXPECT_FALSE(sh.is_visible("main"));
+    EXPECT_EQ(sh.messages().size(), before_hotkey);
+    sh.show_window("main");
+    sh.pump();
     // The hidden start is no hide of the user's: nothing is said.
     windows::WAY_BACK_TOLD.store(false);
     windows::HIDDEN_START.store(true);
