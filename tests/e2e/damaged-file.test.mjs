@@ -48,9 +48,13 @@ describe("an unreadable data file", () => {
   });
 
   it("saves at the user's first change, with the window's recorded place", async () => {
-    await app.driver.executeScript(`[...document.querySelectorAll('.vseg button')].find((b) => b.textContent.trim() === "Simple").click();`);
+    // The other page view, whichever the stand-in shows.
+    const board = await app.driver.executeScript(`
+      const other = document.querySelector('.vseg button[aria-pressed="false"]');
+      other.click();
+      return other.textContent.trim() === "Compartiments";`);
     const doc = await waitFor("the first save", () => readDataFile(dataFile));
-    assert.equal(doc.boardOn, false);
+    assert.equal(doc.boardOn === true, board);
     assert.ok(doc.win && Math.abs(doc.win.x - 200) <= 40, `the place is kept: ${JSON.stringify(doc.win)}`);
   });
 });
