@@ -3,6 +3,7 @@
 // tree below it (its web and network processes), with each one's CPU time
 // and resident memory.
 import { readdirSync, readFileSync } from "node:fs";
+import { basename } from "node:path";
 
 const TICK = 100; // clock ticks per second of /proc/<pid>/stat on Linux
 
@@ -18,12 +19,16 @@ function stat(pid) {
   }
 }
 
-/** The program's process: the one whose environment carries this run's configuration folder. */
+/**
+ * The program's process: the one whose environment carries this run's
+ * configuration folder (its name is the executable's, cut as the kernel cuts it).
+ */
 export function programPid(configDir) {
+  const comm = basename(process.env.OMBRELUNE_EXE ?? "ombrelune").slice(0, 15);
   for (const name of readdirSync("/proc")) {
     if (!/^\d+$/.test(name)) continue;
     try {
-      if (readFileSync(`/proc/${name}/comm`, "utf8").trim() !== "ombrelune") continue;
+      if (readFileSync(`/proc/${name}/comm`, "utf8").trim() !== comm) continue;
       if (readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${configDir}`)) return Number(name);
     } catch {}
   }
