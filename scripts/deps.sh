@@ -17,6 +17,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libdbusmenu-glib-dev
   minisign
+  libx11-dev
+  libxfixes-dev
 )
 
 declare -A installed=()
