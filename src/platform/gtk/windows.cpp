@@ -210,13 +210,7 @@ void GtkShell::close_window(const std::string& label) {
 }
 
 void GtkShell::destroy_window(const std::string& label) {
-    Win* w = find(label);
-    if (!w) return;
-    // The page's web process ends now, not once the engine gets round to it:
-    // a caller that destroys windows (tints, screens) finds their memory back
-    // when it answers.
-    webkit_web_view_terminate_web_process(w->view);
-    gtk_widget_destroy(GTK_WIDGET(w->window));
+    if (Win* w = find(label)) gtk_widget_destroy(GTK_WIDGET(w->window));
 }
 
 bool GtkShell::is_visible(const std::string& label) const {
