@@ -12,10 +12,11 @@
 //    standing, and the web processes' resident memory afterwards.
 // Options: --rounds N (5), --exe PATH.
 import { spawn } from "node:child_process";
-import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
+import { processTree, programPid } from "../proc.mjs";
 
 const { values: opts } = parseArgs({ options: { rounds: { type: "string", default: "5" }, exe: { type: "string" } } });
 if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
@@ -98,14 +99,7 @@ try {
   await sleep(3000);
   const alerts = (await control(socket, "windows.list")).filter((w) => w.label.startsWith("alert-")).length;
   let rss = 0;
-  for (const pid of readdirSync("/proc").filter((e) => /^\d+$/.test(e))) {
-    try {
-      if (!readFileSync(`/proc/${pid}/environ`, "utf8").split("\0").includes(`HOME=${app.dirs.home}`)) continue;
-      rss += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0);
-    } catch {
-      // gone
-    }
-  }
+  for (const p of processTree(programPid(app.dirs.config)).values()) rss += p.rssKib;
   console.log(`60 show_alert à la fois : répondus en ${answered} ms, ${alerts} fenêtres d'alerte, ${Math.round(rss / 1024)} Mio résidents en tout`);
 } finally {
   await app.stop();
