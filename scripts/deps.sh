@@ -18,6 +18,8 @@ PACKAGES=(
   libdbusmenu-glib-dev
   minisign
   trayer
+  libx11-dev
+  libxfixes-dev
 )
 
 declare -A installed=()

@@ -78,11 +78,20 @@ std::optional<std::string> replace_held(shell::Shell& sh, windows::HeldHotkey& h
     return std::nullopt;
 }
 
+// The combination as a global hotkey, or the "Raccourci invalide" answer.
+std::variant<shell::Accelerator, CommandResult> parse_global(const std::string& combo) {
+    auto parsed = shell::parse_accelerator(combo);
+    if (auto* err = std::get_if<std::string>(&parsed)) return CommandResult::failure("Raccourci invalide : " + *err);
+    const auto& acc = std::get<shell::Accelerator>(parsed);
+    if (auto problem = shell::global_hotkey_problem(acc, combo)) return CommandResult::failure("Raccourci invalide : " + *problem);
+    return acc;
+}
+
 }  // namespace
 
 CommandResult set_hotkey(const std::string& combo) {
-    auto parsed = shell::parse_accelerator(combo);
-    if (auto* err = std::get_if<std::string>(&parsed)) return CommandResult::failure("Raccourci invalide : " + *err);
+    auto parsed = parse_global(combo);
+    if (auto* refused = std::get_if<CommandResult>(&parsed)) return *refused;
     shell::Shell& sh = shell::app_shell();
     std::lock_guard<std::mutex> g(windows::MAIN_HOTKEY.lock);
     if (auto err = replace_held(sh, windows::MAIN_HOTKEY, std::get<shell::Accelerator>(parsed), combo))
@@ -101,8 +110,8 @@ CommandResult set_desktop_hotkey(const std::string& combo) {
         if (old) (void)sh.unregister_hotkey(old->canonical());
         return CommandResult::success();
     }
-    auto parsed = shell::parse_accelerator(combo);
-    if (auto* err = std::get_if<std::string>(&parsed)) return CommandResult::failure("Raccourci invalide : " + *err);
+    auto parsed = parse_global(combo);
+    if (auto* refused = std::get_if<CommandResult>(&parsed)) return *refused;
     const auto& next = std::get<shell::Accelerator>(parsed);
     if (windows::MAIN_HOTKEY.get() == next)
         return CommandResult::failure("Ce raccourci sert déjà à afficher / masquer Ombrelune.");
