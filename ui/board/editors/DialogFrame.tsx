@@ -3,6 +3,7 @@
 
 import { createElement, isValidElement, type ReactElement, type ReactNode } from "react";
 import { X, type LucideIcon } from "lucide-react";
+import { useEscapeCloses } from "../../core/escape";
 import "./editors.css";
 
 export interface DialogFrameProps {
@@ -23,6 +24,7 @@ function headerIcon(icon: DialogFrameProps["icon"]): ReactNode {
 }
 
 export function DialogFrame({ title, onClose, children, wide, icon, keep }: DialogFrameProps) {
+  useEscapeCloses(true, onClose);
   return (
     <div className="overlay center" onClick={keep ? undefined : () => onClose()}>
       <div

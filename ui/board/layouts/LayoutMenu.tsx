@@ -16,6 +16,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { useEffect, useRef } from "react";
+import { useEscapeCloses } from "../../core/escape";
 import type { Layout } from "../../core/types";
 import type { LayoutsApi } from "./useLayouts";
 import "./layouts.css";
@@ -42,6 +43,7 @@ export function LayoutMenu({ layouts, api, screenName, openTemplates, openRules,
   const wrap = useRef<HTMLDivElement | null>(null);
   const current = layouts.find((l) => l.id === api.currentId);
   const several = layouts.length >= 2;
+  useEscapeCloses(open, () => setMenuOpen(false));
 
   // A press anywhere outside the menu and its button closes it.
   useEffect(() => {
