@@ -78,7 +78,7 @@ describe("layouts in the real program", () => {
     );
     await savedWhen("the new palette", (d) => d.settings.palette === "sable");
 
-    const row = await (await openMenu()).findElement(By.xpath(`.//button[contains(@class, 'lrow')][normalize-space(.)='Copie du soir']`));
+    const row = await (await openMenu()).findElement(By.xpath(`.//div[contains(@class, 'lrow')]/button[normalize-space(.)='Copie du soir']`));
     await row.click();
     await savedWhen("the linked palette back", (d) => d.settings.palette === "ocean");
   });
