@@ -1,0 +1,202 @@
+// What the user reads, measured in the real engine: texts against what they
+// are drawn on in every palette, surface and accent; dialogs and menus that
+// stay readable where the engine draws no backdrop blur; the stylesheet's
+// stated values of the help, the tour and the small widgets' rows against
+// the computed styles.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { By, startOnDocument, waitFor } from "./harness.mjs";
+
+const PALETTES = { nuit: "#14161c", minuit: "#000000", ocean: "#0b1c2c", foret: "#101c16", aubergine: "#1c1424", sable: "#f3efe6", clair: "#f4f6fb" };
+const SURFACES = ["sobre", "verre", "cristal"];
+const ACCENTS = ["#3b5bdb", "#7048e8", "#d6336c", "#f03e3e", "#f76707", "#f59f00", "#37b24d", "#0ca678", "#1971c2", "#868e96"];
+
+// In the page: the contrast of an element's text with what lies under it
+// (its own and its ancestors' backgrounds composited over the palette's
+// background, a compartment's surface included), its opacity counted; and
+// the opacity of the stack under it within `within`.
+const MEASURE = `
+  const canvas = document.createElement("canvas");
+  canvas.width = canvas.height = 1;
+  const ctx = canvas.getContext("2d", { willReadFrequently: true });
+  const rgba = (css) => {
+    ctx.clearRect(0, 0, 1, 1);
+    ctx.fillStyle = "#000";
+    ctx.fillStyle = css;
+    ctx.fillRect(0, 0, 1, 1);
+    const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
+    return [r, g, b, a / 255];
+  };
+  const over = (top, under) => [0, 1, 2].map((i) => top[i] * top[3] + under[i] * (1 - top[3])).concat(1);
+  const lum = ([r, g, b]) => {
+    const f = (v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+  };
+  const layersUnder = (el, within) => {
+    const layers = [];
+    let opacity = 1;
+    for (let e = el; e && e !== document.documentElement; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      opacity *= Number(s.opacity);
+      layers.push({ el: e, c: rgba(s.backgroundColor) });
+      if (e.classList.contains("panel")) layers.push({ el: e, c: rgba(getComputedStyle(e, "::before").backgroundColor) });
+      if (e === within) break;
+    }
+    return { layers, opacity };
+  };
+  window.__legible = (selector, within) => {
+    const el = document.querySelector(selector);
+    if (!el) return null;
+    const { layers, opacity } = layersUnder(el, null);
+    let under = rgba(getComputedStyle(document.documentElement).getPropertyValue("--bg"));
+    for (const l of layers.reverse()) under = over(l.c, under);
+    const text = rgba(getComputedStyle(el).color);
+    text[3] *= opacity;
+    const shown = over(text, under);
+    const [a, b] = [lum(shown), lum(under)].sort((x, y) => y - x);
+    let cover = 0;
+    if (within) {
+      const own = layersUnder(el, el.closest(within)).layers;
+      cover = own.reduce((left, l) => left * (1 - l.c[3]), 1);
+      cover = 1 - cover;
+    }
+    return { ratio: (a + 0.05) / (b + 0.05), cover };
+  };`;
+
+describe("legibility", () => {
+  let app;
+  let base;
+  let doc;
+
+  before(async () => {
+    base = mkdtempSync(join(tmpdir(), "ombrelune-legible-"));
+    const folder = join(base, "Dossier");
+    mkdirSync(join(folder, "Archives"), { recursive: true });
+    for (const name of ["notes.txt", "photo.png"]) writeFileSync(join(folder, name), "x");
+    doc = {
+      v: 1,
+      groups: ["Général"],
+      tiles: [],
+      workspaces: [],
+      boardOn: true,
+      welcomed: true,
+      activeLayout: "L",
+      layouts: [
+        {
+          id: "L",
+          name: "Principale",
+          panels: [
+            { id: "dossier", title: "Dossier", kind: "folder", path: folder, fGroup: "type", x: 0, y: 0, w: 10, h: 8 },
+            { id: "monde", title: "Monde", kind: "worldclock", vw: "cards", x: 10, y: 0, w: 10, h: 6, items: [{ id: "p", label: "Paris", tz: "Europe/Paris" }, { id: "t", label: "Tokyo", tz: "Asia/Tokyo" }] },
+            { id: "heure", title: "Heure", kind: "clock", x: 20, y: 0, w: 4, h: 4 },
+          ],
+        },
+        { id: "S", name: "Soir", panels: [] },
+      ],
+    };
+    ({ app } = await startOnDocument(doc));
+    await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-panel="dossier"] .fsec-head'))).length > 0, 20000);
+    await app.driver.executeScript(MEASURE);
+  });
+  after(async () => {
+    await app?.stop();
+    if (base) rmSync(base, { recursive: true, force: true });
+  });
+
+  const look = async (settings) => {
+    await app.driver.executeAsyncScript(
+      function (data, done) {
+        const payload = { from: "e2e-legible", data };
+        window.shell.op("event", "emit_to", { target: "main", event: "nusk-sync", payload }).then(() => done(true), (e) => done(String(e)));
+      },
+      { ...doc, settings },
+    );
+    await waitFor(`the look ${JSON.stringify(settings)}`, () =>
+      app.driver.executeScript(
+        `const r = document.documentElement; return getComputedStyle(r).getPropertyValue("--bg").trim() === arguments[0] && r.getAttribute("data-surface") === arguments[1] && getComputedStyle(r).getPropertyValue("--accent").trim().toLowerCase() === arguments[2];`,
+        PALETTES[settings.palette],
+        settings.surface,
+        settings.accent,
+      ),
+    );
+  };
+  const open = (script, css) =>
+    app.driver.executeScript(script).then(() => app.driver.wait(async () => (await app.driver.findElements(By.css(css))).length > 0, 5000, css));
+
+  // [what, selector, least contrast, the component inside which the text's background must cover at least 90 %]
+  const MENU = [
+    ["the layout menu's danger entry", ".lmenu > .danger", 4.5],
+    ["the layout menu's current layout", ".lmenu div.lrow.cur > button", 4.5],
+    ["the folder's path in its tool bar", '[data-panel="dossier"] .ftools .fpath', 4.5, ".ftools"],
+    ["the folder's section heading", '[data-panel="dossier"] .fsec-head', 4.5, ".fsec-head"],
+  ];
+  const PICKER = [
+    ["the chosen apply mode", ".tplmode .choice.on > b", 4.5],
+    ["the chosen apply mode's caption (muted)", ".tplmode .choice.on > span", 3],
+    ["a dialog's title", ".dialog header h2", 4.5, ".dialog"],
+  ];
+
+  it("keeps every text readable on what it is drawn on, in every palette, surface and accent", async () => {
+    const failures = [];
+    const measure = async (table, settings) => {
+      for (const [what, selector, least, within] of table) {
+        const m = await app.driver.executeScript("return window.__legible(arguments[0], arguments[1])", selector, within ?? null);
+        assert.ok(m, `${what}: ${selector} drawn`);
+        const name = `${settings.palette} × ${settings.surface} × ${settings.accent}: ${what}`;
+        if (m.ratio < least) failures.push(`${name} at ${m.ratio.toFixed(2)}:1`);
+        if (within && m.cover < 0.9) failures.push(`${name} over a background ${Math.round(m.cover * 100)} % opaque`);
+      }
+    };
+    for (const [phase, table, show, shown] of [
+      ["menu", MENU, "document.querySelector('.bar .lwrap button[title=\"Changer de disposition\"]').click()", ".lmenu"],
+      ["picker", PICKER, "[...document.querySelectorAll('.lmenu [role=menuitem]')].find((b) => b.textContent.includes('Appliquer un modèle')).click()", ".tplmode .choice.on"],
+    ]) {
+      await open(show, shown);
+      for (const palette of Object.keys(PALETTES))
+        for (const surface of SURFACES)
+          for (const accent of ACCENTS) {
+            const settings = { palette, surface, accent };
+            await look(settings);
+            if ((await app.driver.findElements(By.css(shown))).length === 0) await open(show, shown);
+            await measure(table, settings);
+          }
+      assert.ok(phase);
+    }
+    assert.deepEqual(failures, []);
+  });
+
+  // [component, selector, pseudo-element, property, value] as the stylesheet states them.
+  const ROWS = [
+    ["dialogs", ".dialog", null, "border-top-left-radius", "18px"],
+    ["template apply mode", ".tplmode", null, "grid-template-columns", /^(\S+ ){2}\S+$/],
+    ["world clock cards", '[data-panel="monde"] .wc-card', null, "border-top-width", "1px"],
+    ["the clock's date", '[data-panel="heure"] .date', null, "text-transform", "none"],
+    ["the clock's date", '[data-panel="heure"] .date', "::first-letter", "text-transform", "uppercase"],
+    ["folder grid names", '[data-panel="dossier"] .ftile .nm', null, "font-size", "11.48px"],
+  ];
+  it("computes the stated values of the dialogs' and widgets' rows", async () => {
+    await look({ palette: "nuit", surface: "sobre", accent: "#3b5bdb" });
+    const seen = [];
+    for (const [what, selector, pseudo, property, value] of ROWS) {
+      const got = await app.driver.executeScript(
+        "const e = document.querySelector(arguments[0]); return e ? getComputedStyle(e, arguments[1]).getPropertyValue(arguments[2]) : null;",
+        selector,
+        pseudo,
+        property,
+      );
+      const ok = value instanceof RegExp ? value.test(got ?? "") : got === value;
+      if (!ok) seen.push(`${what} (${selector}${pseudo ?? ""}) ${property}: ${got}`);
+    }
+    // The large cards keep their lines apart: no two lines of a card overlap.
+    const overlaps = await app.driver.executeScript(`
+      return [...document.querySelectorAll('[data-panel="monde"] .wc-card')].flatMap((card) => {
+        const lines = [...card.children].map((c) => c.getBoundingClientRect()).filter((r) => r.height > 0);
+        return lines.slice(1).filter((r, i) => r.top < lines[i].bottom - 0.5).map(() => card.textContent);
+      });`);
+    assert.deepEqual(overlaps, [], "world clock cards whose lines overlap");
+    assert.deepEqual(seen, []);
+  });
+});
