@@ -21,7 +21,8 @@ describe("a new user's keys and pointer", () => {
       panel("monde", "worldclock", 0, 0, 8, 8),
       // An agenda at the default size of a new compartment.
       panel("agenda", "agenda", 8, 0, 8, 6, { vw: "list" }),
-      panel("compte", "countdown", 16, 0, 8, 8),
+      // Four columns left free at the top right: room for 4 × 3 only.
+      panel("compte", "countdown", 16, 0, 4, 8),
       ...wall,
     ],
     {
@@ -111,18 +112,30 @@ describe("a new user's keys and pointer", () => {
       return atEnd();
     }, { timeoutMs: 15000 });
 
+    // The top bar stays in sight over the scrolled board.
+    const bar = await app.driver.executeScript("const b = document.querySelector('.bar').getBoundingClientRect(); return b.top >= 0 && b.bottom > 0;");
+    assert.equal(bar, true, "the top bar in sight");
     // A new timer on the full board: Nouveau → Compartiment…, its kind, Enter in its title.
     await pointer.click(...(await centre(".bar .lwrap button.accent")));
-    const item = await app.driver.wait(async () => (await app.driver.findElements(By.xpath("//div[contains(@class,'lmenu')]//button[normalize-space(.)='Compartiment…']")))[0] ?? null, 5000);
-    await item.click();
-    const kind = await app.driver.wait(async () => (await app.driver.findElements(By.xpath("//div[@role='dialog']//button[.//b[normalize-space(.)='Minuteur et chronomètre']]")))[0] ?? null, 5000);
-    await kind.click();
-    const title = await app.driver.wait(async () => (await app.driver.findElements(By.css("div[role='dialog'] input[aria-label='Titre']")))[0] ?? null, 5000);
-    await title.click();
+    const centreOfText = (css, text) =>
+      waitFor(`${text} on screen`, () =>
+        app.driver.executeScript(
+          "const e = [...document.querySelectorAll(arguments[0])].find((b) => b.textContent.trim() === arguments[1]); if (!e) return null; const box = e.closest('.dialog'); if (box) box.scrollTop += e.getBoundingClientRect().top - box.getBoundingClientRect().top - box.clientHeight / 3; else e.scrollIntoView({ block: 'center' }); const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
+          css,
+          text,
+        ),
+      { timeoutMs: 5000 });
+    await pointer.click(...(await centreOfText(".lmenu button", "Compartiment…")));
+    await pointer.click(...(await centreOfText("div[role='dialog'] button b", "Minuteur et chronomètre")));
+    // The form opens with the focus in its title field.
+    await waitFor("the title field focused", () => app.driver.executeScript("return document.activeElement?.matches('div[role=dialog] input[type=text], div[role=dialog] input:not([type])') === true"), { timeoutMs: 5000 });
+    pointer.key("ctrl+a");
     pointer.type("Pause");
     pointer.key("Return");
     const made = await waitFor("the new timer saved", () => readDataFile(dataFile)?.layouts?.[0]?.panels?.find((p) => p.kind === "timer"), { timeoutMs: 10000 });
+    // Not in the 4 × 3 hole at the top right: below the last row, at its kind's size at least.
     assert.ok(made.w >= 6 && made.h >= 5, `the new timer's size ${made.w} × ${made.h}`);
+    assert.equal(made.y, 40);
     assert.equal(made.title, "Pause");
   });
 
