@@ -199,4 +199,60 @@ describe("legibility", () => {
     assert.deepEqual(overlaps, [], "world clock cards whose lines overlap");
     assert.deepEqual(seen, []);
   });
+
+  // The help and the tour, as the settings page shows them the first time.
+  const HELP_ROWS = [
+    ["tour layer", ".tour", null, "backdrop-filter", "blur(3px)"],
+    ["tour layer", ".tour", null, "background-color", "rgba(0, 0, 0, 0.55)"],
+    ["tour card", ".tour-card", null, "border-top-left-radius", "20px"],
+    ["tour card", ".tour-card", null, "padding-top", "28px"],
+    ["tour card", ".tour-card", null, "width", "460px"],
+    ["tour card", ".tour-card", null, "box-shadow", /0px 24px 70px/],
+    ["tour icon box", ".tour-ico", null, "width", "56px"],
+    ["tour icon box", ".tour-ico", null, "border-top-left-radius", "16px"],
+    ["tour's current dot", ".tour-dots span.on", null, "width", "22px"],
+    ["tour's other dots", ".tour-dots span:not(.on)", null, "width", "8px"],
+  ];
+  const TOPIC_ROWS = [
+    ["topic cards", ".h-card", null, "border-top-left-radius", "14px"],
+    ["topic cards", ".h-card", null, "padding-top", "14px"],
+  ];
+  const ARTICLE_ROWS = [
+    ["article", ".h-article", null, "max-width", "680px"],
+    ["article", ".h-article", null, "line-height", /^2[12]\.\d*px$/],
+    ["article title", ".h-article h4", null, "font-size", "17.5px"],
+    ["step circles", ".h-steps li", "::before", "width", "26px"],
+    ["step indent", ".h-steps li", null, "padding-left", "40px"],
+    ["notes", ".h-note", null, "border-top-left-radius", "12px"],
+    ["Essayer buttons", ".h-try", null, "min-height", "38px"],
+    ["Essayer buttons", ".h-try", null, "border-top-left-radius", "10px"],
+  ];
+  const differences = (rows) =>
+    app.driver.executeScript(
+      `return arguments[0].flatMap(([what, selector, pseudo, property, value, pattern]) => {
+         const e = document.querySelector(selector);
+         const got = e ? getComputedStyle(e, pseudo).getPropertyValue(property) : null;
+         const ok = pattern ? new RegExp(pattern).test(got ?? "") : got === value;
+         return ok ? [] : [what + " (" + selector + (pseudo ?? "") + ") " + property + ": " + got];
+       });`,
+      rows.map(([w, sel, pseudo, prop, v]) => (v instanceof RegExp ? [w, sel, pseudo, prop, null, v.source] : [w, sel, pseudo, prop, v, null])),
+    );
+  it("draws the help and the tour with the stylesheet's stated values", async () => {
+    await app.driver.get("app://localhost/index.html?view=settings&tab=aide");
+    await app.driver.wait(async () => (await app.driver.findElements(By.css(".tour-card"))).length > 0, 20000, "the tour on the first visit");
+    const seen = await differences(HELP_ROWS);
+    await app.driver.executeScript("[...document.querySelectorAll('.tour-btns button')].find((b) => b.textContent === 'Passer la visite').click()");
+    await app.driver.wait(async () => (await app.driver.findElements(By.css(".h-card"))).length > 0, 5000, "the help's topics");
+    seen.push(...(await differences(TOPIC_ROWS)));
+    const narrowest = await app.driver.executeScript("return Math.min(...[...document.querySelectorAll('.h-card')].map((c) => c.getBoundingClientRect().width))");
+    assert.ok(narrowest >= 230, `topic cards at least 230px wide: ${narrowest}`);
+    await app.driver.executeScript("[...document.querySelectorAll('.h-card')].find((c) => c.textContent.includes('Zones')).click()");
+    await app.driver.wait(async () => (await app.driver.findElements(By.css(".h-article .h-steps"))).length > 0, 5000, "the zones topic");
+    seen.push(...(await differences(ARTICLE_ROWS)));
+    // The help buttons beside the fields of a settings page.
+    await app.driver.get("app://localhost/index.html?view=settings&tab=zones");
+    await app.driver.wait(async () => (await app.driver.findElements(By.css(".s-page .h-q"))).length > 0, 20000, "the zones page's help buttons");
+    seen.push(...(await differences([["help button", ".s-page .h-q", null, "width", "24px"], ["help button", ".s-page .h-q", null, "height", "24px"]])));
+    assert.deepEqual(seen, []);
+  });
 });
