@@ -253,6 +253,16 @@ describe("legibility", () => {
     await app.driver.get("app://localhost/index.html?view=settings&tab=zones");
     await app.driver.wait(async () => (await app.driver.findElements(By.css(".s-page .h-q"))).length > 0, 20000, "the zones page's help buttons");
     seen.push(...(await differences([["help button", ".s-page .h-q", null, "width", "24px"], ["help button", ".s-page .h-q", null, "height", "24px"]])));
+    // A settings drop-down: one box, one chevron (the list inside draws neither box nor chevron).
+    await app.driver.get("app://localhost/index.html?view=settings&tab=texte");
+    await app.driver.wait(async () => (await app.driver.findElements(By.css("div.s-select > select"))).length > 0, 20000, "a settings drop-down");
+    seen.push(
+      ...(await differences([
+        ["settings drop-down's list", "div.s-select > select", null, "background-image", "none"],
+        ["settings drop-down's list", "div.s-select > select", null, "border-top-width", "0px"],
+        ["settings drop-down", "div.s-select", null, "min-height", "36px"],
+      ])),
+    );
     assert.deepEqual(seen, []);
   });
 });
