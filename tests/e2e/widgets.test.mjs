@@ -64,6 +64,7 @@ describe("widget compartments", () => {
     // The name is read where the engine draws it: inside the tile, not pushed
     // out below the glyph, and the tile's own content at the name's centre.
     const drawn = await app.driver.executeScript(`return [...document.querySelectorAll('[data-panel="dossier"] .ftile')].map((t) => {
+      t.scrollIntoView({ block: "center" });
       const n = t.querySelector('.nm').getBoundingClientRect();
       const b = t.getBoundingClientRect();
       const hit = document.elementFromPoint(n.left + n.width / 2, n.top + n.height / 2);
