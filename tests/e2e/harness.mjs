@@ -596,6 +596,12 @@ export async function realPointer(app) {
       xdo("click", "1");
     },
     key: (name) => xdo("key", name),
+    /** Real key presses for each character of `text`. */
+    type: (text) => xdo("type", "--delay", "30", text),
+    /** `clicks` notches of the wheel down (up when negative) where the pointer stands. */
+    wheel: (clicks) => {
+      for (let i = 0; i < Math.abs(clicks); i++) xdo("click", clicks > 0 ? "5" : "4");
+    },
   };
 }
 

@@ -181,10 +181,17 @@ describe("agenda management", () => {
     const { container, rerender } = render(<AgendaWidget calendars={[]} onChange={onChange} fetch={hostFetch} />);
     const add = [...container.querySelectorAll("button")].find((b) => b.textContent === "Ajouter cet agenda") as HTMLButtonElement;
     const url = container.querySelector('input[type="url"]') as HTMLInputElement;
+    const refusal = () => container.querySelector(".hint.err")?.textContent ?? null;
+    expect(refusal()).toBeNull();
     fireEvent.change(url, { target: { value: "http://calendar.example/basic.ics" } });
     expect(add.disabled).toBe(true);
+    expect(refusal()).toContain("seules les adresses https:// sont acceptées");
+    fireEvent.change(url, { target: { value: "file:///home/moi/agenda.ics" } });
+    expect(add.disabled).toBe(true);
+    expect(refusal()).toContain("un fichier de cet ordinateur ne peut pas servir d'agenda");
     fireEvent.change(url, { target: { value: "  https://calendar.example/basic.ics " } });
     expect(add.disabled).toBe(false);
+    expect(refusal()).toBeNull();
     fireEvent.click(add);
     const [list] = onChange.mock.calls[0] as [Calendar[]];
     expect(list).toEqual([{ id: expect.stringMatching(/^[0-9a-z]{8}$/), name: "Agenda 1", url: "https://calendar.example/basic.ics", color: "#3b5bdb", on: true }]);

@@ -58,6 +58,17 @@ function timeText(o: AgendaOccurrence): string {
   return o.allDay ? "journée" : formatClock(o.start);
 }
 
+/** Why an address typed for a new calendar cannot be added; null when it can, or while the field is empty. */
+export function calendarAddressProblem(address: string): string | null {
+  if (address === "" || address.startsWith("https://")) return null;
+  const scheme = /^([a-z][a-z0-9+.-]*):/i.exec(address)?.[1].toLowerCase();
+  if (scheme === "http" || scheme === "webcal")
+    return "Adresse refusée : seules les adresses https:// sont acceptées (une adresse " + scheme + ":// passe en clair sur le réseau). Remplace « " + scheme + ":// » par « https:// ».";
+  if (scheme === "file" || address.startsWith("/") || /^[a-z]:[\\/]/i.test(address))
+    return "Adresse refusée : un fichier de cet ordinateur ne peut pas servir d'agenda. Donne l'adresse https:// de l'agenda en ligne (son « adresse secrète au format iCal »).";
+  return "Adresse refusée : l'adresse d'un agenda commence par https://.";
+}
+
 function AgendaManage({ calendars, onChange, onDone, onReload }: {
   calendars: readonly Calendar[];
   onChange: (calendars: Calendar[]) => void;
@@ -68,6 +79,7 @@ function AgendaManage({ calendars, onChange, onDone, onReload }: {
   const [url, setUrl] = useState("");
   const change = (id: string, patch: Partial<Calendar>) => onChange(calendars.map((c) => (c.id === id ? { ...c, ...patch } : c)));
   const address = url.trim();
+  const refused = calendarAddressProblem(address);
   const add = () => {
     const n = calendars.length;
     onChange([
@@ -105,6 +117,7 @@ function AgendaManage({ calendars, onChange, onDone, onReload }: {
       <p className="hint">{HINT}</p>
       <input type="text" value={name} placeholder="Nom (ex. Moi, Elle)" aria-label="Nom du nouvel agenda" onChange={(e) => setName(e.target.value)} />
       <input type="url" value={url} placeholder={ICS_PLACEHOLDER} aria-label="Adresse iCal" onChange={(e) => setUrl(e.target.value)} />
+      {refused !== null && <p className="hint err">{refused}</p>}
       <button type="button" className="on" disabled={!address.startsWith("https://")} onClick={add}>
         Ajouter cet agenda
       </button>

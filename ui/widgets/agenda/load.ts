@@ -4,7 +4,7 @@
 // old answer never overwrites a newer list.
 
 import type { Calendar } from "../../core/calendars";
-import { errorText } from "../../core/commands";
+import { failureForUser } from "../../core/failures";
 import { fetchText, type FetchText } from "../../core/weather";
 import type { AgendaOccurrence, AgendaWindow } from "./expand";
 import { byStart } from "./logic";
@@ -30,7 +30,7 @@ export async function fetchAgendas(calendars: readonly Calendar[], fetch: FetchT
   const errors: string[] = [];
   answers.forEach((a, i) => {
     if (a.status === "fulfilled") texts.push({ calendar: calendars[i], text: a.value });
-    else errors.push(`${calendars[i].name} : ${errorText(a.reason)}`);
+    else errors.push(`${calendars[i].name} : ${failureForUser(a.reason)}`);
   });
   return { texts, errors };
 }
