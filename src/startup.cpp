@@ -6,6 +6,7 @@
 #include "control.h"
 #include "deskicons/desktop_icons.h"
 #include "files.h"
+#include "platform/monitors_changed.h"
 #include "platform/win/display.h"
 #include "platform/win/dwm.h"
 #include "platform/win/environment.h"
@@ -15,6 +16,7 @@
 #include "store.h"
 #include "windows/hotkeys.h"
 #include "windows/peek.h"
+#include "windows/screens.h"
 #include "windows/setup.h"
 
 #include <cstdio>
@@ -216,6 +218,10 @@ int run(const RunOptions& options) {
         return err;
     });
     sh.set_window_event_handler(with_own_windows(with_geometry_events(windows::on_window_close)));
+    shell::set_monitors_handler([](shell::Shell& s) {
+        report_monitors(s);
+        windows::on_monitors_changed(s);
+    });
     hand_regions_to(sh);
     hand_dark_titles_to(sh);
     register_close_request(sh);

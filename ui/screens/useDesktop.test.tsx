@@ -73,6 +73,19 @@ describe("the push of desktop mode", () => {
     );
   });
 
+  it("lists the screens again when the host says the monitors changed, and asks for the screen windows again", async () => {
+    let listed = [PRIMARY, SIDE];
+    const { fake, net } = mountAppWindow(
+      { desktopMode: true, extra: ["pos:1920,0"], veilScreens: ["*"] },
+      { commands: { ...HOST, list_screens: () => listed } },
+    );
+    await waitFor(() => expect(fake.calls("sync_screens").at(-1)?.args).toEqual({ screens: ["pos:1920,0"], veilScreens: ["pos:0,0", "pos:1920,0"] }));
+    listed = [PRIMARY];
+    await act(() => net.endpoint("host").emit("screens-changed", null));
+    await waitFor(() => expect(fake.calls("sync_screens").at(-1)?.args).toEqual({ screens: ["pos:1920,0"], veilScreens: ["pos:0,0"] }));
+    expect(fake.calls("list_screens")).toHaveLength(2);
+  });
+
   it("is never sent by a screen window, which still lists the screens", async () => {
     const { fake } = mountAppWindow({ desktopMode: true }, { query: "?screen=pos%3A1920%2C0", commands: HOST });
     await waitFor(() => expect(fake.calls("list_screens")).toHaveLength(1));
