@@ -17,6 +17,11 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libdbusmenu-glib-dev
   minisign
+  xserver-xorg-core
+  xserver-xorg-video-dummy
+  x11-xserver-utils
+  x11-apps
+  xterm
 )
 
 declare -A installed=()
