@@ -20,6 +20,11 @@ PACKAGES=(
   trayer
   libx11-dev
   libxfixes-dev
+  xserver-xorg-core
+  xserver-xorg-video-dummy
+  x11-xserver-utils
+  x11-apps
+  xterm
 )
 
 declare -A installed=()

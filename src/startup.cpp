@@ -7,6 +7,7 @@
 #include "deskicons/desktop_icons.h"
 #include "files.h"
 #include "instance.h"
+#include "platform/monitors_changed.h"
 #include "platform/win/display.h"
 #include "platform/win/dwm.h"
 #include "platform/win/environment.h"
@@ -18,6 +19,7 @@
 #include "windows/desktop.h"
 #include "windows/hotkeys.h"
 #include "windows/peek.h"
+#include "windows/screens.h"
 #include "windows/setup.h"
 #include "windows/tray.h"
 
@@ -274,6 +276,10 @@ int run(const RunOptions& options) {
     });
     sh.set_window_event_handler(
         with_own_windows(with_geometry_events(windows::with_way_back_notice(windows::on_window_close))));
+    shell::set_monitors_handler([](shell::Shell& s) {
+        report_monitors(s);
+        windows::on_monitors_changed(s);
+    });
     hand_regions_to(sh);
     hand_dark_titles_to(sh);
     register_close_request(sh);

@@ -24,6 +24,15 @@ std::mutex& DESKTOP_MODE_MUTEX = *new std::mutex;
 std::condition_variable& DESKTOP_MODE_TURNED_ON = *new std::condition_variable;
 
 const char* const MAIN = "main";
+
+// The screen and transparency of the last switch to desktop mode: a change of
+// the monitors fits "main" to them again.
+struct DesktopTarget {
+    std::optional<std::string> screen;
+    bool veil = false;
+};
+std::mutex DESKTOP_TARGET_LOCK;
+DesktopTarget DESKTOP_TARGET;
 // The configured minimum size of "main", applied in physical pixels.
 constexpr unsigned MIN_W = 560, MIN_H = 400;
 // The size of "main" when no stored geometry applies, logical pixels.
@@ -56,6 +65,15 @@ bool contains(const shell::Rect& m, std::int64_t x, std::int64_t y) {
     return m.x <= x && x < std::int64_t{m.x} + m.width && m.y <= y && y < std::int64_t{m.y} + m.height;
 }
 
+// Fits "main" to its monitor's whole area (transparent) or work area, and
+// again a little later.
+void fit_main(shell::Shell& sh, const shell::Monitor& monitor, bool veil) {
+    const FitRect rect = fit_rect(veil ? monitor.rect : monitor.work_area);
+    fit_window_exact(sh, MAIN, rect);
+    delayed_refit(sh, rect, std::chrono::milliseconds(350));
+    delayed_refit(sh, rect, std::chrono::milliseconds(1200));
+}
+
 std::optional<std::string> desktop_on(shell::Shell& sh, const std::optional<shell::Monitor>& monitor, bool veil) {
     sh.set_always_on_top(MAIN, false);
     sh.unmaximize(MAIN);
@@ -63,16 +81,11 @@ std::optional<std::string> desktop_on(shell::Shell& sh, const std::optional<shel
     if (auto err = sh.set_decorations(MAIN, false)) return err;
     sh.set_skip_taskbar(MAIN, true);
     if (monitor) {
-        shell::Rect area = monitor->work_area;
         if (veil) {
             sh.set_resizable(MAIN, false);
             sh.set_shadow(MAIN, false);
-            area = monitor->rect;
         }
-        const FitRect rect = fit_rect(area);
-        fit_window_exact(sh, MAIN, rect);
-        delayed_refit(sh, rect, std::chrono::milliseconds(350));
-        delayed_refit(sh, rect, std::chrono::milliseconds(1200));
+        fit_main(sh, *monitor, veil);
     }
     if (!HIDDEN_START.load()) sh.show_window(MAIN);
     sh.set_always_on_bottom(MAIN, true);
@@ -178,6 +191,16 @@ void wait_for_desktop_mode() {
     DESKTOP_MODE_TURNED_ON.wait(lock, [] { return DESKTOP_MODE.load(); });
 }
 
+void refit_desktop_main(shell::Shell& sh) {
+    if (!DESKTOP_MODE.load() || !sh.has_window(MAIN)) return;
+    DesktopTarget target;
+    {
+        std::lock_guard<std::mutex> g(DESKTOP_TARGET_LOCK);
+        target = DESKTOP_TARGET;
+    }
+    if (auto monitor = monitor_by_key(sh, target.screen)) fit_main(sh, *monitor, target.veil);
+}
+
 void show_main_window(shell::Shell& sh) {
     if (DESKTOP_MODE.load()) {
         set_desk_front(sh, true, true);
@@ -203,6 +226,10 @@ CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen
     const bool was_on = store_desktop_mode(on);
     DESKTOP_FRONT.store(false);
     const auto monitor = monitor_by_key(sh, screen);
+    if (on) {
+        std::lock_guard<std::mutex> g(DESKTOP_TARGET_LOCK);
+        DESKTOP_TARGET = {screen, veil.value_or(false)};
+    }
     if (on) {
         if (auto err = desktop_on(sh, monitor, veil.value_or(false))) {
             // A decorated "main" must not refuse closes or be raised as the board.

@@ -49,6 +49,10 @@ void fit_window_exact(shell::Shell& sh, const std::string& label, const FitRect&
 // one takes the focus when `focus` is set. Raising ends the hidden start.
 void set_desk_front(shell::Shell& sh, bool front, bool focus);
 
+// In desktop mode, fits "main" again to the monitor of the last switch to
+// desktop mode (the primary one when that monitor is gone). Main thread.
+void refit_desktop_main(shell::Shell& sh);
+
 // The tray's and the hotkey's "show": the board forward in desktop mode, else
 // "main" shown, unminimized and focused. Ends the hidden start.
 void show_main_window(shell::Shell& sh);

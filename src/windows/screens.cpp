@@ -1,5 +1,6 @@
 #include "screens.h"
 
+#include "../runtime.h"
 #include "desktop.h"
 #include "main_loop.h"
 
@@ -25,6 +26,14 @@ std::vector<ScreenWindow> SCREEN_REGISTRY;
 std::mutex SCREEN_SYNC_LOCK;
 // Numbers of screen windows, never reused within a process.
 std::atomic<std::uint32_t> SCREEN_WINDOW_COUNTER{0};
+
+// What the page asked for last: a change of the monitors applies it again.
+struct ScreenRequest {
+    std::vector<std::string> screens;
+    std::vector<std::string> veil_screens;
+};
+std::mutex LAST_SCREEN_REQUEST_LOCK;
+ScreenRequest LAST_SCREEN_REQUEST;
 
 std::vector<ScreenWindow> registry_copy() {
     std::lock_guard<std::mutex> g(SCREEN_REGISTRY_LOCK);
@@ -65,6 +74,20 @@ void apply_screen_frame(shell::Shell& sh, const std::string& label, const shell:
     sh.set_shadow(label, !veil);
     sh.set_position(label, r.x, r.y);
     sh.set_size(label, r.width, r.height);
+}
+
+void on_monitors_changed(shell::Shell& sh) {
+    sh.emit("screens-changed", nullptr);
+    if (!DESKTOP_MODE.load()) return;
+    refit_desktop_main(sh);
+    ScreenRequest request;
+    {
+        std::lock_guard<std::mutex> g(LAST_SCREEN_REQUEST_LOCK);
+        request = LAST_SCREEN_REQUEST;
+    }
+    if (request.screens.empty() && registry_copy().empty()) return;
+    // The run waits for the main loop: it goes to the task runtime.
+    runtime::spawn([request = std::move(request)] { (void)commands::sync_screens(request.screens, request.veil_screens); });
 }
 
 std::string url_encode(const std::string& text) {
@@ -130,10 +153,20 @@ CommandResult sync_screens(const std::vector<std::string>& screens, const std::v
     std::lock_guard<std::mutex> run(SCREEN_SYNC_LOCK);
     const std::unordered_set<std::string> wanted(screens.begin(), screens.end());
     const std::unordered_set<std::string> veiled(veil_screens.begin(), veil_screens.end());
+    {
+        std::lock_guard<std::mutex> g(LAST_SCREEN_REQUEST_LOCK);
+        LAST_SCREEN_REQUEST = {screens, veil_screens};
+    }
 
-    // Windows no longer wanted, or lost by the shell, go.
+    // Windows no longer wanted, lost by the shell, or whose monitor was
+    // unplugged go: left where it was, the window of a monitor that is gone
+    // would lie over what remains of the desktop (the window manager keeps
+    // a strip of it on the screen). The screen gets a new one when its
+    // monitor comes back.
     for (const auto& entry : registry_copy()) {
-        const bool keep = wanted.count(entry.key) && on_main(sh, [&sh, label = entry.label] { return sh.has_window(label); });
+        const bool keep = wanted.count(entry.key) && on_main(sh, [&sh, &entry] {
+            return sh.has_window(entry.label) && own_monitor(sh, entry.key).has_value();
+        });
         if (keep) continue;
         on_main(sh, [&sh, label = entry.label] {
             if (sh.has_window(label)) sh.destroy_window(label);
@@ -142,9 +175,9 @@ CommandResult sync_screens(const std::vector<std::string>& screens, const std::v
         std::erase_if(SCREEN_REGISTRY, [&](const ScreenWindow& s) { return s.key == entry.key; });
     }
 
-    // The remaining ones follow their monitor; one whose monitor is gone stays.
-    // The plugged-in screens are read in the same trip: only their keys can
-    // need a window, so the trips below are one per new window at most.
+    // The remaining ones follow their monitor. The plugged-in screens are
+    // read in the same trip: only their keys can need a window, so the trips
+    // below are one per new window at most.
     const auto kept = registry_copy();
     const auto plugged = on_main(sh, [&sh, &kept, &veiled] {
         for (const auto& entry : kept) {

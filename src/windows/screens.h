@@ -28,6 +28,12 @@ void apply_screen_frame(shell::Shell& sh, const std::string& label, const shell:
 // The number the next screen window will take (the process-wide counter).
 std::uint32_t next_screen_window_number();
 
+// The monitors changed (plugged in, unplugged, moved): the pages are told
+// ("screens-changed"), and in desktop mode "main" is fitted again and the
+// screen windows of the last request follow at once: refitted, or destroyed
+// when their monitor is gone, or made when it came back. Main thread.
+void on_monitors_changed(shell::Shell& sh);
+
 // Letters, digits, "-", "." and "_" pass; every other byte becomes %XX.
 std::string url_encode(const std::string& text);
 

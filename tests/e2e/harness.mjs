@@ -23,6 +23,8 @@ export const EXECUTABLE = process.env.OMBRELUNE_EXE ?? join(BUILD_DIR, "ombrelun
 export { By, until };
 
 const SESSION_SCRIPT = join(ROOT, "tests/e2e/session.sh");
+/** The outputs of the desktop session unless a test names its own. */
+export const DESKTOP_OUTPUTS = ["1280x800", "1024x768"];
 
 // Process groups of the servers still running: ended when this process ends
 // in any way node lets us see, so an interrupted test leaves no X server,
@@ -118,7 +120,12 @@ export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, al
  * in the temporary folder), control (set OMBRELUNE_CONTROL to a socket there),
  * binary (the program the driver starts in place of the executable),
  * beforeProgram (an async function of the app, run once the X server and the
- * bus are up and before the program starts).
+ * bus are up and before the program starts),
+ * desktop (the desktop session in place of the virtual screen: Xorg with the
+ * dummy video driver and one output per entry of `outputs`, side by side
+ * from the left, the first one primary; openbox, xcompmgr, a StatusNotifier
+ * host on the bus, a dock panel along the bottom of the primary output and
+ * the French keyboard layout; see desktop_session.mjs for its helpers).
  */
 export async function startApp(options = {}) {
   if (!existsSync(EXECUTABLE)) throw new Error(`no executable at ${EXECUTABLE}: build first (scripts/build.sh)`);
@@ -157,23 +164,36 @@ export async function startApp(options = {}) {
   Object.assign(env, options.env ?? {});
 
   const port = await freePort();
-  const server = spawn(
-    "xvfb-run",
-    [
-      "-a",
-      "-s",
-      `-screen 0 ${options.screen ?? "1600x1000"}x24 -nolisten tcp`,
-      "dbus-run-session",
-      "--",
-      "bash",
-      SESSION_SCRIPT,
-      String(port),
-      dirs.run,
-      options.windowManager ? "1" : "0",
-      options.compositor ? "1" : "0",
-    ],
-    { env, detached: true, stdio: ["ignore", "pipe", "pipe"] },
-  );
+  // The desktop session brings its own X server (Xorg, dummy outputs) and
+  // bus; the plain one runs under xvfb-run and dbus-run-session.
+  const server = options.desktop
+    ? spawn("bash", [SESSION_SCRIPT, String(port), dirs.run, "1", "1", "desktop"], {
+        env: {
+          ...env,
+          OMBRELUNE_E2E_OUTPUTS: (options.outputs ?? DESKTOP_OUTPUTS).join(" "),
+          OMBRELUNE_E2E_TRAY_WATCHER: join(BUILD_DIR, "tray_watcher"),
+          OMBRELUNE_E2E_PANEL: join(BUILD_DIR, "desktop_panel"),
+        },
+        detached: true,
+        stdio: ["ignore", "pipe", "pipe"],
+      })
+    : spawn(
+        "xvfb-run",
+        [
+          "-a",
+          "-s",
+          `-screen 0 ${options.screen ?? "1600x1000"}x24 -nolisten tcp`,
+          "dbus-run-session",
+          "--",
+          "bash",
+          SESSION_SCRIPT,
+          String(port),
+          dirs.run,
+          options.windowManager ? "1" : "0",
+          options.compositor ? "1" : "0",
+        ],
+        { env, detached: true, stdio: ["ignore", "pipe", "pipe"] },
+      );
   let serverLog = "";
   const keep = (chunk) => {
     serverLog = (serverLog + chunk.toString()).slice(-20000);

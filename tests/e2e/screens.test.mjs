@@ -2,7 +2,8 @@
 // monitors on the control channel (the program sees them as a plug and an
 // unplug). The extra screen gets one board window of its own, kept below,
 // borderless, out of the taskbar and over its monitor, as the X server sees
-// it; it goes when the monitor is unplugged. A close request never closes a
+// it; it goes at once when the monitor is unplugged, and a new one comes at
+// once when it is plugged back, each board window within its own monitor. A close request never closes a
 // board window in desktop mode; outside it, Alt+F4 on "main" only hides it.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -84,10 +85,29 @@ describe("desktop mode on two monitors", () => {
     await sleep(1000);
     assert.equal((await byLabel(board.label))?.visible, true);
 
-    // Unplugged: leaving desktop mode takes the window away, coming back makes none.
+    // Unplugged: its window goes at once, nothing of it is left over the
+    // remaining monitor; plugged back: a new one over its own monitor, and no
+    // board window straddles the two.
     await control(socket, "monitors.set", { monitors: [LEFT] });
+    await waitFor("the board window gone", async () => (await screenWindows()).length === 0, { timeoutMs: 10000 });
+    await waitFor("only main, over the left monitor", () => JSON.stringify(xWindows().map(({ x, y, width, height }) => `${x},${y} ${width}x${height}`)) === JSON.stringify(["0,0 1600x1000"]), {
+      timeoutMs: 10000,
+    }).catch((e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(xWindows())}`);
+    });
+    await control(socket, "monitors.set", { monitors: [LEFT, RIGHT] });
+    await waitFor("each board window on its own monitor", () => {
+      const boxes = xWindows();
+      const inside = (w, m) => w.x >= m.x && w.y >= m.y && w.x + w.width <= m.x + m.width && w.y + w.height <= m.y + m.height;
+      return boxes.length === 2 && boxes.every((w) => inside(w, LEFT) || inside(w, RIGHT)) && boxes.some((w) => inside(w, RIGHT));
+    }, { timeoutMs: 10000 }).catch((e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(xWindows())}`);
+    });
+
+    // Out of desktop mode, unplugged again: no screen window comes back.
     await toggleDesktop(false);
     await waitFor("the board window gone", async () => (await screenWindows()).length === 0, { timeoutMs: 10000 });
+    await control(socket, "monitors.set", { monitors: [LEFT] });
     await toggleDesktop(true);
     await sleep(1500);
     assert.deepEqual(await screenWindows(), []);

@@ -1,18 +1,143 @@
 #!/usr/bin/env bash
-# Runs inside `xvfb-run -a dbus-run-session` (started by harness.mjs): writes
-# the virtual display's name for the test, starts the optional window manager
-# and compositor, then becomes the WebDriver server, which launches the
-# program itself.
-#   session.sh PORT STATE-DIR WM(0|1) COMPOSITOR(0|1)
+# The X session of an end-to-end test. Two shapes:
+#
+#  - plain: runs inside `xvfb-run -a dbus-run-session` (started by
+#    harness.mjs): writes the virtual display's name for the test, starts the
+#    optional window manager and compositor, then becomes the WebDriver
+#    server, which launches the program itself.
+#      session.sh PORT STATE-DIR WM(0|1) COMPOSITOR(0|1)
+#
+#  - desktop: a user's desktop as far as tests need one. An Xorg server with
+#    the dummy video driver on the first free display (-displayfd), one RandR
+#    output per entry of OMBRELUNE_E2E_OUTPUTS ("1280x800 1024x768": side by
+#    side from the left, the first one primary; xrandr turns them on and off),
+#    a French keyboard layout, then a session bus holding openbox, xcompmgr, a
+#    StatusNotifier host (OMBRELUNE_E2E_TRAY_WATCHER) and a dock panel with
+#    its strip reserved (OMBRELUNE_E2E_PANEL), and the WebDriver server.
+#    Everything it starts is in its process group and ends with it; on
+#    SIGTERM it stops the X server cleanly.
+#      session.sh PORT STATE-DIR 1 1 desktop
 set -euo pipefail
-port="$1" state="$2" wm="$3" compositor="$4"
+port="$1" state="$2" wm="$3" compositor="$4" shape="${5:-plain}"
+
+if [[ "$shape" == desktop && -z "${OMBRELUNE_E2E_X:-}" ]]; then
+  # ---- the X server, its outputs and its keyboard
+  cat >"$state/xorg.conf" <<'EOF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+  Option "AutoBindGPU" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 4096 2160
+  EndSubSection
+EndSection
+EOF
+  # A cookie that holds for whatever display number the server takes.
+  export XAUTHORITY="$state/Xauthority"
+  : >"$XAUTHORITY"
+  echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" |
+    xauth -q -f "$XAUTHORITY" nmerge -
+  : >"$state/displayfd"
+  Xorg -config "$state/xorg.conf" -auth "$XAUTHORITY" -noreset -nolisten tcp -novtswitch -sharevts \
+    -logfile "$state/xorg.log" -displayfd 3 3>"$state/displayfd" >/dev/null 2>&1 &
+  xorg=$!
+  inner=""
+  stop() {
+    [[ -n "$inner" ]] && kill -TERM "$inner" 2>/dev/null || true
+    kill -TERM "$xorg" 2>/dev/null || true
+    wait 2>/dev/null || true
+  }
+  trap 'stop; exit 143' TERM INT HUP
+  for _ in $(seq 200); do
+    [[ -s "$state/displayfd" ]] && break
+    kill -0 "$xorg" 2>/dev/null || { echo "Xorg ended at start:" >&2; tail -20 "$state/xorg.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  [[ -s "$state/displayfd" ]] || { echo "Xorg gave no display within 20 s" >&2; stop; exit 1; }
+  export DISPLAY=":$(head -n1 "$state/displayfd")"
+
+  read -r -a outputs <<<"${OMBRELUNE_E2E_OUTPUTS:-1280x800 1024x768}"
+  args=() x=0 i=0
+  for size in "${outputs[@]}"; do
+    out="DUMMY$i"
+    if ! xrandr | grep -qE "^ +$size "; then
+      # shellcheck disable=SC2046
+      xrandr --newmode "$size" $(cvt "${size%x*}" "${size#*x}" 60 | sed -n 's/^Modeline "[^"]*"//p')
+    fi
+    xrandr --addmode "$out" "$size" 2>/dev/null || true
+    args+=(--output "$out" --mode "$size" --pos "${x}x0")
+    ((i == 0)) && args+=(--primary)
+    x=$((x + ${size%x*}))
+    i=$((i + 1))
+  done
+  xrandr "${args[@]}"
+  # The driver reports an output it was given a mode on as connected only
+  # once the outputs are probed again (a plain query does it); until then
+  # clients that read the current resources skip it.
+  xrandr >/dev/null
+  setxkbmap fr
+
+  export OMBRELUNE_E2E_X=1
+  dbus-run-session -- bash "$0" "$@" &
+  inner=$!
+  set +e
+  wait "$inner"
+  code=$?
+  inner=""
+  stop
+  exit "$code"
+fi
+
 printf '%s\n' "$DISPLAY" >"$state/display"
 printf '%s\n' "$DBUS_SESSION_BUS_ADDRESS" >"$state/bus"
 printf '%s\n' "${XAUTHORITY:-}" >"$state/xauthority"
+
+# Waits up to 10 s for a check to pass, naming what it waited for when it does not.
+await() {
+  local what="$1"
+  shift
+  for _ in $(seq 100); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "session: $what did not come within 10 s" >&2
+  return 1
+}
+has_bus_name() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true
+}
+
 if [[ "$wm" == 1 ]]; then
   openbox --sm-disable >"$state/openbox.log" 2>&1 &
+  [[ "$shape" == desktop ]] && await "openbox" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 fi
 if [[ "$compositor" == 1 ]]; then
   xcompmgr >"$state/xcompmgr.log" 2>&1 &
+  [[ "$shape" == desktop ]] && await "xcompmgr" sh -c 'xwininfo -root -tree | grep -q "\"xcompmgr\""'
+fi
+if [[ "$shape" == desktop ]]; then
+  "$OMBRELUNE_E2E_TRAY_WATCHER" >"$state/tray.log" 2>&1 &
+  await "the StatusNotifier host" has_bus_name org.kde.StatusNotifierWatcher
+  "$OMBRELUNE_E2E_PANEL" >"$state/panel.log" 2>&1 &
+  await "the panel" grep -q '^ready' "$state/panel.log"
 fi
 exec WebKitWebDriver --host=127.0.0.1 --port="$port"

@@ -51,7 +51,17 @@ describe("templates in the real program", () => {
   };
 
   it("fills the first layout from the welcome, and only shows it when applied again", async () => {
-    await clickTemplate(await picker("Bienvenue dans Ombrelune"), "Bureau de travail");
+    const welcome = await picker("Bienvenue dans Ombrelune");
+    // In the 960 × 640 window of a first start the dialog does not scroll:
+    // its grid of templates ends inside it, above its bottom padding, and
+    // scrolls alone, so no card is cut at the dialog's edge.
+    const fit = await app.driver.executeScript(`
+      const d = document.querySelector(".dialog"), g = d.querySelector(".tpls");
+      return { w: innerWidth, h: innerHeight, dialog: d.scrollHeight - d.clientHeight,
+               gap: d.getBoundingClientRect().bottom - g.getBoundingClientRect().bottom, scrolls: g.scrollHeight > g.clientHeight };`);
+    assert.deepEqual([fit.w, fit.h, fit.dialog, fit.scrolls], [960, 640, 0, true], JSON.stringify(fit));
+    assert.ok(fit.gap >= 19, JSON.stringify(fit));
+    await clickTemplate(welcome, "Bureau de travail");
     await pickerClosed();
     const first = await savedWhen("the template applied", (d) => d.layouts.some((l) => l.name === "Bureau de travail"));
     assert.equal(first.layouts.length, 1);

@@ -3,10 +3,12 @@
 // page's two pushes, the close handler, the board raised and lowered, and the
 // geometry the page records.
 #include "windows/desktop.h"
+#include "windows/screens.h"
 
 #include "bridge.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/win/sim_env.h"
+#include "platform/monitors_changed.h"
 #include "windows/hotkeys.h"
 #include "windows/setup.h"
 #include "windows/tray.h"
@@ -114,6 +116,29 @@ TEST_F(Desktop, SwitchedOnMainIsABorderlessBoardFramedToItsMonitor) {
         ASSERT_TRUE(mode({{"on", false}}).ok);
         sh.set_shadow("main", true);
     }
+}
+
+TEST_F(Desktop, AMonitorChangeFitsMainToItsMonitorAgain) {
+    // No screen window asked for: the change concerns "main" alone.
+    auto none = sh.call("main", "sync_screens", {{"screens", json::array()}, {"veilScreens", json::array()}});
+    ASSERT_TRUE(sh.pump_until([&] { return none->answered(); }));
+    shell::set_monitors_handler(windows::on_monitors_changed);
+    ASSERT_TRUE(mode({{"on", true}, {"screen", "pos:1920,0"}, {"veil", true}}).ok);
+    ASSERT_TRUE(rect_is(sh.outer_rect("main"), RIGHT.rect));
+    // Its monitor unplugged: the primary one, whole; plugged back: its own again.
+    sh.set_monitors({PRIMARY});
+    sh.pump();
+    EXPECT_TRUE(rect_is(sh.outer_rect("main"), PRIMARY.rect));
+    sh.set_monitors({PRIMARY, RIGHT});
+    sh.pump();
+    EXPECT_TRUE(rect_is(sh.outer_rect("main"), RIGHT.rect));
+    // Outside desktop mode the window manager keeps an ordinary window where it is.
+    ASSERT_TRUE(mode({{"on", false}}).ok);
+    const auto before = sh.outer_rect("main");
+    sh.set_monitors({PRIMARY});
+    sh.pump();
+    EXPECT_TRUE(rect_is(sh.outer_rect("main"), *before));
+    shell::set_monitors_handler(nullptr);
 }
 
 TEST_F(Desktop, SwitchedOffMainGoesBackToItsGeometryOrTheDefaultCentredSize) {

@@ -4,13 +4,16 @@
 
 #include "bridge.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/monitors_changed.h"
 #include "windows/desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 using shell::Monitor;
+using shell::Rect;
 
 namespace {
 
@@ -125,17 +128,50 @@ TEST_F(Screens, OneWindowPerWantedScreenNumbersNeverReused) {
     EXPECT_EQ(screen_windows(), (std::vector<std::string>{nusk(3)}));
 }
 
-TEST_F(Screens, AnUnpluggedScreenGetsNoWindowAndKeepsTheOneItHad) {
+TEST_F(Screens, AnUnpluggedScreenLosesItsWindowAndGetsANewOneWhenPluggedBack) {
     sync({"pos:1920,0"});
     ASSERT_EQ(screen_windows(), (std::vector<std::string>{nusk(0)}));
     sh.set_monitors({PRIMARY});
     sync({"pos:1920,0", "pos:-1920,0"});
-    EXPECT_EQ(screen_windows(), (std::vector<std::string>{nusk(0)}));
-    EXPECT_EQ(sh.outer_rect(nusk(0))->x, 1920);
+    EXPECT_EQ(screen_windows(), std::vector<std::string>{});
     // Not even the primary monitor: nothing is made.
     sh.set_monitors({});
     sync({"pos:1920,0", "pos:0,0"});
-    EXPECT_EQ(screen_windows(), (std::vector<std::string>{nusk(0)}));
+    EXPECT_EQ(screen_windows(), std::vector<std::string>{});
+    sh.set_monitors({PRIMARY, RIGHT});
+    sync({"pos:1920,0"});
+    EXPECT_EQ(screen_windows(), (std::vector<std::string>{nusk(1)}));
+    EXPECT_EQ(sh.outer_rect(nusk(1))->x, 1920);
+}
+
+// What start-up installs: a change of the monitors applies the page's last
+// request again at once, without waiting for the page.
+TEST_F(Screens, AMonitorChangeRefitsOrRemovesTheScreenWindowsAtOnceInDesktopMode) {
+    shell::set_monitors_handler(windows::on_monitors_changed);
+    windows::DESKTOP_MODE.store(true);
+    sync({"pos:1920,0", "pos:-1920,0"}, {"pos:1920,0"});
+    ASSERT_EQ(screen_windows(), (std::vector<std::string>{nusk(0), nusk(1)}));
+    const auto gone = [&](const std::string& label) { return [&sh = sh, label] { return !sh.has_window(label); }; };
+
+    // The right monitor unplugged, the left one moved further left.
+    const Monitor moved{"", {-2560, 0, 2560, 1440}, {-2560, 0, 2560, 1400}, 1.0, false};
+    sh.set_monitors({PRIMARY, moved});
+    ASSERT_TRUE(sh.pump_until(gone(nusk(0))));
+    EXPECT_EQ(sh.emitted("screens-changed").size(), 1u);
+    // The left screen's key named the old position: its window goes too.
+    ASSERT_TRUE(sh.pump_until(gone(nusk(1))));
+
+    // Plugged back: the right screen has a transparent window on its whole monitor again.
+    sh.set_monitors({PRIMARY, LEFT, RIGHT});
+    ASSERT_TRUE(sh.pump_until([&] { return screen_windows().size() == 2; }));
+    for (const auto& label : screen_windows()) {
+        const auto outer = sh.outer_rect(label);
+        ASSERT_TRUE(outer);
+        const Rect want = outer->x == 1920 ? RIGHT.rect : LEFT.work_area;
+        EXPECT_EQ(std::tie(outer->x, outer->y, outer->width, outer->height), std::tie(want.x, want.y, want.width, want.height)) << label;
+    }
+    windows::DESKTOP_MODE.store(false);
+    shell::set_monitors_handler(nullptr);
 }
 
 TEST_F(Screens, ANewWindowJoinsARaisedBoard) {

@@ -10,6 +10,7 @@ import type { LoadSource } from "../core/data";
 import { useBus } from "../core/events";
 import { useHotkeys } from "../core/hotkeys";
 import { usePage } from "../core/page";
+import { usePageVisible } from "../core/visibility";
 import { FrameContext, useFrame, type FrameState } from "../core/frame/useFrame";
 import { FrameSlotsContext, useFrameSlots, type FrameSlots } from "../core/frame/slots";
 import { RootProvider, type RootApi } from "../core/root";
@@ -50,6 +51,7 @@ import {
   useZoneRelayout,
   zoneTargets,
   ZoneTints,
+  type MeasureFit,
 } from "../zones";
 import { zoneMaskOf } from "./zoneMask";
 import type { ZoneMask } from "../board/panels/PanelItem";
@@ -104,6 +106,8 @@ export interface AppRootState extends RootApi {
   zones: Panel[];
   /** The wallpaper's photograph laid over rolled zones, or none. */
   zoneMask: ZoneMask | null;
+  /** The page is on the screen (not in a window the host keeps hidden). */
+  visible: boolean;
 }
 
 /** Everything the root sets up, in its order; `AppRoot` provides and draws it. */
@@ -217,12 +221,23 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   useInputRegion(frame.transparent);
 
   // The zones over the real desktop: measured in every window that shows
-  // them, re-arranged and fed new icons by the main window.
+  // them over the desktop, re-arranged and fed new icons by the main window.
+  // A hidden window (a start with --hidden) measures and moves nothing: its
+  // board is not laid out where the user sees it.
   const zones = useMemo(() => zoneList(data, screens), [data, screens]);
   const patchPanel = useMemo(() => patchPanelAnywhere(setData), [setData]);
   const desktopMode = data.desktopMode === true;
-  useZoneMeasure(board.panels, desktopMode && page.view === null, patchPanel, frame.transparent);
-  useZoneRelayout(zones, desktopMode && !page.secondary, data.zonesAuto === true, patchPanel);
+  const visible = usePageVisible();
+  const thisScreen = screens.find((s) => s.key === frame.screenKey);
+  // The monitor a transparent board window covers: its own screen, else the
+  // primary one, where the host puts a window whose screen is not listed.
+  const fitScreen = thisScreen ?? screens.find((s) => s.primary);
+  const measureFit = useMemo<MeasureFit | null>(
+    () => (fitScreen === undefined ? null : { width: fitScreen.width, height: fitScreen.height }),
+    [fitScreen?.width, fitScreen?.height, fitScreen !== undefined],
+  );
+  useZoneMeasure(board.panels, desktopMode && page.view === null && frame.transparent && visible, patchPanel, measureFit);
+  useZoneRelayout(zones, desktopMode && !page.secondary && visible, data.zonesAuto === true, patchPanel);
   usePendingZone(editing.pendingZone, editing.clearPendingZone, zones, patchPanel);
   const zonesNow = useRef(zones);
   zonesNow.current = zones;
@@ -233,7 +248,6 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
     () => (frame.transparent ? board.panels : board.panels.filter((p) => p.kind !== "zone")),
     [frame.transparent, board.panels],
   );
-  const thisScreen = screens.find((s) => s.key === frame.screenKey);
   const screenPos = useMemo(
     () => (thisScreen ? { x: thisScreen.x, y: thisScreen.y } : null),
     [thisScreen?.x, thisScreen?.y, thisScreen !== undefined],
@@ -310,6 +324,7 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
     arrangeZone: arrangeZoneOf,
     zones,
     zoneMask,
+    visible,
   };
 }
 
@@ -452,7 +467,7 @@ export function AppRoot(props: AppRootProps) {
             ) : (
               <Frame />
             )}
-            {!api.page.secondary && <ZoneTints zones={root.zones} enabled={api.data.desktopMode === true} />}
+            {!api.page.secondary && <ZoneTints zones={root.zones} enabled={api.data.desktopMode === true && root.visible} />}
             {!api.page.secondary && (
               <StoreNotices
                 loadFailure={props.loadSource === "failed" ? (props.loadFailure ?? "") : undefined}

@@ -17,6 +17,43 @@ const layouts = [
 ];
 
 describe("zones in the composed window", () => {
+  it("measures, moves and tints nothing while the window is hidden, and starts when it is shown", async () => {
+    let state: DocumentVisibilityState = "hidden";
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockImplementation(() => state);
+    try {
+      const screenInfo = { key: "pos:0,0", device: "", name: "Écran 1", width: window.innerWidth, height: window.innerHeight, x: 0, y: 0, scale: 1, primary: true };
+      const zpx = { x: 40, y: 60, w: 300, h: 200, hh: 44 };
+      const zone = { id: "z", title: "Zone", kind: "zone", x: 1, y: 1, w: 6, h: 5, zmem: ["a"], ztint: 18, zpx };
+      const { fake, doc } = mountAppWindow(
+        { welcomed: true, boardOn: true, desktopMode: true, veilScreens: ["*"], zonesAuto: true, layouts: [{ id: "L", name: "Principale", panels: [zone] }], activeLayout: "L" },
+        {
+          ops: { "window.inner_position": { x: 0, y: 0 } },
+          commands: {
+            list_screens: [screenInfo],
+            set_desktop_mode: null,
+            sync_screens: null,
+            set_input_region: null,
+            set_tray_layouts: null,
+            sync_zone_tints: null,
+            desktop_icons: { icons: [{ name: "a", x: 0, y: 0 }], cell_w: 75, cell_h: 100, auto_arrange: false, snap_grid: false },
+          },
+        },
+      );
+      await waitFor(() => expect(fake.calls("list_screens")).toHaveLength(1));
+      await act(() => new Promise<void>((resolve) => setTimeout(resolve, 600)));
+      expect(doc().layouts).toEqual([{ id: "L", name: "Principale", panels: [zone] }]);
+      expect(fake.calls("desktop_icons")).toEqual([]);
+      expect(fake.calls("sync_zone_tints").every((c) => (c.args.specs as unknown[]).length === 0)).toBe(true);
+
+      state = "visible";
+      act(() => void document.dispatchEvent(new Event("visibilitychange")));
+      await waitFor(() => expect(doc().layouts[0].panels[0].zpx).not.toEqual(zpx));
+      await waitFor(() => expect((fake.calls("sync_zone_tints").at(-1)?.args.specs as unknown[]).length).toBe(1));
+    } finally {
+      visibility.mockRestore();
+    }
+  });
+
   it("creates a zone asked for a screen without a window in that screen's layout", async () => {
     const { net, doc } = mountAppWindow({ welcomed: true, boardOn: true, screen: "A", layouts, activeLayout: "L", screenLayout: { B: "S" } });
     await settle();

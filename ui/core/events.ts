@@ -21,6 +21,8 @@ export interface EventTable {
   "snooze-alert": { title: string; body: string; minutes: number };
   "new-zone": { name: string; types: unknown; screen?: string };
   "panel-ghost": { screen: string; ghost: unknown };
+  /** A monitor was plugged in, unplugged or moved (the host's). */
+  "screens-changed": unknown;
   /** This window was moved or resized (the shell's own event, sent to this window only). */
   "shell-window-geometry": unknown;
   /** Native file drags over this window (the shell's own event). */

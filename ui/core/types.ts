@@ -100,6 +100,8 @@ export interface Layout {
   name: string;
   panels: Panel[];
   look?: Look;
+  /** The screen key of the extra screen this layout was made for in desktop mode. */
+  forScreen?: string;
   [key: string]: unknown;
 }
 

@@ -39,17 +39,26 @@ export function GuidedTour({ onClose }: { onClose: () => void }) {
             <span key={i} className={i === step ? "on" : undefined} />
           ))}
         </div>
+        {/* Each button keeps its place from step to step: the way on stays
+            at the right end, « Fermer » on the last step, so that a user
+            clicking through never lands on « Précédent ». */}
         <div className="tour-btns">
-          <button type="button" ref={close} onClick={onClose}>
-            {last ? "Fermer" : "Passer la visite"}
-          </button>
+          {!last && (
+            <button type="button" onClick={onClose}>
+              Passer la visite
+            </button>
+          )}
           <span className="tour-gap" />
           {step > 0 && (
             <button type="button" onClick={() => setStep(step - 1)}>
               Précédent
             </button>
           )}
-          {!last && (
+          {last ? (
+            <button type="button" className="on" ref={close} onClick={onClose}>
+              Fermer
+            </button>
+          ) : (
             <button type="button" className="on" ref={next} onClick={() => setStep(step + 1)}>
               Suivant
             </button>

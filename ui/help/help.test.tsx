@@ -120,7 +120,9 @@ describe("the guided tour", () => {
     next();
     next();
     expect([title(), dot()]).toEqual(["Tu n'es jamais perdu", 3]);
-    expect(buttons()).toEqual(["Fermer", "Précédent"]);
+    // « Fermer » in the place of « Suivant », « Précédent » where it was.
+    expect(buttons()).toEqual(["Précédent", "Fermer"]);
+    expect(tour().querySelector(".tour-gap + button + button.on")?.textContent).toBe("Fermer");
     expect(document.activeElement?.textContent).toBe("Fermer");
     expect(localStorage.getItem("nusk-tour-done")).toBeNull();
     fireEvent.click(within(tour()).getByRole("button", { name: "Fermer" }));

@@ -112,6 +112,45 @@ describe("ensureScreenLayouts", () => {
     expect(ensureScreenLayouts(before, screens)).toBe(before);
   });
 
+  // What the tray's choice (or a rule's) leaves: the chosen layout active, no screen's entry.
+  const picked = (d: DataDocument, id: string): DataDocument => {
+    const { screenLayout: _gone, ...rest } = d;
+    return { ...rest, activeLayout: id } as DataDocument;
+  };
+
+  it("gives an extra screen back the layout made for it, however often its entry is lost", () => {
+    let d = ensureScreenLayouts(doc({ desktopMode: true, layouts, activeLayout: "b", extra: ["pos:-1920,0"] }), SCREENS);
+    const own = d.layouts[2];
+    expect(own).toMatchObject({ name: "Écran 1", panels: [], forScreen: "pos:-1920,0" });
+    // The user fills it: it stays the screen's own.
+    d = { ...d, layouts: d.layouts.map((l) => (l.id === own.id ? { ...l, panels: [{ id: "p" } as never] } : l)) };
+    for (const id of ["a", "b", own.id]) {
+      d = ensureScreenLayouts(picked(d, id), SCREENS);
+      expect(d.layouts.map((l) => l.id)).toEqual(["a", "b", own.id]);
+      expect(d.screenLayout).toEqual({ "pos:0,0": id, "pos:-1920,0": own.id });
+    }
+  });
+
+  it.each([
+    ["takes back and marks the empty layout named after the screen", [{ id: "e", name: "Écran 1", panels: [] }], "e"],
+    ["leaves a filled layout of that name to the user", [{ id: "e", name: "Écran 1", panels: [{ id: "p" }] }], null],
+    ["leaves a layout marked for another screen", [{ id: "e", name: "Écran 1", panels: [], forScreen: "pos:3,3" }], null],
+    ["leaves the layout the main screen shows", [{ id: "b", name: "Écran 1", panels: [] }], null],
+  ])("in a document from before the mark: %s", (_label, more, reused) => {
+    const before = doc({ desktopMode: true, layouts: [layouts[0], ...(more as never[])], activeLayout: "b", extra: ["pos:-1920,0"] });
+    if (!before.layouts.some((l) => l.id === "b")) before.layouts.push(layouts[1]);
+    const after = ensureScreenLayouts(before, SCREENS);
+    const id = after.screenLayout?.["pos:-1920,0"];
+    if (reused === null) {
+      expect(after.layouts).toHaveLength(before.layouts.length + 1);
+      expect(id).toBe(after.layouts.at(-1)?.id);
+    } else {
+      expect(after.layouts).toHaveLength(before.layouts.length);
+      expect(id).toBe(reused);
+      expect(after.layouts.find((l) => l.id === reused)?.forScreen).toBe("pos:-1920,0");
+    }
+  });
+
   it("changes nothing without any layout", () => {
     const before = doc({ desktopMode: true, extra: ["pos:-1920,0"] });
     before.layouts = [];

@@ -81,9 +81,14 @@ function layoutList(doc: DataDocument): Layout[] {
 }
 
 /**
- * In desktop mode, every extra screen without an existing layout gets a new
- * empty one named after the screen, and the main screen is mapped to the
- * layout it shows; the same document when there is nothing to do.
+ * In desktop mode, every extra screen without an existing layout gets one of
+ * its own, and the main screen is mapped to the layout it shows; the same
+ * document when there is nothing to do. A screen's own layout is made once,
+ * marked with the screen's key (`forScreen`), and given back to the screen
+ * whenever its entry is lost (a layout chosen from the tray or by a rule
+ * removes every entry): choosing layouts never piles up empty copies. A
+ * document from before the mark gets back the empty layout named after the
+ * screen that was made for it then.
  */
 export function ensureScreenLayouts(doc: DataDocument, screens: readonly ScreenInfo[]): DataDocument {
   const main = mainScreenKey(doc, screens);
@@ -96,10 +101,28 @@ export function ensureScreenLayouts(doc: DataDocument, screens: readonly ScreenI
   const base = layouts.find((l) => l.id === assigned[main]) ?? layouts.find((l) => l.id === doc.activeLayout) ?? layouts[0];
   if (base === undefined) return doc;
   assigned[main] = base.id;
-  const added: Layout[] = missing.map((key) => {
-    const layout: Layout = { id: newId(), name: screens.find((s) => s.key === key)?.name ?? "Écran", panels: [] };
+  const taken = new Set(Object.values(assigned));
+  const marked = new Map<string, string>();
+  const added: Layout[] = [];
+  for (const key of missing) {
+    const name = screens.find((s) => s.key === key)?.name ?? "Écran";
+    const own =
+      layouts.find((l) => l.forScreen === key) ??
+      layouts.find(
+        (l) => l.forScreen === undefined && l.name === name && Array.isArray(l.panels) && l.panels.length === 0 && !taken.has(l.id),
+      );
+    if (own !== undefined) {
+      if (own.forScreen !== key) marked.set(own.id, key);
+      assigned[key] = own.id;
+      taken.add(own.id);
+      continue;
+    }
+    const layout: Layout = { id: newId(), name, panels: [], forScreen: key };
+    added.push(layout);
     assigned[key] = layout.id;
-    return layout;
-  });
-  return { ...doc, layouts: [...(Array.isArray(doc.layouts) ? doc.layouts : []), ...added], screenLayout: assigned };
+  }
+  const kept = (Array.isArray(doc.layouts) ? doc.layouts : []).map((l) =>
+    isPlainObject(l) && marked.has(l.id as string) ? { ...l, forScreen: marked.get(l.id as string) } : l,
+  );
+  return { ...doc, layouts: [...kept, ...added], screenLayout: assigned };
 }

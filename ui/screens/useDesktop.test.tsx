@@ -46,7 +46,7 @@ describe("the push of desktop mode", () => {
     await waitFor(() => expect(fake.calls("sync_screens").at(-1)?.args).toEqual({ screens: [], veilScreens: [] }));
   });
 
-  it("gives the extra screen a new layout again after the tray's choice removed every screen's entry", async () => {
+  it("gives the extra screen a layout of its own after the tray's choice removed every screen's entry, made once for every choice", async () => {
     const layouts = [{ id: "a", name: "A", panels: [] }, { id: "b", name: "B", panels: [] }];
     const { fake, net, doc } = mountAppWindow(
       { desktopMode: true, extra: ["pos:1920,0"], layouts, activeLayout: "a", screenLayout: { "pos:0,0": "a", "pos:1920,0": "b" } },
@@ -61,6 +61,29 @@ describe("the push of desktop mode", () => {
     expect(added).toMatchObject({ name: "Écran 2", panels: [] });
     expect(doc().activeLayout).toBe("b");
     expect(doc().screenLayout).toEqual({ "pos:0,0": "b", "pos:1920,0": added.id });
+    // Two more choices from the tray: the screen gets back the same layout,
+    // and the tray goes on listing it once.
+    for (const id of ["a", "b"]) {
+      await act(() => net.endpoint("host").emit("layout-selected", id));
+      await waitFor(() => expect(doc().screenLayout).toEqual({ "pos:0,0": id, "pos:1920,0": added.id }));
+    }
+    expect(doc().layouts.map((l) => l.name)).toEqual(["A", "B", "Écran 2"]);
+    await waitFor(() =>
+      expect(fake.calls("set_tray_layouts").at(-1)?.args.items).toEqual([["a", "A"], ["b", "B"], [added.id, "Écran 2"]]),
+    );
+  });
+
+  it("lists the screens again when the host says the monitors changed, and asks for the screen windows again", async () => {
+    let listed = [PRIMARY, SIDE];
+    const { fake, net } = mountAppWindow(
+      { desktopMode: true, extra: ["pos:1920,0"], veilScreens: ["*"] },
+      { commands: { ...HOST, list_screens: () => listed } },
+    );
+    await waitFor(() => expect(fake.calls("sync_screens").at(-1)?.args).toEqual({ screens: ["pos:1920,0"], veilScreens: ["pos:0,0", "pos:1920,0"] }));
+    listed = [PRIMARY];
+    await act(() => net.endpoint("host").emit("screens-changed", null));
+    await waitFor(() => expect(fake.calls("sync_screens").at(-1)?.args).toEqual({ screens: ["pos:1920,0"], veilScreens: ["pos:0,0"] }));
+    expect(fake.calls("list_screens")).toHaveLength(2);
   });
 
   it("is never sent by a screen window, which still lists the screens", async () => {

@@ -86,19 +86,35 @@ describe("useZoneMeasure", () => {
     (el.querySelector(".phead") as HTMLElement).getBoundingClientRect = () => ({ height: 30 }) as DOMRect;
   }
 
-  it("measures after the delay and again when the transparency changes", async () => {
+  const fit = () => ({ width: window.innerWidth, height: window.innerHeight });
+
+  it("measures after the delay, again after a resize, and only what changed", async () => {
     mountZone();
     const patch = vi.fn();
-    const { rerender } = renderHook(({ transparent }) => useZoneMeasure([zonePanel()], true, patch, transparent), {
-      initialProps: { transparent: false },
-    });
+    renderHook(() => useZoneMeasure([zonePanel()], true, patch, fit()));
     await flush(zoneMeasureDelayMs - 10);
     expect(patch).not.toHaveBeenCalled();
     await flush(20);
     expect(patch).toHaveBeenCalledWith("z", { zpx: { x: 1011, y: 60, w: 200, h: 300, hh: 38 } });
 
     patch.mockClear();
-    rerender({ transparent: true });
+    window.dispatchEvent(new Event("resize"));
+    await flush(zoneMeasureDelayMs + 10);
+    expect(patch).toHaveBeenCalledTimes(1);
+  });
+
+  it("measures nothing while the window is not yet the size of its screen, nor without a screen", async () => {
+    mountZone();
+    const patch = vi.fn();
+    const { rerender } = renderHook(({ f }) => useZoneMeasure([zonePanel()], true, patch, f), {
+      initialProps: { f: { width: window.innerWidth + 896, height: window.innerHeight + 312 } as { width: number; height: number } | null },
+    });
+    await flush(1000);
+    rerender({ f: null });
+    await flush(1000);
+    expect(patch).not.toHaveBeenCalled();
+    // Placed on its screen: the next trigger measures.
+    rerender({ f: fit() });
     await flush(zoneMeasureDelayMs + 10);
     expect(patch).toHaveBeenCalledTimes(1);
   });

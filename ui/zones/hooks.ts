@@ -25,30 +25,51 @@ function measureKey(panels: readonly Panel[]): string {
   );
 }
 
+/** The size, in physical pixels, that the window has once it is placed on its screen. */
+export interface MeasureFit {
+  width: number;
+  height: number;
+}
+
+/** Whether the page's viewport has the size `fit` asks for. */
+function fitted(fit: MeasureFit, dpr: number): boolean {
+  return Math.round(window.innerWidth * dpr) === fit.width && Math.round(window.innerHeight * dpr) === fit.height;
+}
+
 /**
  * Measures this window's zone panels `zoneMeasureDelayMs` after the last
- * trigger (enabling, a change of the zones' grid places, a window resize, a
- * change of the page's transparency) and patches each `zpx` that differs.
+ * trigger (enabling, a change of the zones' grid places, a window resize) and
+ * patches each `zpx` that differs. A window on its way to its screen (still
+ * the size of an ordinary window at start, or the window manager's own
+ * placement) lays the board out at another size: nothing is measured until
+ * its viewport has the size of `fit`, its screen; without a screen, nothing.
  */
-export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch: PatchPanel, transparent: boolean): void {
+export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch: PatchPanel, fit: MeasureFit | null): void {
   const key = measureKey(panels);
   const panelsNow = useRef(panels);
   panelsNow.current = panels;
   const patchNow = useRef(patch);
   patchNow.current = patch;
+  const fitKey = fit === null ? "" : `${fit.width}x${fit.height}`;
+  const fitNow = useRef(fit);
+  fitNow.current = fit;
   useEffect(() => {
-    if (!enabled) return;
+    if (!enabled || fitKey === "") return;
     let timer: ReturnType<typeof setTimeout> | undefined;
     let gone = false;
     const measure = async () => {
+      const dpr = typeof window.devicePixelRatio === "number" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+      const target = fitNow.current;
+      if (target === null || !fitted(target, dpr)) return;
+      // The header's height follows the font once it is loaded.
+      await document.fonts?.ready;
       let inner: { x: number; y: number };
       try {
         inner = await shellOp<{ x: number; y: number }>("window", "inner_position");
       } catch {
         return;
       }
-      if (gone || inner === null || typeof inner !== "object") return;
-      const dpr = typeof window.devicePixelRatio === "number" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+      if (gone || inner === null || typeof inner !== "object" || !fitted(target, dpr)) return;
       for (const p of panelsNow.current) {
         if (p.kind !== "zone") continue;
         const el = document.querySelector(`.panel[data-panel="${CSS.escape(p.id)}"]`);
@@ -78,7 +99,7 @@ export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch
       if (timer !== undefined) clearTimeout(timer);
       window.removeEventListener("resize", trigger);
     };
-  }, [enabled, key, transparent]);
+  }, [enabled, key, fitKey]);
 }
 
 function relayoutKey(zones: readonly Panel[]): string {

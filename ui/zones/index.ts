@@ -19,7 +19,15 @@ export {
   type ZoneRule,
   type ZoneTarget,
 } from "./arrange";
-export { usePendingZone, useZoneMeasure, useZoneRelayout, autoArrangePollMs, zoneMeasureDelayMs, zoneRelayoutDelayMs } from "./hooks";
+export {
+  usePendingZone,
+  useZoneMeasure,
+  useZoneRelayout,
+  autoArrangePollMs,
+  zoneMeasureDelayMs,
+  zoneRelayoutDelayMs,
+  type MeasureFit,
+} from "./hooks";
 export { patchPanelAnywhere, withPanelPatched } from "./patch";
 export { useZoneTints, zoneTintList, ZoneTints } from "./tints";
 export {

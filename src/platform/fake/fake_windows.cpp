@@ -1,6 +1,7 @@
 // The fake shell's windows: their state and geometry on virtual monitors, and
 // the events they report through the window event handler.
 #include "fake_shell.h"
+#include "../monitors_changed.h"
 
 #include <algorithm>
 
@@ -332,8 +333,11 @@ std::optional<Monitor> FakeShell::current_monitor(const std::string& label) cons
 }
 
 void FakeShell::set_monitors(std::vector<Monitor> m) {
-    std::lock_guard<std::mutex> g(lock_);
-    monitors_ = std::move(m);
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        monitors_ = std::move(m);
+    }
+    monitors_changed(*this);
 }
 
 void FakeShell::set_frame(int top, int side) {

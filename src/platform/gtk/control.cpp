@@ -20,6 +20,7 @@
 //                  "right" or "middle"; up: the release, the default)
 //   tray.choose    {id?, item} -> null: the menu item of that id is chosen
 #include "gtk_shell_impl.h"
+#include "../monitors_changed.h"
 
 #include "../../base/control_registry.h"
 
@@ -235,8 +236,12 @@ void GtkShell::register_control_handlers() {
             if (!args["monitors"].is_array()) throw control::Error("monitors: a list or null expected");
             fixture = monitors_arg(args);
         }
-        std::lock_guard<std::mutex> lk(monitors_m_);
-        monitor_fixture_ = std::move(fixture);
+        {
+            std::lock_guard<std::mutex> lk(monitors_m_);
+            monitor_fixture_ = std::move(fixture);
+        }
+        // As a plug or an unplug of the real monitors is told.
+        run_on_main([this] { monitors_changed(*this); });
         return nullptr;
     });
     control::register_handler("hotkeys.list", [this](const json&) -> json { return registered_hotkeys(); });

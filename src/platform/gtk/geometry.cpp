@@ -179,6 +179,15 @@ WindowFlags GtkShell::window_flags(const std::string& label) const {
 }
 
 void GtkShell::set_theme_variant(const std::string& label, bool dark) {
+    // The pop-ups GTK draws for the pages (the list of a <select>, the
+    // native menus, the message boxes) in the same variant: a light list
+    // over a dark page is what the page's color-scheme cannot reach. Every
+    // window has the palette's variant, so the setting is the process's.
+    if (GtkSettings* gs = gtk_settings_get_default()) {
+        gboolean now = FALSE;
+        g_object_get(gs, "gtk-application-prefer-dark-theme", &now, nullptr);
+        if ((now != FALSE) != dark) g_object_set(gs, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+    }
     Win* w = find(label);
     if (!w) return;
     // The window's _GTK_THEME_VARIANT, read by window managers that draw the

@@ -2,6 +2,7 @@
 // configuration, running the loop until exit() and, on a restart, starting
 // the program again.
 #include "gtk_shell_impl.h"
+#include "../monitors_changed.h"
 
 #include "../../base/os_error.h"
 #include "../../base/xdg.h"
@@ -126,6 +127,11 @@ std::optional<std::string> GtkShell::build(const AppConfig& config) {
     } else {
         dm = webkit_website_data_manager_new_ephemeral();
     }
+    // A monitor plugged in, unplugged or moved (RandR): the handler refits
+    // the board windows and tells the pages.
+    g_signal_connect(gdk_screen_get_default(), "monitors-changed", G_CALLBACK(+[](GdkScreen*, gpointer d) {
+                         monitors_changed(*static_cast<GtkShell*>(d));
+                     }), this);
     ctx_ = webkit_web_context_new_with_website_data_manager(dm);
     g_object_unref(dm);
     webkit_web_context_set_cache_model(ctx_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -83,6 +83,10 @@ struct Win {
     // geometry read back is the one asked for until the next configure event.
     bool geometry_pending = false;
     std::optional<std::pair<int, int>> asked_size;  // last client size asked for, logical
+    // Shown again after a hide, or first shown after a move asked while
+    // hidden: at the map the window is put back at `asked` if the window
+    // manager placed it elsewhere.
+    bool place_at_map = false;
     bool shadow = true;                        // a flag only: X11 draws no shadow
     bool minimized = false;
     bool keep_above = false, keep_below = false;   // as last asked (GTK has no getter)
@@ -117,6 +121,8 @@ public:
     void release_engine();
     // Lowers every tint window kept below to the bottom of the below band. [main thread]
     void keep_tints_under_boards();
+    // At the map of a window shown again: back to the position asked for. [main thread]
+    void place_mapped(Win* w);
     void exit(int code) override;
     void restart() override;
     void run_on_main(std::function<void()> fn) override;

@@ -189,12 +189,47 @@ std::vector<std::string> GtkShell::window_labels() const {
     return order_;
 }
 
+// GTK forgets where a window was when it is hidden: shown again, it is
+// placed anew by the window manager (centred, or where its placement puts
+// it), and a move asked for while hidden is only a hint, which a window
+// manager may ignore (openbox does for the screen's origin). So the
+// position is asked again before the window is mapped and, if the window
+// manager put it elsewhere, once more as soon as it is mapped.
 void GtkShell::show_window(const std::string& label) {
-    if (Win* w = find(label)) gtk_widget_show(GTK_WIDGET(w->window));
+    Win* w = find(label);
+    if (!w) return;
+    GtkWidget* widget = GTK_WIDGET(w->window);
+    if (!gtk_widget_get_visible(widget) && w->asked) {
+        gtk_window_move(w->window, w->asked->first, w->asked->second);
+        w->place_at_map = true;
+    }
+    gtk_widget_show(widget);
 }
 
+// Keeps the frame's place as the position to come back to.
 void GtkShell::hide_window(const std::string& label) {
-    if (Win* w = find(label)) gtk_widget_hide(GTK_WIDGET(w->window));
+    Win* w = find(label);
+    if (!w) return;
+    GtkWidget* widget = GTK_WIDGET(w->window);
+    GdkWindow* gw = gtk_widget_get_window(widget);
+    if (gw && gtk_widget_get_mapped(widget) && w->have_geometry && !w->geometry_pending) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gw, &frame);
+        w->asked = {frame.x, frame.y};
+    }
+    gtk_widget_hide(widget);
+}
+
+void GtkShell::place_mapped(Win* w) {
+    if (!w->place_at_map) return;
+    w->place_at_map = false;
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w->window));
+    if (!gw || !w->asked) return;
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gw, &frame);
+    if (frame.x == w->asked->first && frame.y == w->asked->second) return;
+    w->geometry_pending = true;
+    gtk_window_move(w->window, w->asked->first, w->asked->second);
 }
 
 void GtkShell::focus_window(const std::string& label) {
@@ -264,6 +299,7 @@ Win* GtkShell::find(const std::string& label) const {
 gboolean GtkShell::on_state_changed(GtkWidget*, GdkEvent* ev, gpointer data) {
     auto* w = static_cast<Win*>(data);
     if (ev && ev->type == GDK_MAP) {
+        w->shell->place_mapped(w);
         // A window manager reads an input shape set before it took the
         // window only as a change: given again, it reaches the frame too.
         if (w->ignore_cursor || !w->region.empty()) w->shell->apply_input_shape(w);

@@ -84,7 +84,9 @@ export function Corner() {
         <button
           type="button"
           className="chrome-btn"
-          title="Afficher / masquer les barres"
+          // No tooltip while the menu is open: it would be drawn over the
+          // menu's last entry, right above the button.
+          title={frame.cornerOpen ? undefined : "Afficher / masquer les barres"}
           aria-label="Afficher ou masquer les barres"
           aria-expanded={frame.cornerOpen}
           onClick={() => frame.setCornerOpen(!frame.cornerOpen)}

@@ -337,8 +337,12 @@ describe("the top bar", () => {
 describe("the corner", () => {
   it("opens a menu whose checks follow the document, and closes it when the pointer leaves", async () => {
     const { q, doc } = mount({ hideTop: true });
-    fireEvent.click(screen.getByLabelText("Afficher ou masquer les barres"));
+    const button = screen.getByLabelText("Afficher ou masquer les barres");
+    expect(button.getAttribute("title")).toBe("Afficher / masquer les barres");
+    fireEvent.click(button);
     const menu = screen.getByRole("menu", { name: "Barres et affichage" });
+    // Its tooltip would cover the menu's last entry, « Personnaliser ».
+    expect(button.hasAttribute("title")).toBe(false);
     const items = within(menu).getAllByRole("menuitemcheckbox");
     expect(items.map((i) => [i.textContent, i.getAttribute("aria-checked")])).toEqual([
       [" Barre latérale Ctrl+B", "true"],
@@ -351,6 +355,7 @@ describe("the corner", () => {
     expect(q(".bar")?.className).toBe("bar");
     fireEvent.mouseLeave(menu);
     expect(screen.queryByRole("menu", { name: "Barres et affichage" })).toBeNull();
+    expect(button.getAttribute("title")).toBe("Afficher / masquer les barres");
   });
 
   it("hides its button when the document says so", () => {
