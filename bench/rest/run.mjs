@@ -2,7 +2,7 @@
 // in a fresh program (its own HOME and XDG folders, the document written
 // before the start, no automation), settles, then the CPU time and wake-ups
 // (context switches of every thread) of the program and its web processes are
-// counted over a window (8 s then 40 s by default). The boards run in turns,
+// counted over a window (15 s then 40 s by default). The boards run in turns,
 // one after the other, round after round, each beside the anchors of the same
 // round:
 //  - "complet": one compartment of every content kind (a desktop zone aside,
@@ -22,8 +22,9 @@
 //    xcompmgr running, started for these two and ended after.
 // The report prints each board's share of a core (program and web processes
 // apart), wake-ups a second, then the rows of the figures table.
-// Options: --seconds S (40), --settle S (8), --rounds N (1), --boards a,b,…
-// (the default: every board above), --exe PATH.
+// Options: --seconds S (40), --settle S (15), --rounds N (1), --boards a,b,…
+// (the default: every board above), --exe PATH; --print-doc BOARD prints the
+// document of one of the program's boards and ends (to profile it by hand).
 import { spawn, spawnSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createConnection } from "node:net";
@@ -37,19 +38,16 @@ const ROOT = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const { values: opts } = parseArgs({
   options: {
     seconds: { type: "string", default: "40" },
-    settle: { type: "string", default: "8" },
+    settle: { type: "string", default: "15" },
     rounds: { type: "string", default: "1" },
     boards: { type: "string" },
+    "print-doc": { type: "string" },
     exe: { type: "string", default: join(process.env.OMBRELUNE_BUILD_DIR ?? join(ROOT, "build"), "ombrelune") },
   },
 });
 const WINDOW_MS = Number(opts.seconds) * 1000;
 const SETTLE_MS = Number(opts.settle) * 1000;
 const ROUNDS = Number(opts.rounds);
-if (!process.env.DISPLAY) {
-  console.error("pas d'écran : lance bench/rest/run.sh (Xvfb et bus de session)");
-  process.exit(2);
-}
 if (!existsSync(opts.exe)) {
   console.error(`pas d'exécutable : ${opts.exe}`);
   process.exit(2);
@@ -158,6 +156,19 @@ const anchorBoards = {
   },
   "page nue transparente": { mode: "idle", env: { ANCHOR_SIZE: `${SCREEN.w}x${SCREEN.h}`, ANCHOR_TRANSPARENT: "1" }, desktop: true },
 };
+if (opts["print-doc"] !== undefined) {
+  const board = programBoards[opts["print-doc"]];
+  if (!board) {
+    console.error(`tableau inconnu : ${opts["print-doc"]}`);
+    process.exit(2);
+  }
+  console.log(JSON.stringify(board.doc));
+  process.exit(0);
+}
+if (!process.env.DISPLAY) {
+  console.error("pas d'écran : lance bench/rest/run.sh (Xvfb et bus de session)");
+  process.exit(2);
+}
 const ALL = [...Object.keys(programBoards), ...Object.keys(anchorBoards)];
 const chosen = opts.boards ? opts.boards.split(",").map((s) => s.trim()) : ALL;
 for (const name of chosen)
