@@ -10,19 +10,31 @@ import { clipLine } from "./quickActions";
 import "./services.css";
 
 export const clipboardPollMs = 1500;
+
+function sameTexts(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((t, i) => t === b[i]);
+}
 const COPIED_MS = 1200;
 
 export function ClipboardWidget() {
   const [entries, setEntries] = useState<string[]>([]);
   const [copied, setCopied] = useState<number | null>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const shownList = useRef<readonly string[]>([]);
 
   useEffect(() => {
     let live = true;
+    // An answer equal to the list shown draws nothing: no render at all
+    // (setting an equal state can still render once).
+    const show = (list: string[]) => {
+      if (sameTexts(shownList.current, list)) return;
+      shownList.current = list;
+      setEntries(list);
+    };
     const stop = startVisibleTick(() => {
       command("clipboard_history").then(
-        (list) => live && setEntries(Array.isArray(list) ? list.filter((t): t is string => typeof t === "string") : []),
-        () => live && setEntries([]),
+        (list) => live && show(Array.isArray(list) ? list.filter((t): t is string => typeof t === "string") : []),
+        () => live && show([]),
       );
     }, clipboardPollMs);
     return () => {
@@ -34,6 +46,7 @@ export function ClipboardWidget() {
 
   const clear = () => {
     quietly(command("clipboard_clear"));
+    shownList.current = [];
     setEntries([]);
   };
 

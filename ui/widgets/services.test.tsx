@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { Profiler } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell } from "../core/testing/fakeShell";
 import { ClipboardWidget, clipboardPollMs } from "./ClipboardWidget";
@@ -46,6 +47,26 @@ describe("clipboard widget", () => {
     fake.shell.invoke = async () => Promise.reject("panne");
     await act(async () => void vi.advanceTimersByTime(clipboardPollMs));
     expect(view.container.querySelectorAll(".clip-item")).toHaveLength(0);
+  });
+
+  it("draws nothing again while the history stays the same", async () => {
+    vi.useFakeTimers();
+    let list = ["a", "b"];
+    installFakeShell({ commands: { clipboard_history: () => [...list] } });
+    const commits = vi.fn();
+    const view = render(
+      <Profiler id="clip" onRender={commits}>
+        <ClipboardWidget />
+      </Profiler>,
+    );
+    await flush();
+    const drawn = commits.mock.calls.length;
+    await act(async () => void vi.advanceTimersByTime(clipboardPollMs * 4));
+    expect(commits.mock.calls.length).toBe(drawn);
+    list = ["c", "a", "b"];
+    await act(async () => void vi.advanceTimersByTime(clipboardPollMs));
+    expect(commits.mock.calls.length).toBe(drawn + 1);
+    expect(view.container.querySelectorAll(".clip-item")).toHaveLength(3);
   });
 
   it.each<[string, string]>([
