@@ -27,12 +27,12 @@
 // document of one of the program's boards and ends (to profile it by hand).
 import { spawn, spawnSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createConnection } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { median, ratio, runAnchor, runEnv, treeUsage } from "../anchor/anchor.mjs";
+import { boardDocument, control } from "../../tests/e2e/harness.mjs";
 
 const ROOT = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const { values: opts } = parseArgs({
@@ -104,18 +104,10 @@ function panel(kind, i, size = SIZE) {
     ...KINDS[kind],
   };
 }
+/** The board document of the end-to-end tests with six tiles for the tiles compartment. */
 function doc(panels, extra = {}) {
-  return {
-    v: 2,
-    groups: ["Général"],
-    tiles: Array.from({ length: 6 }, (_, i) => ({ id: `t${i}`, name: `Tuile ${i}`, target: `/usr/bin/true-${i}`, group: "Général", kind: "file" })),
-    workspaces: [],
-    boardOn: true,
-    welcomed: true,
-    activeLayout: "L",
-    layouts: [{ id: "L", name: "Principale", panels }],
-    ...extra,
-  };
+  const tiles = Array.from({ length: 6 }, (_, i) => ({ id: `t${i}`, name: `Tuile ${i}`, target: `/usr/bin/true-${i}`, group: "Général", kind: "file" }));
+  return boardDocument(panels, { v: 2, tiles, ...extra });
 }
 // A session playing one track (the simulated media session, over the control channel).
 const PLAYING = {
@@ -224,24 +216,6 @@ async function watch(pid) {
   const u = between(a, treeUsage(pid), pid);
   const pct = (ms) => (100 * ms) / WINDOW_MS;
   return { cpu: pct(u.program + u.web), program: pct(u.program), web: pct(u.web), wakeups: (u.switches * 1000) / WINDOW_MS };
-}
-
-/** One request on the program's control channel; resolves to its result. */
-function control(socket, cmd, args) {
-  return new Promise((res, rej) => {
-    const c = createConnection(socket);
-    let got = "";
-    c.on("error", rej);
-    c.on("data", (d) => {
-      got += d;
-      const end = got.indexOf("\n");
-      if (end < 0) return;
-      c.end();
-      const answer = JSON.parse(got.slice(0, end));
-      answer.ok ? res(answer.result) : rej(new Error(`${cmd}: ${answer.error}`));
-    });
-    c.write(JSON.stringify({ id: 1, cmd, args }) + "\n");
-  });
 }
 
 async function programRound(name, dir) {
