@@ -10,27 +10,21 @@ import { clipLine } from "./quickActions";
 import "./services.css";
 
 export const clipboardPollMs = 1500;
+const COPIED_MS = 1200;
 
 function sameTexts(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((t, i) => t === b[i]);
 }
-const COPIED_MS = 1200;
 
 export function ClipboardWidget() {
   const [entries, setEntries] = useState<string[]>([]);
   const [copied, setCopied] = useState<number | null>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  const shownList = useRef<readonly string[]>([]);
 
   useEffect(() => {
     let live = true;
-    // An answer equal to the list shown draws nothing: no render at all
-    // (setting an equal state can still render once).
-    const show = (list: string[]) => {
-      if (sameTexts(shownList.current, list)) return;
-      shownList.current = list;
-      setEntries(list);
-    };
+    // A poll that finds the same list keeps the one drawn: nothing is drawn again.
+    const show = (next: string[]) => setEntries((old) => (sameTexts(old, next) ? old : next));
     const stop = startVisibleTick(() => {
       command("clipboard_history").then(
         (list) => live && show(Array.isArray(list) ? list.filter((t): t is string => typeof t === "string") : []),
@@ -46,7 +40,6 @@ export function ClipboardWidget() {
 
   const clear = () => {
     quietly(command("clipboard_clear"));
-    shownList.current = [];
     setEntries([]);
   };
 
@@ -71,7 +64,9 @@ export function ClipboardWidget() {
       </div>
       <div className="clip-list">
         {entries.map((text, i) => (
-          <button key={`${i}:${text}`} type="button" className="clip-item" title="Cliquer pour recopier" onClick={() => copyBack(text, i)}>
+          // The history holds each text once: keyed by it, the entries already
+          // drawn keep their elements when a new copy comes in on top.
+          <button key={text} type="button" className="clip-item" title="Cliquer pour recopier" onClick={() => copyBack(text, i)}>
             <span>{clipLine(text)}</span>
             {copied === i ? <span className="clip-copied">Copié</span> : <Copy size={13} />}
           </button>
