@@ -2,7 +2,8 @@
 // in a fresh program (its own HOME and XDG folders, the document written
 // before the start, no automation), settles, then the CPU time and wake-ups
 // (context switches of every thread) of the program and its web processes are
-// counted over a window (15 s then 40 s by default). The boards run in turns,
+// counted over a window (15 s after its web process started, then 40 s by
+// default). The boards run in turns,
 // one after the other, round after round, each beside the anchors of the same
 // round:
 //  - "complet": one compartment of every content kind (a desktop zone aside,
@@ -209,7 +210,22 @@ function between(a, b, root) {
   }
   return out;
 }
+/** Whether the tree below `pid` has its web process yet (on a loaded machine it can come 20 s after the start). */
+function hasWebProcess(pid) {
+  for (const p of treeUsage(pid).keys()) {
+    if (p === pid) continue;
+    try {
+      if (readFileSync(`/proc/${p}/comm`, "utf8").startsWith("WebKitWebProces")) return true;
+    } catch {
+      // gone
+    }
+  }
+  return false;
+}
 async function watch(pid) {
+  // The settle starts once the web process runs: a process born inside the
+  // window would not be counted at all.
+  for (let i = 0; i < 600 && !hasWebProcess(pid); i++) await sleep(100);
   await sleep(SETTLE_MS);
   const a = treeUsage(pid);
   await sleep(WINDOW_MS);
@@ -249,7 +265,7 @@ async function anchorRound(name, dir) {
   let result;
   await runAnchor(board.mode, board.count?.() ?? 0, {
     env: runEnv(dir, board.env),
-    timeoutMs: SETTLE_MS + WINDOW_MS + 30000,
+    timeoutMs: SETTLE_MS + WINDOW_MS + 90000,
     onStart: (child) => {
       result = watch(child.pid).finally(() => child.kill("SIGTERM"));
     },
