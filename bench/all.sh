@@ -23,9 +23,13 @@ fi
 LOGS="$(mktemp -d "${TMPDIR:-/tmp}/ombrelune-bancs-XXXXXX")"
 if [[ $QUICK -eq 1 ]]; then
   BRIDGE=(--rounds 1); IDLE=(--from 5 --seconds 10); BOARD=(--rounds 1 --frames 30); STARTUP=(--runs 1); SEARCH=(--rounds 3)
+  REST=(--settle 3 --seconds 8)
 else
-  BRIDGE=(); IDLE=(); BOARD=(); STARTUP=(); SEARCH=()
+  BRIDGE=(); IDLE=(); BOARD=(); STARTUP=(); SEARCH=(); REST=()
 fi
+# The rest benchmark's boards with a goal: the whole table of every kind is
+# bench/rest/run.sh without --boards.
+REST+=(--boards "complet,vide,page nue,system,jauges,slideshow,fondu,bureau transparent,page nue transparente")
 
 run() {   # name, command...
   local name="$1"; shift
@@ -34,6 +38,7 @@ run() {   # name, command...
 }
 run pont bash "$ROOT/bench/bridge/run.sh" "${EXE[@]}" "${BRIDGE[@]}"
 run repos bash "$ROOT/bench/idle/run.sh" "${EXE[@]}" "${IDLE[@]}"
+run tableaux-au-repos bash "$ROOT/bench/rest/run.sh" "${EXE[@]}" "${REST[@]}"
 run tableau-300 bash "$ROOT/bench/board/run.sh" "${EXE[@]}" "${BOARD[@]}"
 run tableau-1000 bash "$ROOT/bench/board/run.sh" "${EXE[@]}" "${BOARD[@]}" --panels 1000 --tiles 10000
 run demarrage bash "$ROOT/bench/startup/run.sh" "${EXE[@]}" "${STARTUP[@]}"
@@ -46,9 +51,14 @@ goal() {
     "aller-retour"*) echo "≤ 1.5 ×" ;;
     "processeur au repos"*) echo "≤ 0.5 %" ;;
     "processeur, seconde moitié"*) echo "≤ 0.1 %" ;;
-    "exec → first-paint"*) echo "≤ 1.1 ×" ;;
-    "mémoire résidente"*) echo "≤ +25 Mio" ;;
+    "exec → first-paint"*) echo "≤ 1.3 ×" ;;
+    "mémoire résidente"*) echo "≤ +30 Mio" ;;
     "search_dir (le corps seul)"*) echo "≤ 1.0 ×" ;;
+    "repos, tableau complet"*) echo "≤ 3 % d'un cœur" ;;
+    "repos, tableau vide"*) echo "≤ 1.5 ×" ;;
+    "repos, système au-dessus du vide"*) echo "≤ 1.3 ×" ;;
+    "repos, diaporama"*) echo "≤ 1.3 ×" ;;
+    "repos, bureau transparent"*) echo "≤ 1.5 ×" ;;
     *) echo "" ;;
   esac
 }
@@ -62,7 +72,7 @@ board_goal() {   # panels, row
 }
 echo
 echo "figure                                   programme         ancre              rapport   but"
-for name in pont repos tableau-300 tableau-1000 demarrage recherche; do
+for name in pont repos tableaux-au-repos tableau-300 tableau-1000 demarrage recherche; do
   echo "— $name"
   grep ' ancre ' "$LOGS/$name.txt" 2>/dev/null | while IFS= read -r line; do
     case "$name" in

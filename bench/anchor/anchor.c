@@ -15,6 +15,17 @@
  *   anchor idle         a bare page that stays open (start-up trace and idle
  *                       CPU); writes "<ms since process start> first-paint"
  *                       to the file named by ANCHOR_TRACE when given
+ *   anchor gauges N     N gauges of a system compartment (7 px tracks, the
+ *                       fill's .5 s width transition), every fill changed
+ *                       every 2 s; stays open
+ *   anchor fade S       the pictures named by ANCHOR_PICTURES (paths joined
+ *                       by ':') cross-fading over 1.1 s, one every S seconds,
+ *                       in a box of ANCHOR_BOX (WxH, default 400x300) px, as
+ *                       a slideshow compartment does; stays open
+ *
+ * Environment: ANCHOR_SIZE=WxH, the window's size (1280x800); ANCHOR_TRANSPARENT=1,
+ * a transparent window and page as the program's desktop boards (RGBA
+ * visual, cleared to alpha 0 at every draw, no page background).
  *
  * Build: cc -O2 anchor.c $(pkg-config --cflags --libs webkit2gtk-4.1) */
 #include <errno.h>
@@ -166,8 +177,52 @@ static const char* SCRIPT_BOX =
     " requestAnimationFrame(step); };"
     "requestAnimationFrame(() => requestAnimationFrame(step));";
 
+/* The system compartment's gauges: a track of 7 px with a 1 px border and a
+ * 3 px radius, its fill as wide as the figure with a .5 s width transition,
+ * each fill set anew every 2 s (the compartment's poll). */
+static const char* SCRIPT_GAUGES =
+    "const st = document.createElement('style');"
+    "st.textContent = '.g{width:300px;margin:8px 12px}.t{height:7px;border-radius:3px;background:#2a3042;"
+    "border:1px solid #3a4258;overflow:hidden}.t>div{height:100%;background:#4c6ef5;transition:width .5s ease}';"
+    "document.head.appendChild(st);"
+    "const fills = []; for (let i = 0; i < __N; i++) { const g = document.createElement('div'); g.className = 'g';"
+    " g.innerHTML = '<div class=t><div></div></div>'; document.body.appendChild(g); fills.push(g.firstChild.firstChild); }"
+    "const set = () => { for (const f of fills) f.style.width = (5 + Math.random() * 90).toFixed(1) + '%'; };"
+    "set(); setInterval(set, 2000);"
+    "requestAnimationFrame(() => requestAnimationFrame(() => post('painted')));";
+
+/* The slideshow's cross-fade: the previous picture fades out and the next
+ * one in over 1.1 s (ease, both), every __N seconds; __PICS are the files. */
+static const char* SCRIPT_FADE =
+    "const st = document.createElement('style');"
+    "st.textContent = '#f{position:absolute;left:12px;top:12px;width:' + __BOX[0] + 'px;height:' + __BOX[1] + 'px;"
+    "overflow:hidden;border-radius:14px}.i{position:absolute;inset:0;width:100%;height:100%;object-fit:cover}"
+    ".i.in{animation:slin 1.1s ease both}.i.out{animation:slout 1.1s ease both}"
+    "@keyframes slin{from{opacity:0}to{opacity:1}}@keyframes slout{from{opacity:1}to{opacity:0}}';"
+    "document.head.appendChild(st);"
+    "const f = document.createElement('div'); f.id = 'f'; document.body.appendChild(f);"
+    "let cur = 0;"
+    "const img = (i, cls) => { const e = document.createElement('img'); e.className = 'i ' + cls;"
+    " e.src = 'file://' + encodeURI(__PICS[i]); return e; };"
+    "f.appendChild(img(0, 'in'));"
+    "if (__PICS.length > 1) setInterval(() => { const prev = cur; cur = (cur + 1) % __PICS.length;"
+    " f.replaceChildren(img(prev, 'out'), img(cur, 'in')); }, __N * 1000);"
+    "requestAnimationFrame(() => requestAnimationFrame(() => post('painted')));";
+
 static const char* SCRIPT_IDLE =
     "requestAnimationFrame(() => requestAnimationFrame(() => post('painted')));";
+
+/* A transparent window's background: cleared to alpha 0 before the view draws. */
+static gboolean clear_draw(GtkWidget* w, cairo_t* cr, gpointer d) {
+    (void)w;
+    (void)d;
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
+}
 
 int main(int argc, char** argv) {
     start_ms = process_start_ms();
@@ -180,6 +235,8 @@ int main(int argc, char** argv) {
     else if (strcmp(mode, "event") == 0) script = SCRIPT_EVENT;
     else if (strcmp(mode, "box") == 0) script = SCRIPT_BOX;
     else if (strcmp(mode, "idle") == 0) script = SCRIPT_IDLE;
+    else if (strcmp(mode, "gauges") == 0) script = SCRIPT_GAUGES;
+    else if (strcmp(mode, "fade") == 0) script = SCRIPT_FADE;
     else {
         fprintf(stderr, "anchor: unknown mode %s\n", mode);
         return 2;
@@ -196,17 +253,52 @@ int main(int argc, char** argv) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
+    int width = 1280, height = 800;
+    const char* size = g_getenv("ANCHOR_SIZE");
+    if (size) sscanf(size, "%dx%d", &width, &height);
+    const gboolean transparent = g_strcmp0(g_getenv("ANCHOR_TRANSPARENT"), "1") == 0;
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(win), 1280, 800);
+    gtk_window_set_default_size(GTK_WINDOW(win), width, height);
+    if (transparent) {
+        GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win));
+        if (rgba) gtk_widget_set_visual(win, rgba);
+        gtk_widget_set_app_paintable(win, TRUE);
+        g_signal_connect(win, "draw", G_CALLBACK(clear_draw), NULL);
+        GdkRGBA clear = {0, 0, 0, 0};
+        webkit_web_view_set_background_color(view, &clear);
+    }
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
     g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), NULL);
 
+    /* The fade's pictures and box, as script constants. */
+    GString* extra = g_string_new("");
+    if (strcmp(mode, "fade") == 0) {
+        int bw = 400, bh = 300;
+        const char* box = g_getenv("ANCHOR_BOX");
+        if (box) sscanf(box, "%dx%d", &bw, &bh);
+        g_string_append_printf(extra, "const __BOX = [%d, %d]; const __PICS = ", bw, bh);
+        gchar** pics = g_strsplit(g_getenv("ANCHOR_PICTURES") ? g_getenv("ANCHOR_PICTURES") : "", ":", -1);
+        JSCContext* js = jsc_context_new();
+        GPtrArray* list = g_ptr_array_new();
+        for (gchar** p = pics; *p; p++)
+            if (**p) g_ptr_array_add(list, jsc_value_new_string(js, *p));
+        JSCValue* array = jsc_value_new_array_from_garray(js, list);
+        char* json = jsc_value_to_json(array, 0);
+        g_string_append_printf(extra, "%s;", json);
+        g_free(json);
+        g_object_unref(array);
+        g_ptr_array_free(list, TRUE);
+        g_object_unref(js);
+        g_strfreev(pics);
+    }
     char* html = g_strdup_printf(
         "<!doctype html><html><head><meta charset=utf-8><style>html,body{margin:0;height:100%%;"
-        "background:#1d2230;color:#eee;font:14px sans-serif}</style></head><body>"
-        "<script>const __N = %ld;%s%s</script></body></html>",
-        count, COMMON, script);
-    webkit_web_view_load_html(view, html, "about:blank");
+        "background:%s;color:#eee;font:14px sans-serif}</style></head><body>"
+        "<script>const __N = %ld;%s%s%s</script></body></html>",
+        transparent ? "transparent" : "#1d2230", count, extra->str, COMMON, script);
+    g_string_free(extra, TRUE);
+    /* A file base, so that the fade's pictures load from their paths. */
+    webkit_web_view_load_html(view, html, strcmp(mode, "fade") == 0 ? "file:///" : "about:blank");
     g_free(html);
     gtk_widget_show_all(win);
     gtk_main();

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -54,6 +55,34 @@ TEST(SoftwareGl, DevicesAndVariablesDecide) {
             return it == c.env.end() ? nullptr : it->second.c_str();
         };
         EXPECT_EQ(shell::software_gl(where, env), c.software) << c.what;
+    }
+    fs::remove_all(base);
+}
+
+TEST(SoftwareGl, CompositingFollowsTheDeviceUnlessForced) {
+    using shell::Compositing;
+    struct Case {
+        const char* what;
+        bool render_node;
+        const char* forced;   // OMBRELUNE_COMPOSITING, or nullptr
+        Compositing expected;
+    };
+    const std::vector<Case> cases = {
+        {"software rasteriser", false, nullptr, Compositing::never},
+        {"graphics device", true, nullptr, Compositing::engine},
+        {"forced on over the software rasteriser", false, "always", Compositing::always},
+        {"forced off over a graphics device", true, "never", Compositing::never},
+        {"an unknown word leaves the device's choice", false, "yes", Compositing::never},
+    };
+    const fs::path base = fs::temp_directory_path() / ("ombrelune-comp-" + std::to_string(::getpid()));
+    fs::create_directories(base / "gpu" / "dri");
+    std::ofstream(base / "gpu" / "dri" / "renderD128").put('\0');
+    fs::create_directories(base / "cpu");
+    for (const Case& c : cases) {
+        auto env = [&](const char* name) -> const char* {
+            return std::string_view(name) == "OMBRELUNE_COMPOSITING" ? c.forced : nullptr;
+        };
+        EXPECT_EQ(shell::compositing(base / (c.render_node ? "gpu" : "cpu"), env), c.expected) << c.what;
     }
     fs::remove_all(base);
 }

@@ -123,6 +123,21 @@ describe("useInputRegion", () => {
     expect(sent()).toHaveLength(before + 1);
   });
 
+  it("polls without asking for frames, and still sees a change no mutation reported", async () => {
+    const b = board();
+    const panel = place(b, "panel kind-tiles", 10, 20, 100, 50);
+    renderHook(() => useInputRegion(true));
+    await frames();
+    const asked = vi.spyOn(window, "requestAnimationFrame");
+    await frames(REGION_POLL_MS * 4);
+    expect(asked).not.toHaveBeenCalled();
+    // A compartment that moved by its stylesheet alone (no attribute changed).
+    panel.getBoundingClientRect = () => new DOMRect(40, 20, 100, 50);
+    await frames(REGION_POLL_MS);
+    expect(sent().at(-1)?.rects).toEqual([[40, 20, 100, 50, 0]]);
+    expect(asked).not.toHaveBeenCalled();
+  });
+
   it("sends [] once and watches nothing while inactive", async () => {
     place(board(), "panel kind-tiles", 10, 20, 100, 50);
     renderHook(() => useInputRegion(false));

@@ -76,7 +76,7 @@ function pixelRatio(): number {
   return typeof dpr === "number" && Number.isFinite(dpr) && dpr > 0 ? dpr : 1;
 }
 
-/** How often the region is computed again without any change seen. */
+/** How often the region is computed again without any change seen (without asking for a frame). */
 export const REGION_POLL_MS = 800;
 
 /** This window's label, asked of the shell once per page. */
@@ -118,7 +118,10 @@ export function useInputRegion(active: boolean): void {
     const observer = new MutationObserver(schedule);
     observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["style", "class"] });
     window.addEventListener("resize", schedule);
-    const timer = setInterval(schedule, REGION_POLL_MS);
+    // The poll reads the page at once rather than in a frame: a frame asked
+    // for every 800 ms keeps the engine's frame clock ticking (about 60 times
+    // a second) between them, on a page that otherwise draws nothing.
+    const timer = setInterval(compute, REGION_POLL_MS);
     schedule();
     return () => {
       observer.disconnect();

@@ -368,7 +368,7 @@ private:
     std::string exe_path_;   // what a restart starts
     bool automation_ = false;
     // Read once: the graphics devices do not change while the program runs.
-    const bool software_gl_ = software_gl("/dev", [](const char* name) { return std::getenv(name); });
+    const Compositing compositing_ = compositing("/dev", [](const char* name) { return std::getenv(name); });
     bool display_ok_ = false;
     bool keybinder_ok_ = false;
     std::thread::id main_thread_;

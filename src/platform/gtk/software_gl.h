@@ -33,4 +33,21 @@ bool software_gl(const std::filesystem::path& dev, GetEnv&& env) {
     return true;
 }
 
+/// How pages are composed: painted directly without composited layers, always
+/// through composited layers, or as the engine decides.
+enum class Compositing { never, always, engine };
+
+/// The pages' composition: OMBRELUNE_COMPOSITING "never" or "always" when
+/// set (to measure one against the other on the same machine), else never on
+/// a software rasteriser and the engine's choice on a graphics device.
+template <typename GetEnv>
+Compositing compositing(const std::filesystem::path& dev, GetEnv&& env) {
+    if (const char* forced = env("OMBRELUNE_COMPOSITING")) {
+        const std::string_view f(forced);
+        if (f == "never") return Compositing::never;
+        if (f == "always") return Compositing::always;
+    }
+    return software_gl(dev, env) ? Compositing::never : Compositing::engine;
+}
+
 }  // namespace shell

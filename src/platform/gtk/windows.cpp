@@ -101,8 +101,10 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& cfg) {
     // Composing in software OpenGL costs each frame of a busy board about
     // twice what painting it directly does; with no graphics device the
     // pages are painted without composited layers.
-    if (software_gl_)
+    if (compositing_ == Compositing::never)
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    else if (compositing_ == Compositing::always)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
     w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx_, "user-content-manager", w->ucm,
                                            "settings", settings, "is-controlled-by-automation", automation_,
                                            nullptr));
