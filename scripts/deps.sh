@@ -17,6 +17,11 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libdbusmenu-glib-dev
   minisign
+  libxcb1-dev
+  libxcb-randr0-dev
+  libxcb-res0-dev
+  wmctrl
+  gvfs
 )
 
 declare -A installed=()
