@@ -37,6 +37,7 @@ describe("the program on a real X11 desktop", () => {
   let x;
   let main;
   let message;
+  let xenv;
 
   before(async () => {
     ({ app, dataFile } = await startOnDocument(doc, { windowManager: true, compositor: true, control: true }));
@@ -51,7 +52,7 @@ describe("the program on a real X11 desktop", () => {
         return null;
       }
     });
-    message = spawn("xmessage", ["-geometry", "400x120+300+300", "un autre programme"], { env, stdio: "ignore" });
+    xenv = env;
   });
   after(async () => {
     message?.kill();
@@ -115,12 +116,8 @@ describe("the program on a real X11 desktop", () => {
         return seen && near(seen.at[0], LEFT) && near(seen.at[1], RIGHT) ? seen : null;
       },
       { timeoutMs: 30000 },
-    ).catch(async (e) => {
-      const stamp = await invokeIn(app.driver, "desktop_wallpaper_stamp", {});
-      const shot = await invokeIn(app.driver, "desktop_wallpaper", { force: true });
-      const forced = shot.ok ? await coloursOf("data:image/jpeg;base64," + shot.value.tiles[0].b64, [[0.25, 0.5], [0.75, 0.5]]) : shot;
-      const reg = await control(socket, "registry.read", { key: "HKCU\\Control Panel\\Desktop", name: "WallpaperStyle" });
-      throw new Error(`${e.message}: the photograph shows ${JSON.stringify(last)}; stamp ${JSON.stringify(stamp)}; forced ${JSON.stringify(forced)}; style ${JSON.stringify(reg)}`);
+    ).catch((e) => {
+      throw new Error(`${e.message}: the photograph shows ${JSON.stringify(last)}`);
     });
     assert.deepEqual([tile.w, tile.h], [1600, 1000]);
 
@@ -170,6 +167,8 @@ describe("the program on a real X11 desktop", () => {
   });
 
   it("raises the board while the desktop shows, lowers it for another program, and names that program", async () => {
+    // Another program opens now: once it is in front, the rule on it shows a layout without the zone.
+    message = spawn("xmessage", ["-geometry", "400x120+300+300", "un autre programme"], { env: xenv, stdio: "ignore" });
     const other = await messageWindow();
     // Real input: a click on the other program's window gives it the focus.
     const geo = Object.fromEntries(x("xdotool", "getwindowgeometry", "--shell", other).trim().split("\n").map((l) => l.split("=")));
