@@ -203,6 +203,10 @@ private:
         dirty_ = true;
     }
 
+    void refresh_known(xcb_window_t w) {
+        if (snap_.windows.count(w)) refresh(w);
+    }
+
     void read_all() {
         read_root();
         snap_.windows.clear();
@@ -224,26 +228,11 @@ private:
                 }
                 return;
             }
-            case XCB_CONFIGURE_NOTIFY: {
-                auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(ev);
-                if (snap_.windows.count(e->window)) refresh(e->window);
-                return;
-            }
-            case XCB_MAP_NOTIFY: {
-                auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
-                if (snap_.windows.count(e->window)) refresh(e->window);
-                return;
-            }
-            case XCB_UNMAP_NOTIFY: {
-                auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
-                if (snap_.windows.count(e->window)) refresh(e->window);
-                return;
-            }
-            case XCB_REPARENT_NOTIFY: {
-                auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(ev);
-                if (snap_.windows.count(e->window)) refresh(e->window);
-                return;
-            }
+            // A client moved, resized, shown, hidden or framed: read it again.
+            case XCB_CONFIGURE_NOTIFY: return refresh_known(reinterpret_cast<xcb_configure_notify_event_t*>(ev)->window);
+            case XCB_MAP_NOTIFY: return refresh_known(reinterpret_cast<xcb_map_notify_event_t*>(ev)->window);
+            case XCB_UNMAP_NOTIFY: return refresh_known(reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->window);
+            case XCB_REPARENT_NOTIFY: return refresh_known(reinterpret_cast<xcb_reparent_notify_event_t*>(ev)->window);
             case XCB_DESTROY_NOTIFY: {
                 auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(ev);
                 if (snap_.windows.erase(e->window)) dirty_ = true;
