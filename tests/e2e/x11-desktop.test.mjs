@@ -26,7 +26,8 @@ const doc = {
     { id: "any", layoutId: "L", on: true, days: [], from: "", to: "", app: "" },
   ],
 };
-doc.layouts.push({ id: "L2", name: "Messages", panels: [] });
+// The rule's layout keeps the actions, not the zone.
+doc.layouts.push({ id: "L2", name: "Messages", panels: [{ id: "actions", title: "Actions", kind: "actions", x: 0, y: 2, w: 6, h: 6 }] });
 
 const near = (got, want) => got.every((v, i) => Math.abs(v - want[i]) <= 16);
 
@@ -143,7 +144,19 @@ describe("the program on a real X11 desktop", () => {
     await focusMainWindow(app.driver);
   });
 
+  /** Another program, in front by a real click on it. */
+  async function clickOtherProgram() {
+    message ??= spawn("xmessage", ["-geometry", "400x120+300+300", "un autre programme"], { env: xenv, stdio: "ignore" });
+    const other = await messageWindow();
+    const geo = Object.fromEntries(x("xdotool", "getwindowgeometry", "--shell", other).trim().split("\n").map((l) => l.split("=")));
+    x("xdotool", "mousemove", String(Number(geo.X) + 200), String(Number(geo.Y) + 20), "click", "1");
+    await waitFor("the board at the bottom with another program in front", below, { timeoutMs: 10000 });
+    return other;
+  }
+
   it("« Vider la corbeille » empties the session's trash and « Afficher le bureau » shows the desktop", async () => {
+    // Another program in front first: the desktop shown afterwards is a new peek.
+    await clickOtherProgram();
     const trash = join(app.dirs.data, "Trash");
     mkdirSync(join(trash, "files"), { recursive: true });
     mkdirSync(join(trash, "info"), { recursive: true });
@@ -167,13 +180,8 @@ describe("the program on a real X11 desktop", () => {
   });
 
   it("raises the board while the desktop shows, lowers it for another program, and names that program", async () => {
-    // Another program opens now: once it is in front, the rule on it shows a layout without the zone.
-    message = spawn("xmessage", ["-geometry", "400x120+300+300", "un autre programme"], { env: xenv, stdio: "ignore" });
-    const other = await messageWindow();
     // Real input: a click on the other program's window gives it the focus.
-    const geo = Object.fromEntries(x("xdotool", "getwindowgeometry", "--shell", other).trim().split("\n").map((l) => l.split("=")));
-    x("xdotool", "mousemove", String(Number(geo.X) + 200), String(Number(geo.Y) + 20), "click", "1");
-    await waitFor("the board at the bottom with another program in front", below, { timeoutMs: 10000 });
+    const other = await clickOtherProgram();
     await waitFor("the other program named", async () => (await invokeIn(app.driver, "active_app", {})).value === "xmessage", { timeoutMs: 10000 });
     // The rule on that program shows its layout.
     await waitFor("the rule's layout", () => readDataFile(dataFile)?.activeLayout === "L2", { timeoutMs: 15000 });
