@@ -64,6 +64,8 @@ const SYSTEM_HEADERS = [
   { pattern: /^(glib|gio|gdk-pixbuf)[/.]/, layers: ['gtk', 'sim'] },
   // Progman's painting and the JPEG encoder of the simulated session.
   { pattern: /^(cairo|jpeglib)\.h$/, layers: ['gtk', 'sim'] },
+  // The simulated session's own connection to the X server.
+  { pattern: /^xcb\//, layers: ['gtk', 'sim'] },
   // The updater's HTTPS transfers.
   { pattern: /^curl\//, layers: ['updater'] },
   {

@@ -25,6 +25,11 @@ PACKAGES=(
   x11-xserver-utils
   x11-apps
   xterm
+  libxcb1-dev
+  libxcb-randr0-dev
+  libxcb-res0-dev
+  wmctrl
+  gvfs
 )
 
 declare -A installed=()

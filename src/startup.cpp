@@ -263,6 +263,8 @@ int run(const RunOptions& options) {
     std::string hotkey = SHOW_HIDE_HOTKEY;
     sh.set_setup_hook([hotkey, args = options.args, single = options.single_instance](shell::Shell& s) {
         report_monitors(s);
+        // Other programs' windows and the foreground, where the layer stands in for the system.
+        win::follow_desktop_session();
         // Icons an interrupted wallpaper capture left hidden are shown again,
         // on a thread of their own that nobody waits for.
         std::thread(deskicons::restore_icons_at_start).detach();

@@ -8,4 +8,10 @@ namespace win {
 // starts. The real layer has none.
 void register_control_handlers();
 
+// Starts following the desktop session the program runs in, where the layer
+// stands in for the system (on Linux: the X11 session's windows and
+// foreground); start-up calls it once the shell is up. The real layer has
+// nothing to follow: the system is the session.
+void follow_desktop_session();
+
 }  // namespace win

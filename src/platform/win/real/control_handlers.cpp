@@ -6,4 +6,6 @@ namespace win {
 
 void register_control_handlers() {}
 
+void follow_desktop_session() {}
+
 }  // namespace win

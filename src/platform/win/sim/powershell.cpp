@@ -5,6 +5,7 @@
 #include "../text.h"
 #include "child_process.h"
 #include "cmd_model.h"
+#include "desktop_actions.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -41,16 +42,17 @@ bool ends_with_nocase(const std::string& s, std::string_view suffix) {
     return s.size() >= suffix.size() && iequals(std::string_view(s).substr(s.size() - suffix.size()), suffix);
 }
 
-// The three -Command scripts of the quick actions, exactly as the host gives them.
-bool is_quick_action_script(const std::string& script) {
-    static const char* const scripts[] = {
-        "(New-Object -ComObject WScript.Shell).SendKeys([char]173)",
-        "Clear-RecycleBin -Force -ErrorAction SilentlyContinue",
-        "(New-Object -ComObject Shell.Application).ToggleDesktop()",
+// The three -Command scripts of the quick actions, exactly as the host gives
+// them, and the desktop action each stands for (desktop_actions.h).
+std::optional<std::string> quick_action_of(const std::string& script) {
+    static const std::pair<const char*, const char*> scripts[] = {
+        {"(New-Object -ComObject WScript.Shell).SendKeys([char]173)", "mute"},
+        {"Clear-RecycleBin -Force -ErrorAction SilentlyContinue", "recycle"},
+        {"(New-Object -ComObject Shell.Application).ToggleDesktop()", "desktop"},
     };
-    for (const char* s : scripts)
-        if (script == s) return true;
-    return false;
+    for (const auto& [text, action] : scripts)
+        if (script == text) return std::string(action);
+    return std::nullopt;
 }
 
 ProgramResult failure(std::string message) { return ProgramResult{1, "", std::move(message) + "\r\n"}; }
@@ -196,9 +198,12 @@ ProgramResult powershell_model(const ProgramLaunch& launch) {
         return failure("The simulated powershell does not take the argument '" + a + "'.");
     }
     if (command) {
-        // The quick actions' scripts: on record only (programs.h keeps every
-        // start); the sound, the recycle bin and the desktop stay as they are.
-        if (is_quick_action_script(*command)) return ProgramResult{0, "", ""};
+        // The quick actions' scripts: the desktop's own programs do what they ask.
+        if (auto action = quick_action_of(*command)) {
+            ProgramResult r;
+            r.not_started = start_desktop_action(*action);
+            return r;
+        }
         return failure("The simulated powershell does not run the script '" + *command + "'.");
     }
     if (!encoded) return failure("The simulated powershell runs only an -EncodedCommand.");

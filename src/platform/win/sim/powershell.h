@@ -13,8 +13,8 @@
 // transparent 128 x 128 square.
 //
 // It also takes the quick actions' three "-Command" scripts (mute, empty the
-// recycle bin, show the desktop): they end at once with exit code 0 and do
-// nothing on this machine; their start stays on record (programs.h).
+// recycle bin, show the desktop): each starts the desktop's own equivalent
+// (desktop_actions.h), or cannot be started when the desktop has none.
 //
 // Anything else (another script, an unknown switch, an encoding that is not
 // Base64 of UTF-16LE) fails with exit code 1 and a message on standard error.

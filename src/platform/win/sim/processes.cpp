@@ -7,6 +7,7 @@
 #include "capture.h"
 #include "desktop.h"
 #include "dwm.h"
+#include "ewmh.h"
 #include "regions.h"
 
 #include <unistd.h>
@@ -44,6 +45,7 @@ struct Window {
     std::string cls = OTHER_CLASS;   // others' class (own windows: OWN_CLASS)
     LONG_PTR exstyle = 0;
     DWORD cloaked = 0;
+    bool mirrored = false;   // a window of the X11 session (x11_session.h)
 };
 
 struct OpenHandle {
@@ -61,6 +63,14 @@ std::uintptr_t NEXT_ADDED_WINDOW = 0x30000000;   // windows the control channel 
 DWORD NEXT_ADDED_PID = 60000;
 std::uintptr_t FOREGROUND = 0;
 std::map<std::uintptr_t, OpenHandle> HANDLES;
+// The X11 session's processes and the stack of its windows, top first; the
+// fixture's processes win over a process of the same number.
+std::map<DWORD, Process> MIRRORED_PROCESSES;
+std::vector<std::uintptr_t> MIRRORED_STACK;
+// The X11 session's foreground at its last reading: the session's foreground
+// follows a change of it, and keeps what the fixture, the control channel or
+// the shell's focus reports set in between.
+std::pair<sim::ewmh::Front, std::uint32_t> MIRRORED_FRONT{sim::ewmh::Front::Unknown, 0};
 std::uintptr_t NEXT_HANDLE = 0x100;
 
 thread_local DWORD LAST_ERROR = ERROR_SUCCESS;
@@ -71,6 +81,15 @@ constexpr DWORD QUERY_RIGHTS = PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED
 
 HWND as_hwnd(std::uintptr_t v) { return reinterpret_cast<HWND>(v); }
 std::uintptr_t as_value(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
+
+// The handle of an X11 window: its identifier (29 bits) above the own windows' handles.
+std::uintptr_t mirrored_handle(std::uint32_t xid) { return sim::X11_WINDOW_BASE + xid; }
+
+const Process* process_locked(DWORD pid) {
+    if (auto it = PROCESSES.find(pid); it != PROCESSES.end()) return &it->second;
+    if (auto it = MIRRORED_PROCESSES.find(pid); it != MIRRORED_PROCESSES.end()) return &it->second;
+    return nullptr;
+}
 
 Access parse_access(const std::string& text) {
     if (text == "full") return Access::Full;
@@ -110,8 +129,8 @@ json state_locked() {
     if (!w->second.own_label.empty()) {
         out["image"] = sim::OWN_IMAGE;
         out["own"] = w->second.own_label;
-    } else if (auto p = PROCESSES.find(w->second.pid); p != PROCESSES.end()) {
-        out["image"] = p->second.image;
+    } else if (const Process* p = process_locked(w->second.pid); p && p->access != Access::Denied) {
+        out["image"] = p->image;
     }
     return out;
 }
@@ -200,8 +219,8 @@ HANDLE OpenProcess(DWORD desired_access, BOOL /*inherit_handle*/, DWORD process_
     if (process_id != 0 && process_id == sim::own_process_id()) {
         image = sim::OWN_IMAGE;
     } else {
-        auto it = PROCESSES.find(process_id);
-        if (it == PROCESSES.end() && process_id != 0) {
+        const Process* proc = process_id == 0 ? nullptr : process_locked(process_id);
+        if (!proc && process_id != 0) {
             // Explorer, when the session has a desktop.
             if (auto granted = sim::desktop_process_access(process_id)) {
                 if (desired_access & ~*granted) {
@@ -214,16 +233,16 @@ HANDLE OpenProcess(DWORD desired_access, BOOL /*inherit_handle*/, DWORD process_
                 return reinterpret_cast<HANDLE>(h);
             }
         }
-        if (process_id == 0 || it == PROCESSES.end()) {
+        if (!proc) {
             LAST_ERROR = ERROR_INVALID_PARAMETER;
             return nullptr;
         }
-        const Access a = it->second.access;
+        const Access a = proc->access;
         if (a == Access::Denied || (a == Access::Limited && (desired_access & ~PROCESS_QUERY_LIMITED_INFORMATION))) {
             LAST_ERROR = ERROR_ACCESS_DENIED;
             return nullptr;
         }
-        image = it->second.image;
+        image = proc->image;
     }
     const std::uintptr_t h = NEXT_HANDLE;
     NEXT_HANDLE += 4;
@@ -281,11 +300,14 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
     std::vector<std::uintptr_t> order;
     {
         std::lock_guard lock(PROCESSES_MUTEX);
-        for (Band band : {Band::Above, Band::Normal, Band::Below})
+        for (Band band : {Band::Above, Band::Normal, Band::Below}) {
             for (const auto& [h, w] : WINDOWS) {
                 const Band b = w.own_label.empty() ? Band::Normal : w.state.band;
-                if (b == band) order.push_back(h);
+                if (b == band && !w.mirrored) order.push_back(h);
             }
+            // The X11 session's windows among the others, in its own order.
+            if (band == Band::Normal) order.insert(order.end(), MIRRORED_STACK.begin(), MIRRORED_STACK.end());
+        }
     }
     for (HWND h : sim::desktop_top_windows()) order.push_back(as_value(h));
     for (std::uintptr_t h : order)
@@ -579,11 +601,45 @@ void processes_load(const json& processes, const json& windows, const json& fore
     std::lock_guard lock(PROCESSES_MUTEX);
     PROCESSES = std::move(procs);
     for (auto it = WINDOWS.begin(); it != WINDOWS.end();) {
-        if (it->second.own_label.empty()) it = WINDOWS.erase(it);
+        if (it->second.own_label.empty() && !it->second.mirrored) it = WINDOWS.erase(it);
         else ++it;
     }
     WINDOWS.merge(wins);
     FOREGROUND = fg;
+}
+
+void mirror_x11_session(const ewmh::Session& session) {
+    // Progman stands for the desktop in front; found before the processes' lock.
+    const HWND progman = session.front == ewmh::Front::Desktop ? FindWindowW(u"Progman", nullptr) : nullptr;
+    std::lock_guard lock(PROCESSES_MUTEX);
+    for (std::uintptr_t h : MIRRORED_STACK) WINDOWS.erase(h);
+    MIRRORED_STACK.clear();
+    MIRRORED_PROCESSES.clear();
+    for (const auto& x : session.windows) {
+        const std::uintptr_t h = mirrored_handle(x.id);
+        if (WINDOWS.count(h)) continue;
+        Window w;
+        w.pid = x.pid;
+        w.title = x.title;
+        if (!x.cls.empty()) w.cls = x.cls;
+        w.state.visible = x.visible;
+        w.state.minimized = x.minimized;
+        w.state.outer = x.outer;
+        w.state.client = x.outer;
+        if (x.tool) w.exstyle |= WS_EX_TOOLWINDOW;
+        w.cloaked = x.cloaked;
+        w.mirrored = true;
+        WINDOWS[h] = std::move(w);
+        MIRRORED_STACK.push_back(h);
+        // A process whose executable cannot be read is one the program may not open.
+        if (x.pid) MIRRORED_PROCESSES[x.pid] = Process{x.image.value_or(""), x.image ? Access::Full : Access::Denied};
+    }
+    const std::pair<ewmh::Front, std::uint32_t> front{session.front, session.front_window};
+    if (front == MIRRORED_FRONT) return;
+    MIRRORED_FRONT = front;
+    if (session.front == ewmh::Front::Other) FOREGROUND = mirrored_handle(session.front_window);
+    else if (session.front == ewmh::Front::Desktop) FOREGROUND = as_value(progman);
+    // Own: the shell reports the focus of the program's windows itself.
 }
 
 void register_process_handlers() {

@@ -32,6 +32,14 @@
 // and the region SetWindowRgn gave it, which it hit-tests and hands to the
 // shell's input shape (set_own_region_sink).
 //
+// On a real X11 desktop the other programs' windows and the foreground come
+// from the X server too (x11_session.h): each X11 window is one window of its
+// process, with the handle X11_WINDOW_BASE + its X identifier, among the other
+// windows in the session's stacking order; the program's own windows keep
+// their records. The X11 session's foreground becomes the session's when it
+// changes (the desktop in front: Progman); what the fixture, the control
+// channel or the shell's focus reports set in between stays until then.
+//
 // Control channel:
 //   windows.list {}  -> [{label, hwnd, visible, minimized, maximized, decorated, taskbar,
 //                        band: "below"|"normal"|"above", outer: {x, y, width, height}, client: {...},
@@ -49,6 +57,7 @@
 #include "../handles.h"
 #include "../own_windows.h"
 #include "../window_tree.h"
+#include "ewmh.h"
 
 #include <cstdint>
 #include <optional>
@@ -59,6 +68,7 @@ namespace win::sim {
 // The image path of the program's own process in the simulated session.
 extern const char* const OWN_IMAGE;
 constexpr std::uintptr_t OWN_WINDOW_BASE = 0x40000000;
+constexpr std::uintptr_t X11_WINDOW_BASE = 0x60000000;
 
 // The program's own process identifier (the Linux process's).
 DWORD own_process_id();
@@ -88,6 +98,10 @@ unsigned open_process_handles();
 // Replaces the fixture's processes, windows and foreground (own windows stay).
 // Throws std::runtime_error naming what is wrong.
 void processes_load(const json& processes, const json& windows, const json& foreground);
+
+// Replaces the X11 session's windows and processes by a new reading of it,
+// and follows its foreground when that changed. [any thread]
+void mirror_x11_session(const ewmh::Session& session);
 
 // Registers foreground.read and foreground.set on the control channel.
 void register_process_handlers();

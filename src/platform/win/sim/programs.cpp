@@ -4,11 +4,13 @@
 #include "child_process.h"
 #include "cmd_model.h"
 #include "curl.h"
+#include "desktop_actions.h"
 #include "internal.h"
 #include "oem_code_page.h"
 #include "powershell.h"
 #include "registry.h"
 #include "session.h"
+#include "x11_session.h"
 
 #include <glib.h>
 #include <sys/stat.h>
@@ -63,12 +65,18 @@ bool spawn_detached(const std::vector<std::string>& argv) {
 }
 
 void real_effect(const sim::Effect& e) {
+    if (e.kind == "show-desktop") {
+        sim::toggle_showing_desktop();
+        return;
+    }
     if (spawn_detached(e.argv) || e.kind != "exec") return;
     // The executable would not run (not a program after all): open it instead.
     spawn_detached({"gio", "open", e.argv[0]});
 }
 
-void record_effect(const sim::Effect& e) {
+}  // namespace
+
+void sim::carry_out(const sim::Effect& e) {
     sim::EffectSink sink;
     bool record_only;
     {
@@ -82,13 +90,16 @@ void record_effect(const sim::Effect& e) {
     else if (!record_only) real_effect(e);
 }
 
+namespace {
+
 bool is_executable_file(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The executable a start target names, if it names one.
-std::optional<std::string> resolve_executable(const std::string& target) {
+}  // namespace
+
+std::optional<std::string> sim::find_executable(const std::string& target) {
     if (target.empty()) return std::nullopt;
     if (target.find('/') != std::string::npos) {
         if (is_executable_file(target)) return target;
@@ -111,6 +122,16 @@ std::optional<std::string> resolve_executable(const std::string& target) {
     return std::nullopt;
 }
 
+namespace {
+
+// The desktop's own equivalent of a Windows address that opens a part of the system.
+std::optional<std::string> system_address_action(const std::string& target) {
+    auto starts = [&](const char* scheme) { return target.rfind(scheme, 0) == 0; };
+    if (starts("ms-settings:")) return std::string("settings");
+    if (starts("ms-screenclip:")) return std::string("snip");
+    return std::nullopt;
+}
+
 sim::ProgramResult cmd_model(const ProgramLaunch& l) {
     const auto reading = sim::cmd::read_cmd_line(l.command_line, sim::cmd::process_env());
     sim::ProgramResult r;
@@ -123,8 +144,12 @@ sim::ProgramResult cmd_model(const ProgramLaunch& l) {
     }
     const auto& s = *reading.start;
     if (s.program.empty()) return r;
+    if (auto action = system_address_action(s.program)) {
+        r.not_started = sim::start_desktop_action(*action);
+        return r;
+    }
     sim::Effect e;
-    if (auto exe = resolve_executable(s.program)) {
+    if (auto exe = sim::find_executable(s.program)) {
         e.kind = "exec";
         e.argv.push_back(*exe);
         for (const auto& a : reading.program_args) e.argv.push_back(a);
@@ -132,7 +157,7 @@ sim::ProgramResult cmd_model(const ProgramLaunch& l) {
         e.kind = "open";
         e.argv = {"gio", "open", s.program};
     }
-    record_effect(e);
+    sim::carry_out(e);
     return r;
 }
 
@@ -145,17 +170,22 @@ sim::ProgramResult reg_model(const ProgramLaunch& l) {
 }
 
 // rundll32 runs a library's entry point: the session knows the two the host
-// uses and leaves them on record, never locking or suspending this machine.
+// uses, and the desktop's own programs lock the session or suspend the machine.
 sim::ProgramResult rundll32_model(const ProgramLaunch& l) {
     auto argv = sim::cmd::crt_split_command_line(l.command_line);
-    const bool known = argv.size() >= 2 && (argv[1] == "user32.dll,LockWorkStation" ||
-                                            (argv[1] == "powrprof.dll,SetSuspendState" && argv.size() == 3));
-    if (known) return {};
-    return {1, "", "The simulated rundll32 runs only LockWorkStation and SetSuspendState.\r\n"};
+    sim::ProgramResult r;
+    if (argv.size() == 2 && argv[1] == "user32.dll,LockWorkStation") r.not_started = sim::start_desktop_action("lock");
+    else if (argv.size() == 3 && argv[1] == "powrprof.dll,SetSuspendState") r.not_started = sim::start_desktop_action("sleep");
+    else r = {1, "", "The simulated rundll32 runs only LockWorkStation and SetSuspendState.\r\n"};
+    return r;
 }
 
-// The Task Manager opens a window of its own; the session records its start only.
-sim::ProgramResult taskmgr_model(const ProgramLaunch&) { return {}; }
+// The Task Manager: the desktop's own system monitor.
+sim::ProgramResult taskmgr_model(const ProgramLaunch&) {
+    sim::ProgramResult r;
+    r.not_started = sim::start_desktop_action("taskmgr");
+    return r;
+}
 
 std::optional<sim::ProgramModel> find_model(const std::string& program) {
     const std::string key = program_key(program);
@@ -174,7 +204,7 @@ std::optional<sim::ProgramModel> find_model(const std::string& program) {
     // can take it away.
     if (key == "powershell" && sim::powershell_installed()) return sim::ProgramModel(sim::powershell_model);
     // curl.exe is this machine's curl; without one it is missing.
-    if (key == "curl" && resolve_executable(sim::curl_program())) return sim::ProgramModel(sim::curl_model);
+    if (key == "curl" && sim::find_executable(sim::curl_program())) return sim::ProgramModel(sim::curl_model);
     return std::nullopt;
 }
 
@@ -207,8 +237,7 @@ std::optional<std::string> start_program(const ProgramLaunch& launch) {
     // The models are quick (a reading of the line and at most one spawn), so the
     // program's start is carried out before the call returns; what it then does
     // on the Linux side (the spawned process) is never waited for.
-    (*model)(launch);
-    return std::nullopt;
+    return (*model)(launch).not_started;
 }
 
 ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit, const RunOptions& options) {
@@ -241,6 +270,11 @@ ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds
         return out;
     }
     const auto r = done.get();
+    if (r.not_started) {
+        out.status = ProgramOutput::Status::NotStarted;
+        out.error = *r.not_started;
+        return out;
+    }
     if (options.output_cap && r.out.size() > options.output_cap) {
         out.status = ProgramOutput::Status::TooLarge;
         return out;

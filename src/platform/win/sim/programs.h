@@ -7,9 +7,10 @@
 // page (oem_code_page.h) as the real tool writes to a pipe; "powershell" runs
 // the program's icon script and the quick actions' scripts (powershell.h);
 // "curl" is this machine's curl (curl.h); "rundll32" (LockWorkStation,
-// SetSuspendState) and "taskmgr" are on record only: they never lock, suspend
-// or open anything here. Any other program does not exist (it cannot be
-// started, as a missing executable). As on Windows, a launch whose command
+// SetSuspendState) and "taskmgr" start the desktop's own equivalents
+// (desktop_actions.h), as do cmd's start of ms-settings: and ms-screenclip:
+// and powershell's quick-action scripts. Any other program does not exist (it
+// cannot be started, as a missing executable). As on Windows, a launch whose command
 // line holds a NUL, or whose variables an environment block cannot hold, is
 // not started.
 //
@@ -26,6 +27,7 @@
 #include "../../../base/json.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct ProgramResult {
     int exit_code = 0;
     std::string out;
     std::string err;
+    // The program could not be started after all, for this reason (a program
+    // whose stand-in on this desktop is missing).
+    std::optional<std::string> not_started = std::nullopt;
 };
 using ProgramModel = std::function<ProgramResult(const ProgramLaunch&)>;
 
@@ -44,7 +49,10 @@ void set_program_model(const std::string& name, ProgramModel model);
 
 // What a start did on the Linux side.
 struct Effect {
-    std::string kind;                 // "open" (gio open) or "exec"
+    // "open" (gio open), "exec", "action" (a desktop's program standing for a
+    // Windows one: nothing else is tried when it fails) or "show-desktop"
+    // (the window manager's show-desktop toggled; no argument vector)
+    std::string kind;
     std::vector<std::string> argv;    // the argument vector, program first
 };
 using EffectSink = std::function<void(const Effect&)>;
@@ -59,6 +67,14 @@ void reset_program_models();
 // Where effects go: the real one (spawn the argument vector) by default; tests
 // install a recorder. An empty function restores the default.
 void set_effect_sink(EffectSink sink);
+
+// Records the effect and carries it out (or hands it to the sink, or only
+// records it when the fixture says so).
+void carry_out(const Effect& effect);
+
+// The executable a name stands for: a path to an executable file, or the
+// first executable file of that name in PATH's folders.
+std::optional<std::string> find_executable(const std::string& name);
 
 // Effects carried out or recorded, oldest first (the last 200).
 std::vector<Effect> effects();

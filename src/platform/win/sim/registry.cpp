@@ -1,7 +1,9 @@
 #include "registry.h"
 
+#include "desktop_wallpaper.h"
 #include "session.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -100,6 +102,31 @@ std::string value_line(const RegValue& v) {
     return "    " + v.name + "    " + v.type + "    " + reg_display(v) + "\r\n";
 }
 
+const char* const DESKTOP_KEY = "HKEY_CURRENT_USER\\Control Panel\\Desktop";
+const char* const COLORS_KEY = "HKEY_CURRENT_USER\\Control Panel\\Colors";
+
+// The wallpaper values of a key that the desktop's own setting answers
+// (desktop_wallpaper.h), in the order Windows lists them; none for another key.
+std::vector<RegValue> desktop_values(const std::string& canonical) {
+    const std::string f = fold(canonical);
+    const bool desktop = f == fold(DESKTOP_KEY), colors = f == fold(COLORS_KEY);
+    if (!desktop && !colors) return {};
+    const auto w = desktop_wallpaper(wallpaper_place());
+    if (!w) return {};
+    if (colors) {
+        if (!w->background) return {};
+        return {RegValue{"Background", "REG_SZ", *w->background}};
+    }
+    return {RegValue{"TileWallpaper", "REG_SZ", w->tile}, RegValue{"WallPaper", "REG_SZ", w->path},
+            RegValue{"WallpaperStyle", "REG_SZ", w->style}};
+}
+
+std::optional<RegValue> desktop_value(const std::string& canonical, const std::string& name) {
+    for (auto& v : desktop_values(canonical))
+        if (fold(v.name) == fold(name)) return v;
+    return std::nullopt;
+}
+
 const char* NOT_FOUND = "ERROR: The system was unable to find the specified registry key or value.\r\n";
 const char* BAD_SYNTAX = "ERROR: Invalid syntax.\r\nType \"REG /?\" for usage.\r\n";
 
@@ -127,11 +154,12 @@ std::optional<RegValue> registry_get(const std::string& key, const std::string& 
     ensure_seeded();
     const auto ck = canonical_key(key);
     if (!ck) return std::nullopt;
-    std::lock_guard lock(REGISTRY_MUTEX);
-    Key* k = find_key_locked(*ck);
-    if (!k) return std::nullopt;
-    if (RegValue* v = find_value(*k, name)) return *v;
-    return std::nullopt;
+    {
+        std::lock_guard lock(REGISTRY_MUTEX);
+        if (Key* k = find_key_locked(*ck))
+            if (RegValue* v = find_value(*k, name)) return *v;
+    }
+    return desktop_value(*ck, name);
 }
 
 bool registry_delete(const std::string& key, const std::string& name) {
@@ -222,26 +250,33 @@ RegToolAnswer reg_tool(const std::vector<std::string>& args) {
         a.err = "ERROR: Invalid key name.\r\nType \"REG QUERY /?\" for usage.\r\n";
         return a;
     }
+    // The desktop's wallpaper values, read before the registry's lock; the
+    // registry's own values win over them.
+    const auto from_desktop = desktop_values(*ck);
     std::lock_guard lock(REGISTRY_MUTEX);
     Key* k = find_key_locked(*ck);
-    if (!k) {
+    std::vector<RegValue> values = k ? k->values : std::vector<RegValue>{};
+    for (const auto& d : from_desktop)
+        if (!k || !find_value(*k, d.name)) values.push_back(d);
+    if (!k && values.empty()) {
         a.exit_code = 1;
         a.err = NOT_FOUND;
         return a;
     }
     std::string body;
     if (value_name) {
-        RegValue* v = find_value(*k, *value_name);
-        if (!v) {
+        const std::string f = fold(*value_name);
+        auto v = std::find_if(values.begin(), values.end(), [&](const RegValue& r) { return fold(r.name) == f; });
+        if (v == values.end()) {
             a.exit_code = 1;
             a.err = NOT_FOUND;
             return a;
         }
         body = value_line(*v);
     } else {
-        for (const auto& v : k->values) body += value_line(v);
+        for (const auto& v : values) body += value_line(v);
     }
-    a.out = "\r\n" + k->display + "\r\n" + body + "\r\n";
+    a.out = "\r\n" + (k ? k->display : *ck) + "\r\n" + body + "\r\n";
     return a;
 }
 

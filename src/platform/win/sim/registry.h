@@ -2,6 +2,12 @@
 // (both compared case-insensitively, as the system does). Seeded from the
 // fixture's "registry" section, changed through the control channel, read by
 // the simulated reg tool and by SystemParametersInfoW's wallpaper query.
+//
+// The wallpaper values (HKCU\Control Panel\Desktop WallPaper, WallpaperStyle,
+// TileWallpaper and HKCU\Control Panel\Colors Background) that the registry
+// does not hold itself answer from the desktop's own setting
+// (desktop_wallpaper.h): a value the fixture or the control channel sets wins.
+// registry.read's whole dump shows the registry's own values only.
 #pragma once
 
 #include "../../../base/json.h"

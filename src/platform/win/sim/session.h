@@ -19,6 +19,11 @@
 // A null known folder is one the system cannot name. "effects": "record" keeps
 // the started programs' effects (opening a file, running a program) on record
 // instead of performing them.
+//
+// What the session takes from the desktop it runs on, fixture or not: the
+// X11 session's windows and foreground once start-up follows it
+// (x11_session.h), the wallpaper values the registry does not hold itself
+// (desktop_wallpaper.h), the quick actions' programs (desktop_actions.h).
 #pragma once
 
 #include "../../../base/json.h"

@@ -1,6 +1,7 @@
 // SystemParametersInfoW in the simulated session: the wallpaper path is the
 // registry's HKCU\Control Panel\Desktop WallPaper, so one fixture value feeds
-// both the reg tool and this call, as on the system.
+// both the reg tool and this call, as on the system; without one, both answer
+// the desktop's own setting (registry.h).
 #include "../system_parameters.h"
 
 #include "../text.h"
