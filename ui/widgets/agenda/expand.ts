@@ -1,7 +1,8 @@
 // The occurrences of an iCalendar text inside a window of time: recurring
 // events walked with ical.js's iterator (at most 1500 visits from the
 // series' first occurrence), moved occurrences taken from their series,
-// times with a zone the file does not define placed in that zone by Intl.
+// times in a zone the file defines read with its own definition, times with
+// a zone the file does not define placed in that zone by Intl.
 // The walk is a generator that pauses between events and every few hundred
 // visits, so a caller can run it in slices; the worker runs it whole.
 
@@ -113,14 +114,11 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
   const { from, to } = window ?? defaultAgendaWindow();
   const fromMs = from.getTime();
   const toMs = to.getTime();
+  // The file's own VTIMEZONE definitions are found through its component
+  // tree. None is registered with ical.js's time-zone service: that one is
+  // global to the worker, so one agenda's definition (outside input) would
+  // replace the zone for every agenda that only names it.
   const root = rootOf(text);
-  for (const zone of root.getAllSubcomponents("vtimezone")) {
-    try {
-      ICAL.TimezoneService.register(zone);
-    } catch {
-      // A zone without TZID stays unregistered; the file's own lookup still applies.
-    }
-  }
   const vevents = root.getAllSubcomponents("vevent");
   // Overrides of single occurrences (RECURRENCE-ID) belong to the series of their UID.
   const overrides = new Map<string, ICAL.Component[]>();
