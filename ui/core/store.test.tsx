@@ -152,18 +152,22 @@ describe("window sync", () => {
   it("gives each secondary window the main window's document on hello, without echo", async () => {
     const { net, main, screen, settings } = threeWindows();
     await advance(0);
-    // Every page says hello; the main window's came before anyone held a synced document.
+    // Every page says hello, signed; the secondary windows, still waiting
+    // for a document when the main window's came, asked once more.
     expect(net.sent("nusk-hello").map((m) => [m.from, m.payload])).toEqual([
       ["main", { from: "main" }],
       ["screen", { from: "pos:1920,0" }],
       ["settings", { from: "settings:" }],
+      ["screen", { from: "pos:1920,0" }],
+      ["settings", { from: "settings:" }],
     ]);
-    expect(net.sent("nusk-sync").map((m) => m.from)).toEqual(["main", "main"]);
+    const answers = net.sent("nusk-sync");
+    expect(new Set(answers.map((m) => m.from))).toEqual(new Set(["main"]));
     expect(screen.data()).toEqual(main.data());
     expect(settings.data()).toEqual(main.data());
     await advance(5000);
     // Nobody sent the received document on; only the main window saved.
-    expect(net.sent("nusk-sync")).toHaveLength(2);
+    expect(net.sent("nusk-sync")).toHaveLength(answers.length);
     expect(main.saves).toHaveLength(1);
     expect(screen.saves).toHaveLength(0);
     expect(settings.saves).toHaveLength(0);
@@ -331,16 +335,21 @@ describe("window sync", () => {
       expect(screen.data().groups).toEqual(groups);
     });
 
-    it("is answered by no window that has not been synced yet", async () => {
+    it("is asked again by a window whose own hello went while the main page was away", async () => {
       const net = new EventNet();
       const screen = mount(doc("écran"), screenPage, net.endpoint("screen"));
-      await advance(0);
-      await act(async () => {
-        await net.endpoint("main").emit("nusk-hello", { from: "main" });
-      });
+      await advance(1000);
+      // Nobody answered: the screen window waits, and sends nothing of its own.
+      act(() => screen.set((d) => withGroup(d, "trop tôt")));
       await advance(1000);
       expect(net.sent("nusk-sync")).toEqual([]);
-      expect(screen.data().groups).toEqual(["écran"]);
+      const main = mount(doc("fichier"), mainPage, net.endpoint("main"));
+      await advance(0);
+      expect(net.sent("nusk-hello").map((m) => m.from)).toEqual(["screen", "main", "screen"]);
+      expect(screen.data().groups).toEqual(["fichier"]);
+      act(() => screen.set((d) => withGroup(d, "après")));
+      await advance(syncDelayMs);
+      expect(main.data().groups).toEqual(["fichier", "après"]);
     });
   });
 

@@ -136,8 +136,9 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   // window once another window has said hello, any window once a document
   // has reached it. Every page says hello when it (re)loads: the main window
   // answers every hello, and a window that holds a synced document answers
-  // the main window's, so a reloaded main page takes the newest document
-  // back before it sends anything.
+  // the main window's (one still waiting for its first document asks again),
+  // so a reloaded main page takes the newest document back before it sends
+  // anything.
   const maySend = useRef(false);
   const cameBySync = useRef<DataDocument | null>(null);
   const handled = useRef<DataDocument | null>(null);
@@ -173,8 +174,14 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
       if (from === page.windowId) return;
       if (page.secondary) {
         // Only a reloaded main page asks a secondary window, and only a
-        // document that came by sync is worth giving back.
-        if (from !== MAIN_WINDOW_ID || !maySend.current) return;
+        // document that came by sync is worth giving back. A window still
+        // waiting for its first document asks again: its own hello may have
+        // gone while the main page was away.
+        if (from !== MAIN_WINDOW_ID) return;
+        if (!maySend.current) {
+          sendEvent(bus, "nusk-hello", { from: page.windowId });
+          return;
+        }
       } else {
         maySend.current = true;
       }
