@@ -319,5 +319,5 @@ describe("entries", () => {
     expect(v.names()).toHaveLength(360);
     expect(v.getByText("Afficher la suite (40 de plus)")).toBeTruthy();
     vi.unstubAllGlobals();
-  }, 20000);
+  });
 });
