@@ -17,6 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libdbusmenu-glib-dev
   minisign
+  stress-ng
 )
 
 declare -A installed=()
