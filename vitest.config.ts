@@ -12,7 +12,7 @@ export default defineConfig({
     setupFiles: ["ui/core/testing/setup.ts"],
     // Hang guards only: no test's outcome may hang on the machine's speed, so
     // a test or hook is given up only far beyond what a loaded machine takes.
-    testTimeout: 300_000,
-    hookTimeout: 300_000,
+    testTimeout: 900_000,
+    hookTimeout: 900_000,
   },
 });

@@ -163,7 +163,8 @@ describe("the application root under StrictMode", () => {
     });
     await waitFor(() => expect(element.querySelectorAll(".tgal .tcard")).toHaveLength(8));
     expect(element.textContent).not.toContain("pas encore disponible");
-    // The main window's answer to the hello: from then on this window sends its changes.
+    // The main window's answer to the hello, once the window listens: from then on this window sends its changes.
+    await waitFor(() => expect(fake.activeListeners("nusk-sync")).toBe(1));
     act(() => fake.deliver("nusk-sync", { from: "main", data: JSON.parse(storedDoc) }));
     const simple = [...element.querySelectorAll<HTMLButtonElement>(".tcard-b")].find((b) => b.textContent?.includes("Simple"))!;
     act(() => simple.click());

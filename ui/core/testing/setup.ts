@@ -8,6 +8,6 @@
 import { configure } from "@testing-library/react";
 
 /** How long an awaited condition may take before the test fails (ms). */
-export const CONDITION_LIMIT_MS = 60_000;
+export const CONDITION_LIMIT_MS = 300_000;
 
 configure({ asyncUtilTimeout: CONDITION_LIMIT_MS });
