@@ -116,7 +116,9 @@ export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, al
  * Options: env (extra environment for the program), windowManager (openbox),
  * compositor (xcompmgr), startupTrace (set OMBRELUNE_STARTUP_TRACE to a file
  * in the temporary folder), control (set OMBRELUNE_CONTROL to a socket there),
- * binary (the program the driver starts in place of the executable).
+ * binary (the program the driver starts in place of the executable),
+ * beforeProgram (an async function of the app, run once the X server and the
+ * bus are up and before the program starts).
  */
 export async function startApp(options = {}) {
   if (!existsSync(EXECUTABLE)) throw new Error(`no executable at ${EXECUTABLE}: build first (scripts/build.sh)`);
@@ -275,6 +277,9 @@ export async function startApp(options = {}) {
     const authority = readFileSync(join(dirs.run, "xauthority"), "utf8").trim();
     if (authority) SESSION_AUTHORITIES.set(app.display, authority);
 
+    // What must be on the session before the program starts (another
+    // program holding a key, a tray), given the app with its display and bus.
+    if (options.beforeProgram) await options.beforeProgram(app);
     caps.set("webkitgtk:browserOptions", { binary: options.binary ?? EXECUTABLE, args: ["--automation", ...(options.args ?? [])] });
     // Created directly on the executor: the driver needs no browserName, and
     // selenium's Builder insists on one.
@@ -591,6 +596,12 @@ export async function realPointer(app) {
       xdo("click", "1");
     },
     key: (name) => xdo("key", name),
+    /** Real key presses for each character of `text`. */
+    type: (text) => xdo("type", "--delay", "30", text),
+    /** `clicks` notches of the wheel down (up when negative) where the pointer stands. */
+    wheel: (clicks) => {
+      for (let i = 0; i < Math.abs(clicks); i++) xdo("click", clicks > 0 ? "5" : "4");
+    },
   };
 }
 

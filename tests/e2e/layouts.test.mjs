@@ -57,6 +57,7 @@ describe("layouts in the real program", () => {
   it("copies the shown layout, links the look, and brings it back when the layout is chosen again", async () => {
     await (await menuEntry(" Dupliquer celle-ci")).click();
     const box = await answer("prompt", { ok: true, text: "  Copie du soir " });
+    assert.deepEqual(box.buttons, ["Annuler", "OK"]);
     assert.equal(box.text, "Nom de la copie");
     const copied = await savedWhen("the copy saved", (d) => d.layouts.length === 3);
     const copy = copied.layouts[2];
@@ -78,7 +79,7 @@ describe("layouts in the real program", () => {
     );
     await savedWhen("the new palette", (d) => d.settings.palette === "sable");
 
-    const row = await (await openMenu()).findElement(By.xpath(`.//button[contains(@class, 'lrow')][normalize-space(.)='Copie du soir']`));
+    const row = await (await openMenu()).findElement(By.xpath(`.//div[contains(@class, 'lrow')]/button[normalize-space(.)='Copie du soir']`));
     await row.click();
     await savedWhen("the linked palette back", (d) => d.settings.palette === "ocean");
   });
@@ -98,6 +99,8 @@ describe("layouts in the real program", () => {
     await (await menu.findElement(By.css('button.lx[aria-label="Supprimer Jeux"]'))).click();
     const box = await answer("confirm", { ok: true });
     assert.equal(box.text, "Supprimer la disposition « Jeux » ?");
+    // French buttons whatever the system's locale (the session runs without one).
+    assert.deepEqual(box.buttons, ["Annuler", "OK"]);
     const after = await savedWhen("the deletion saved", (d) => !d.layouts.some((l) => l.id === "l2"));
     assert.deepEqual(after.rules.map((r) => r.id), ["r2"]);
   });

@@ -60,6 +60,24 @@ describe("widget compartments", () => {
     assert.equal(tools, "Dossier · 3 fichiers, 1 dossier");
   });
 
+  it("draws every grid tile's name inside its tile, a folder's too", async () => {
+    // The name is read where the engine draws it: inside the tile, not pushed
+    // out below the glyph, and the tile's own content at the name's centre.
+    const drawn = await app.driver.executeScript(`return [...document.querySelectorAll('[data-panel="dossier"] .ftile')].map((t) => {
+      t.scrollIntoView({ block: "center" });
+      const n = t.querySelector('.nm').getBoundingClientRect();
+      const b = t.getBoundingClientRect();
+      const hit = document.elementFromPoint(n.left + n.width / 2, n.top + n.height / 2);
+      return [t.querySelector('.nm').textContent, n.height > 8 && n.top >= b.top && n.bottom <= b.bottom + 0.5 && hit === t.querySelector('.nm')];
+    });`);
+    assert.deepEqual(drawn, [
+      ["Archives", true],
+      ["notes.txt", true],
+      ["photo.png", true],
+      ["rapport-2024.pdf", true],
+    ]);
+  });
+
   it("narrows to the typed words through the tree search", async () => {
     await app.driver.findElement(By.css('[data-panel="dossier"] button[aria-label="Rechercher ou filtrer"]')).click();
     const field = await app.driver.findElement(By.css('[data-panel="dossier"] .fsearch input'));

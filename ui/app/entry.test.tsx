@@ -154,6 +154,9 @@ describe("the application root under StrictMode", () => {
     });
     await waitFor(() => expect(element.textContent).toContain("Ranger tout le bureau maintenant"));
     expect(element.textContent).not.toContain("Les réglages des zones ne sont pas encore disponibles");
+    // The section's two help buttons open the zones topic.
+    const helps = [...element.querySelectorAll(".s-page .h-q")].map((b) => b.getAttribute("aria-label"));
+    expect(helps).toEqual(expect.arrayContaining(["Mode transparent : ouvrir le mode d'emploi", "Zones du bureau : ouvrir le mode d'emploi"]));
   });
 
   it("gives the settings window's templates page the gallery, whose cards apply through the root", async () => {

@@ -26,6 +26,7 @@ const zoneControls: ZoneSectionControls = {
   arrangeAll: (zones, screens) => arrangeZones(zoneTargets(zones), screens, "all"),
   undoArrangement,
   hasDeskUndo,
+  help: (label) => <HelpButton topic="zones" label={label} />,
 };
 
 const helpSlots: SettingsSlots = {

@@ -1,6 +1,6 @@
 // The widgets as the application root draws them: compartment bodies on the
 // board, the simple page's column, and the editor's view chips.
-import { act, fireEvent, waitFor } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { closeAppWindow, mountAppWindow } from "./testing/appWindow";
 import { viewVariantChoices } from "../board/editors";
@@ -18,6 +18,13 @@ const board = (panels: Panel[], extra: Record<string, unknown> = {}) => ({
 });
 
 describe("widget compartments", () => {
+  it("an empty layout's hint names the buttons the top bar really has", () => {
+    const w = mountAppWindow(board([]));
+    expect(w.q("p.empty")?.textContent).toContain("clique sur « Nouveau » puis « Compartiment… »");
+    fireEvent.click(screen.getByRole("button", { name: /Nouveau/ }));
+    expect(screen.getByRole("menuitem", { name: "Compartiment…" })).toBeTruthy();
+  });
+
   it("a notes compartment without its own shows the document's, then keeps its own after an edit", async () => {
     const w = mountAppWindow(board([panel("n", "notes")], { notes: "liste du document" }));
     const area = w.q('[data-panel="n"] textarea') as HTMLTextAreaElement;
@@ -28,6 +35,8 @@ describe("widget compartments", () => {
     await waitFor(() => expect(w.doc().layouts[0].panels[0].notes).toBe("à moi"));
     expect(w.doc().notes).toBe("liste du document");
     expect(area.value).toBe("à moi");
+    // The compartment's header names it: the widget adds no second title.
+    expect(w.q('[data-panel="n"] .wtitle')).toBeNull();
   });
 
   it("a todo compartment forks the document's tasks on its first change", async () => {
@@ -78,6 +87,7 @@ describe("the simple page's column", () => {
     });
     const column = w.q(".widgets") as HTMLElement;
     expect([...column.children].map((c) => c.className)).toEqual(["widget clock", "widget agenda manage", "widget notes", "widget todo"]);
+    expect(column.querySelector(".notes .wtitle")?.textContent).toBe("Notes rapides");
     act(() => {
       fireEvent.change(column.querySelector("textarea") as HTMLElement, { target: { value: "courses" } });
     });

@@ -120,7 +120,7 @@ describe("geometry recording", () => {
 
 describe("keys and focus", () => {
   it("Escape clears the search first, then sends the board back in desktop mode", async () => {
-    const { fake } = mountAppWindow({ desktopMode: true }, { commands: HOST });
+    const { fake } = mountAppWindow({ desktopMode: true, welcomed: true }, { commands: HOST });
     const field = screen.getByRole("searchbox", { name: "Rechercher" });
     fireEvent.change(field, { target: { value: "note" } });
     fireEvent.keyDown(window, { key: "Escape" });
@@ -134,16 +134,45 @@ describe("keys and focus", () => {
   });
 
   it("Escape hides the window outside desktop mode when escHides is on, and only then", async () => {
-    const { fake } = mountAppWindow({ settings: { escHides: true } }, { commands: HOST, ops: { "window.hide": null } });
+    const { fake } = mountAppWindow({ welcomed: true, settings: { escHides: true } }, { commands: HOST, ops: { "window.hide": null } });
     fireEvent.keyDown(window, { key: "Escape" });
     fireEvent.blur(window);
     await waitFor(() => expect(fake.ops.filter((o) => o.name === "window.hide")).toHaveLength(1));
     expect(fake.calls("desktop_front")).toEqual([]);
     closeAppWindow();
-    const again = mountAppWindow({ settings: { escHides: false } }, { commands: HOST, ops: { "window.hide": null } });
+    const again = mountAppWindow({ welcomed: true, settings: { escHides: false } }, { commands: HOST, ops: { "window.hide": null } });
     fireEvent.keyDown(window, { key: "Escape" });
     await act(async () => {});
     expect(again.fake.ops.filter((o) => o.name === "window.hide")).toEqual([]);
+  });
+
+  it("Escape closes what is open first and leaves a text field's typing alone; hides only from the empty search", async () => {
+    const { fake } = mountAppWindow({ welcomed: true, settings: { escHides: true } }, { commands: HOST, ops: { "window.hide": null } });
+    const hides = () => fake.ops.filter((o) => o.name === "window.hide").length;
+    // A menu open: Escape closes it and goes no further.
+    fireEvent.click(screen.getByRole("button", { name: /Nouveau/ }));
+    expect(screen.getByRole("menu", { name: "Nouveau" })).toBeTruthy();
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(screen.queryByRole("menu", { name: "Nouveau" })).toBeNull();
+    // A text field of a widget has the focus: the window stays.
+    const field = document.createElement("input");
+    document.body.append(field);
+    field.focus();
+    fireEvent.keyDown(field, { key: "Escape" });
+    // An unregistered modal dialog (the tour) is open: the window stays too.
+    field.remove();
+    const tour = document.createElement("div");
+    tour.setAttribute("role", "dialog");
+    tour.setAttribute("aria-modal", "true");
+    document.body.append(tour);
+    fireEvent.keyDown(window, { key: "Escape" });
+    tour.remove();
+    await act(async () => {});
+    expect(hides()).toBe(0);
+    // The empty search field has the focus: Escape hides, as with nothing focused.
+    screen.getByRole("searchbox", { name: "Rechercher" }).focus();
+    fireEvent.keyDown(window, { key: "Escape" });
+    await waitFor(() => expect(hides()).toBe(1));
   });
 
   it("Enter in the search field launches the first tile found", async () => {

@@ -5,6 +5,7 @@
 
 import { useEffect, useRef } from "react";
 import { command, quietly, type ScreenInfo } from "../core/commands";
+import { closeLastOpen, isTextField, somethingOpen } from "../core/escape";
 import { useShellEvent } from "../core/events";
 import { isVeiled, transparentScreens, withDesktopModeToggled } from "../core/frame/logic";
 import type { FrameState } from "../core/frame/useFrame";
@@ -128,7 +129,11 @@ export function useDesktop({ page, data, setData, settings, frame, screens, laun
       if (event.defaultPrevented) return;
       const { frame: f, settings: s } = now.current;
       if (event.key === "Escape") {
-        if (f.search !== "") f.setSearch("");
+        // What is open closes first; a text field other than the search
+        // keeps the key, so the window never goes away under the user's typing.
+        if (closeLastOpen()) event.preventDefault();
+        else if (f.search !== "") f.setSearch("");
+        else if (somethingOpen() || (document.activeElement !== f.searchField.current && isTextField(document.activeElement))) return;
         else if (now.current.data.desktopMode === true) sendBack();
         else if (s.escHides === true) quietly(shellOp("window", "hide"));
       } else if (event.key === "Enter" && event.target !== null && event.target === f.searchField.current) {

@@ -5,6 +5,7 @@
 import { BookOpen, Search, X } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { command, quietly } from "../core/commands";
+import { useEscapeCloses } from "../core/escape";
 import { useShellEvent } from "../core/events";
 import { defaultSettings, type Settings } from "../core/settings";
 import { useSettingsSlots, type SettingsHelpActions } from "../core/settingsSlots";
@@ -93,6 +94,9 @@ export function SettingsWindow(props: SettingsWindowProps) {
     setTour(false);
     writeStorage(TOUR_KEY, "1");
   };
+  // Escape closes the tour over the card first, then the card shown over the board.
+  useEscapeCloses(!standalone, onClose);
+  useEscapeCloses(tour, closeTour);
 
   const helpActions = useMemo<SettingsHelpActions>(
     () => ({

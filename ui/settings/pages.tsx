@@ -5,6 +5,7 @@ import { useEffect, useState, type ChangeEvent } from "react";
 import type { Calendar } from "../core/calendars";
 import { command, quietly, type ScreenInfo } from "../core/commands";
 import { confirmBox } from "../core/dialogs";
+import { failureForUser } from "../core/failures";
 import { defaultSettings, type Settings } from "../core/settings";
 import { useSettingsSlots, type SettingsHelpActions } from "../core/settingsSlots";
 import { contrastText } from "../styles/color";
@@ -177,7 +178,7 @@ function BackgroundBody({ s, onChange }: PagesProps) {
       const b64 = await command("read_image_b64", { path });
       await usePicture(new File([base64Bytes(b64)], "fond", { type: imageMime(path) }));
     } catch (e) {
-      setNotice(`Fond d'écran Windows indisponible : ${errorText(e)}`);
+      setNotice(`Fond d'écran Windows indisponible : ${failureForUser(e)}`);
     }
   };
   return (

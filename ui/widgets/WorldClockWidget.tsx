@@ -15,7 +15,7 @@ import {
   lookupZone,
   offsetText,
   resolvedZone,
-  timeZoneIds,
+  offeredZoneIds,
   zoneClock,
   zoneDate,
   zoneName,
@@ -56,7 +56,7 @@ export function WorldClockWidget({ items, onChange, editing, view, onView }: Wor
   const shown = resolveView("worldclock", view);
   const here = localZone();
   const listed = new Set(list.map((i) => resolvedZone(i.tz)));
-  const offered = timeZoneIds.filter((z) => !listed.has(resolvedZone(z)));
+  const offered = offeredZoneIds().filter((z) => !listed.has(resolvedZone(z)));
 
   const type = (text: string) => {
     const tz = lookupZone(text);

@@ -36,7 +36,7 @@ export type WidgetBody = (
 
 export const widgetBodies: Readonly<Partial<Record<PanelKind, WidgetBody>>> = Object.freeze({
   clock: (panel) => <ClockWidget opts={isPlainObject(panel.clock) ? (panel.clock as ClockOptions) : {}} />,
-  notes: (panel, data, patch) => <NotesWidget value={panelNotes(panel, data)} onChange={(notes) => patch({ notes })} />,
+  notes: (panel, data, patch) => <NotesWidget value={panelNotes(panel, data)} onChange={(notes) => patch({ notes })} titled={false} />,
   todo: (panel, data, patch) => <TodoWidget todos={panelTodos(panel, data)} onChange={(todos) => patch({ todos })} />,
   agenda: (panel, _data, patch) => <AgendaPanel view={panel.vw} onView={(vw) => patch({ vw })} />,
   month: () => <MonthPanel />,

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { countdownLabel, daysUntil, type CountdownItem } from "./countdown";
 import { CountdownWidget } from "./CountdownWidget";
-import { localZone, lookupZone, offsetText, timeZoneIds, zoneClock, zoneOffset, type WorldClockItem } from "./worldclock";
+import { localZone, lookupZone, offeredZones, offsetText, timeZoneIds, zoneName, zoneClock, zoneOffset, type WorldClockItem } from "./worldclock";
 import { WorldClockWidget } from "./WorldClockWidget";
 
 afterEach(() => {
@@ -82,6 +82,13 @@ describe("world clock zones", () => {
     ["atlantide", null],
     ["", null],
   ])("%j names %s", (text, tz) => expect(lookupZone(text)).toBe(tz));
+
+  it("offers each place once, under its French name", () => {
+    const zones = ["America/Montreal", "America/Toronto", "Africa/Cairo", "Europe/Moscow", "Asia/Tokyo"];
+    expect(offeredZones(zones).map(zoneName)).toEqual(["Montréal", "Le Caire", "Moscou", "Tokyo"]);
+    expect(lookupZone("le caire", zones)).toBe("Africa/Cairo");
+    expect(lookupZone("cairo", zones)).toBe("Africa/Cairo");
+  });
 
   function Harness({ initial }: { initial?: WorldClockItem[] }) {
     const [items, setItems] = useState(initial);

@@ -83,13 +83,70 @@ export function listTimeZones(): string[] {
 
 export const timeZoneIds: readonly string[] = Object.freeze(listTimeZones());
 
+let offeredOnce: readonly string[] | null = null;
+/** The engine's zones as the add field offers them (worked out once). */
+export function offeredZoneIds(): readonly string[] {
+  offeredOnce ??= Object.freeze(offeredZones(timeZoneIds));
+  return offeredOnce;
+}
+
 export const localZone = (): string => new Intl.DateTimeFormat().resolvedOptions().timeZone;
 
-/** The city's French name for a zone of the cities, else the id's last segment with blanks. */
+/** French names of the zone database's places that French writes otherwise (the id's last segment → the name). */
+const frenchPlaces: Readonly<Record<string, string>> = Object.freeze(
+  Object.fromEntries(
+    (
+      "Cairo=Le Caire|Moscow=Moscou|Vienna=Vienne|Athens=Athènes|Brussels=Bruxelles|Copenhagen=Copenhague|Lisbon=Lisbonne|" +
+      "Warsaw=Varsovie|Bucharest=Bucarest|Algiers=Alger|Addis_Ababa=Addis-Abeba|Beirut=Beyrouth|Jerusalem=Jérusalem|" +
+      "Damascus=Damas|Baghdad=Bagdad|Tehran=Téhéran|Riyadh=Riyad|Kabul=Kaboul|Kathmandu=Katmandou|" +
+      "Ho_Chi_Minh=Hô Chi Minh-Ville|Singapore=Singapour|Seoul=Séoul|Manila=Manille|Havana=La Havane|Sao_Paulo=São Paulo|" +
+      "Bogota=Bogotá|St_Johns=Saint-Jean de Terre-Neuve|Andorra=Andorre|Malta=Malte|Nicosia=Nicosie|Azores=Açores|" +
+      "Canary=Canaries|Madeira=Madère|Tbilisi=Tbilissi|Yerevan=Erevan|Baku=Bakou|Tashkent=Tachkent|Samarkand=Samarcande|" +
+      "Macau=Macao|Easter=Île de Pâques|Marquesas=Marquises|Mauritius=Maurice|Mahe=Mahé|Bermuda=Bermudes|" +
+      "Cape_Verde=Cap-Vert|Faroe=Féroé|Guernsey=Guernesey|Isle_of_Man=Île de Man|Vatican=Vatican|San_Marino=Saint-Marin|" +
+      "Yekaterinburg=Iekaterinbourg|Ulaanbaatar=Oulan-Bator|Yangon=Rangoun|Muscat=Mascate|Kuwait=Koweït|Bahrain=Bahreïn|" +
+      "Amman=Amman|Mexico_City=Mexico|Tahiti=Papeete|Noumea=Nouméa|Reunion=Saint-Denis (Réunion)|Martinique=Fort-de-France|" +
+      "Guadeloupe=Guadeloupe|Cayenne=Cayenne|Mayotte=Mayotte|Miquelon=Saint-Pierre-et-Miquelon|London=Londres|Dubai=Dubaï|" +
+      "Kyiv=Kyiv|Zurich=Zurich|Prague=Prague|Belgrade=Belgrade|Sofia=Sofia|Budapest=Budapest|Chisinau=Chișinău|Tunis=Tunis"
+    )
+      .split("|")
+      .map((pair) => pair.split("=")),
+  ),
+);
+
+/** The city's French name for a zone of the cities, else the place's French name, else the id's last segment with blanks. */
 export function zoneName(tz: string): string {
   const city = worldCities.find((c) => c.tz === tz);
   if (city) return city.name;
-  return (tz.split("/").pop() ?? tz).replace(/_/g, " ");
+  const place = tz.split("/").pop() ?? tz;
+  return Object.hasOwn(frenchPlaces, place) ? frenchPlaces[place] : place.replace(/_/g, " ");
+}
+
+/** A name as compared for sameness: no accents, case or punctuation. */
+const folded = (name: string) =>
+  name
+    .normalize("NFD")
+    .replace(/[\u0300-\u036f]/g, "")
+    .replace(/[^a-z0-9]/gi, "")
+    .toLowerCase();
+
+/**
+ * The zones offered by name, each name once: an alias the database keeps
+ * under a name already offered ("Montreal" beside the city "Montréal") is
+ * left out; the cities' zones come first so that their names win.
+ */
+export function offeredZones(zones: readonly string[]): string[] {
+  const cityZones = new Set(worldCities.map((c) => c.tz));
+  const ordered = [...zones.filter((z) => cityZones.has(z)), ...zones.filter((z) => !cityZones.has(z))];
+  const seen = new Set<string>();
+  const kept = new Set<string>();
+  for (const z of ordered) {
+    const key = folded(zoneName(z));
+    if (seen.has(key)) continue;
+    seen.add(key);
+    kept.add(z);
+  }
+  return zones.filter((z) => kept.has(z));
 }
 
 const partFormats = new Map<string, Intl.DateTimeFormat>();
@@ -149,7 +206,7 @@ export function zoneDate(date: Date, tz: string): string {
 
 export const isNight = (hours: number): boolean => hours < 7 || hours >= 20;
 
-/** The zone a typed text names: a zone id, a city's name, then a zone's name, ignoring case. */
+/** The zone a typed text names: a zone id, a city's name, a zone's French name, then its own, ignoring case. */
 export function lookupZone(text: string, zones: readonly string[] = timeZoneIds): string | null {
   const t = text.trim().toLowerCase();
   if (t === "") return null;
@@ -157,7 +214,12 @@ export function lookupZone(text: string, zones: readonly string[] = timeZoneIds)
   if (byId !== undefined) return byId;
   const city = worldCities.find((c) => c.name.toLowerCase() === t);
   if (city !== undefined) return city.tz;
-  return zones.find((z) => zoneName(z).toLowerCase() === t) ?? null;
+  return (
+    zones.find((z) => zoneName(z).toLowerCase() === t) ??
+    // The database's own (English) place name still finds its zone.
+    zones.find((z) => (z.split("/").pop() ?? z).replace(/_/g, " ").toLowerCase() === t) ??
+    null
+  );
 }
 
 export function worldClockOf(value: unknown): WorldClockItem[] | undefined {

@@ -3,7 +3,8 @@
 //   menu.current   {}       -> null | {window, items}: the menu shown now
 //   menu.choose    {id}     -> null: that item is chosen as a click would (the menu closes, then the item activates)
 //   menu.dismiss   {}       -> null: the menu is cancelled as with Escape
-//   dialogs.list   {}       -> [{id, kind, window, title, text, options}] of the boxes on screen
+//   dialogs.list   {}       -> [{id, kind, window, title, text, options, buttons}] of the boxes on
+//                  screen (buttons: the texts of a message box's buttons, as drawn)
 //   dialogs.answer {id, ok, paths?, text?} -> null: answers that box as the user would
 //                  (text: what a prompt's field holds when OK is pressed)
 //   hotkeys.list   {}       -> ["Control+Shift+Space", ...]: the registered global shortcuts
@@ -27,6 +28,31 @@
 #include <sys/stat.h>
 
 namespace shell::gtk {
+
+namespace {
+
+// The texts of the buttons along a message box's bottom, without their
+// mnemonic marks; none for a file chooser.
+json button_texts(GtkWidget* dialog) {
+    json texts = json::array();
+    if (!GTK_IS_MESSAGE_DIALOG(dialog)) return texts;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* area = gtk_dialog_get_action_area(GTK_DIALOG(dialog));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+    for (GList* c = children; c; c = c->next) {
+        if (!GTK_IS_BUTTON(c->data)) continue;
+        std::string label = gtk_button_get_label(GTK_BUTTON(c->data)) ? gtk_button_get_label(GTK_BUTTON(c->data)) : "";
+        std::string plain;
+        for (char ch : label)
+            if (ch != '_') plain += ch;
+        texts.push_back(plain);
+    }
+    g_list_free(children);
+    return texts;
+}
+
+}  // namespace
 
 // Checks paths the control channel gives for a file chooser the way the
 // chooser itself would let a user pick them.
@@ -192,6 +218,7 @@ void GtkShell::register_control_handlers() {
                 j["title"] = b.title;
                 j["text"] = b.text;
                 j["options"] = b.options;
+                j["buttons"] = button_texts(b.dialog);
                 list.push_back(std::move(j));
             }
             return list;

@@ -9,8 +9,11 @@
 
 namespace shell::gtk {
 
+// The boxes' buttons carry our own French labels: GTK's stock ones follow
+// the system's locale, and would read "Cancel" beside our French prompts.
 void GtkShell::message(const std::string& window, const std::string& title, const std::string& text) {
-    GtkWidget* dlg = message_box(window, title, text, GTK_MESSAGE_INFO, GTK_BUTTONS_OK);
+    GtkWidget* dlg = message_box(window, title, text, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE);
+    gtk_dialog_add_buttons(GTK_DIALOG(dlg), "_OK", GTK_RESPONSE_OK, nullptr);
     g_signal_connect(dlg, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     register_box(dlg, Box{"message", window, gtk_window_get_title(GTK_WINDOW(dlg)), text, json{{"buttons", "ok"}}});
     gtk_widget_show(dlg);
@@ -18,7 +21,8 @@ void GtkShell::message(const std::string& window, const std::string& title, cons
 
 void GtkShell::confirm(const std::string& window, const std::string& title, const std::string& text,
                        std::function<void(bool ok)> done) {
-    GtkWidget* dlg = message_box(window, title, text, GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL);
+    GtkWidget* dlg = message_box(window, title, text, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE);
+    gtk_dialog_add_buttons(GTK_DIALOG(dlg), "_Annuler", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
     // The answer is given once: at the response, or as Cancel when the box
     // goes away without one (its parent window destroyed).
     auto* pending = new std::function<void(bool)>(std::move(done));

@@ -18,6 +18,7 @@ import {
   X,
 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { useEscapeCloses } from "../../core/escape";
 import { SIDEBAR_HIDDEN } from "../../core/frame/logic";
 import { useFrameSlots } from "../../core/frame/slots";
 import { useFrameState } from "../../core/frame/useFrame";
@@ -78,6 +79,7 @@ function NewMenu({ board }: { board: boolean }) {
   const slots = useFrameSlots();
   const [open, setOpen] = useState(false);
   const wrap = useRef<HTMLDivElement | null>(null);
+  useEscapeCloses(open, () => setOpen(false));
 
   // A press anywhere outside the menu and its button closes it.
   useEffect(() => {

@@ -95,6 +95,19 @@ describe("placeNewPanel", () => {
   ])("%s", (_name, panels, h, expected) => {
     expect(placeNewPanel(panels, h)).toEqual(expected);
   });
+
+  // A crowded board: only 4 × 3 left at the bottom right, or a 6 columns wide strip on the right.
+  const crowded = [panel("a", { x: 0, y: 0, w: 24, h: 5 }), panel("b", { x: 0, y: 5, w: 20, h: 3 })];
+  const strip = [panel("a", { x: 0, y: 0, w: 18, h: 8 })];
+  it.each<[string, Panel[], string, { x: number; y: number; w: number; h: number }]>([
+    ["a clock takes the last 4 × 3", crowded, "clock", { x: 20, y: 5, w: 4, h: 3 }],
+    ["a timer goes below rather than cut its buttons", crowded, "timer", { x: 0, y: 8, w: 8, h: 6 }],
+    ["a month takes its own 6 × 6 in the strip", strip, "month", { x: 18, y: 0, w: 6, h: 6 }],
+    ["a folder needs 8 × 6", strip, "folder", { x: 0, y: 8, w: 8, h: 6 }],
+    ["a kind the table does not know shrinks as before", crowded, "inconnu", { x: 20, y: 5, w: 4, h: 3 }],
+  ])("%s", (_name, panels, kind, expected) => {
+    expect(placeNewPanel(panels, 8 * 40, kind)).toEqual(expected);
+  });
 });
 
 describe("pickPanelEditorFields", () => {

@@ -127,6 +127,37 @@ export const NEW_PANEL_SIZES: readonly { w: number; h: number }[] = [
 ];
 const MIN_VISIBLE_ROWS = 6;
 
+/**
+ * The smallest size (columns × rows) at which a kind shows its content
+ * whole at the window's default size: its buttons, lists and fields are not
+ * cut. A new compartment never lands smaller; kinds not listed (a clock, a
+ * slideshow, a zone) may take the smallest size tried.
+ */
+export const KIND_DEFAULT_SIZES: Readonly<Record<string, { w: number; h: number }>> = Object.freeze({
+  tiles: { w: 5, h: 4 },
+  folder: { w: 8, h: 6 },
+  agenda: { w: 6, h: 5 },
+  notes: { w: 5, h: 4 },
+  todo: { w: 5, h: 4 },
+  music: { w: 6, h: 4 },
+  weather: { w: 6, h: 5 },
+  timer: { w: 6, h: 5 },
+  system: { w: 6, h: 6 },
+  month: { w: 6, h: 6 },
+  countdown: { w: 6, h: 4 },
+  worldclock: { w: 6, h: 4 },
+  actions: { w: 6, h: 4 },
+  clipboard: { w: 6, h: 6 },
+});
+
+/** The sizes tried for a new compartment of `kind`, largest first: none smaller than the kind's default. */
+function sizesFor(kind: string | undefined) {
+  const least = kind !== undefined && Object.hasOwn(KIND_DEFAULT_SIZES, kind) ? KIND_DEFAULT_SIZES[kind] : null;
+  if (least === null) return NEW_PANEL_SIZES;
+  const kept = NEW_PANEL_SIZES.filter((s) => s.w >= least.w && s.h >= least.h);
+  return kept.some((s) => s.w === least.w && s.h === least.h) ? kept : [...kept, least];
+}
+
 /** The height the board can show: its container's, else the window's. */
 export function visibleBoardHeight(): number {
   if (typeof document === "undefined") return 0;
@@ -140,14 +171,17 @@ function overlaps(a: Rect, b: Rect): boolean {
 }
 
 /**
- * Where a new compartment goes among `panels` (rolled ones at their full
- * height): the largest size that fits in the visible rows, topmost then
- * leftmost; when none fits, 8 × 6 below the lowest compartment.
+ * Where a new compartment of `kind` goes among `panels` (rolled ones at
+ * their full height): the largest size that fits in the visible rows,
+ * topmost then leftmost, never below the kind's default size; when none
+ * fits, 8 × 6 (or the kind's default, when larger) below the lowest
+ * compartment, where the board scrolls to it.
  */
-export function placeNewPanel(panels: readonly Panel[], height: number = visibleBoardHeight()): Rect {
+export function placeNewPanel(panels: readonly Panel[], height: number = visibleBoardHeight(), kind?: string): Rect {
   const rows = Math.max(MIN_VISIBLE_ROWS, Number.isFinite(height) ? Math.floor(height / ROW_PX) : 0);
   const taken = panels.map((p) => gridRect(p));
-  for (const { w, h } of NEW_PANEL_SIZES) {
+  const sizes = sizesFor(kind);
+  for (const { w, h } of sizes) {
     for (let y = 0; y + h <= rows; y++) {
       for (let x = 0; x + w <= COLUMNS; x++) {
         const rect = { x, y, w, h };
@@ -156,7 +190,7 @@ export function placeNewPanel(panels: readonly Panel[], height: number = visible
     }
   }
   const bottom = taken.reduce((lowest, t) => Math.max(lowest, t.y + t.h), 0);
-  return { x: 0, y: Math.max(0, bottom), w: 8, h: 6 };
+  return { x: 0, y: Math.max(0, bottom), w: Math.max(8, sizes.at(-1)?.w ?? 8), h: Math.max(6, sizes.at(-1)?.h ?? 6) };
 }
 
 function metaOf(doc: DataDocument): Record<string, GroupMeta> {
@@ -245,7 +279,7 @@ export function withPanelSaved(
   const panel: Panel = { id, ...(definedOnly(values) as Partial<Panel>) } as Panel;
   if (values.kind === "notes") panel.notes = "";
   if (values.kind === "todo") panel.todos = [];
-  Object.assign(panel, placeNewPanel(current, height));
+  Object.assign(panel, placeNewPanel(current, height, typeof values.kind === "string" ? values.kind : undefined));
   // A compartment made while the simple page shows (from the welcome picker
   // or the tray) would land on the hidden board: the board is shown with it.
   if (next.boardOn !== true) next = { ...next, boardOn: true };

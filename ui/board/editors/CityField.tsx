@@ -2,7 +2,7 @@
 // offered as buttons; a click on one picks it.
 
 import { useEffect, useRef, useState } from "react";
-import { errorText } from "../../core/commands";
+import { failureForUser } from "../../core/failures";
 import type { WeatherPlace } from "../../core/weather";
 
 export type { WeatherPlace };
@@ -53,7 +53,7 @@ export function CityField({ value, onPick, geocode = geocodeUnavailable }: CityF
       },
       (reason: unknown) => {
         if (mine !== round.current) return;
-        setError(errorText(reason));
+        setError(failureForUser(reason));
       },
     );
   };

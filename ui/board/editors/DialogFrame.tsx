@@ -1,8 +1,9 @@
 // The frame of every dialog: a full-window overlay holding one box with a
 // header (optional icon, title, close button) and the dialog's own content.
 
-import { createElement, isValidElement, type ReactElement, type ReactNode } from "react";
+import { createElement, isValidElement, type KeyboardEvent, type ReactElement, type ReactNode } from "react";
 import { X, type LucideIcon } from "lucide-react";
+import { isTextField, useEscapeCloses } from "../../core/escape";
 import "./editors.css";
 
 export interface DialogFrameProps {
@@ -15,6 +16,14 @@ export interface DialogFrameProps {
   icon?: LucideIcon | ReactElement;
   /** Keeps the dialog open on a click outside its box (only its buttons close it). */
   keep?: boolean;
+  /** Enter in one of the dialog's one-line text fields (that did not take the key itself) runs this: the dialog's main button. */
+  onEnter?: () => void;
+}
+
+function enterSubmits(event: KeyboardEvent<HTMLDivElement>): boolean {
+  if (event.key !== "Enter" || event.defaultPrevented || event.nativeEvent.isComposing) return false;
+  const t = event.target;
+  return t instanceof HTMLInputElement && isTextField(t);
 }
 
 function headerIcon(icon: DialogFrameProps["icon"]): ReactNode {
@@ -22,7 +31,8 @@ function headerIcon(icon: DialogFrameProps["icon"]): ReactNode {
   return <span className="dicon">{isValidElement(icon) ? icon : createElement(icon as LucideIcon, { size: 18 })}</span>;
 }
 
-export function DialogFrame({ title, onClose, children, wide, icon, keep }: DialogFrameProps) {
+export function DialogFrame({ title, onClose, children, wide, icon, keep, onEnter }: DialogFrameProps) {
+  useEscapeCloses(true, onClose);
   return (
     <div className="overlay center" onClick={keep ? undefined : () => onClose()}>
       <div
@@ -31,6 +41,14 @@ export function DialogFrame({ title, onClose, children, wide, icon, keep }: Dial
         aria-modal="true"
         aria-label={title}
         onClick={(event) => event.stopPropagation()}
+        onKeyDown={
+          onEnter &&
+          ((event) => {
+            if (!enterSubmits(event)) return;
+            event.preventDefault();
+            onEnter();
+          })
+        }
       >
         <header>
           {headerIcon(icon)}

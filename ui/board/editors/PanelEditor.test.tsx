@@ -104,6 +104,17 @@ describe("the pick step", () => {
 });
 
 describe("the form step", () => {
+  it("adds the new compartment on Enter in its title, and not on Enter on a button or a kind chip", () => {
+    const { onSave } = mount({ initial: NEW, isNew: true });
+    fireEvent.click(screen.getByText("Notes rapides", { selector: "b" }).closest("button")!);
+    fireEvent.keyDown(screen.getByRole("button", { name: "Annuler" }), { key: "Enter" });
+    expect(onSave).not.toHaveBeenCalled();
+    const title = screen.getByLabelText("Titre");
+    fireEvent.change(title, { target: { value: "Idées" } });
+    fireEvent.keyDown(title, { key: "Enter" });
+    expect(onSave.mock.calls).toEqual([[{ ...NEW, kind: "notes", title: "Idées" }]]);
+  });
+
   it("edits an existing compartment straight away and saves an empty title", () => {
     const initial = { title: "Horloge", kind: "clock", source: "", own: false, color: "#7048e8" };
     const { saved, onSave } = mount({ initial });

@@ -62,6 +62,7 @@ export function PanelEditor({
       keep
       wide
       onClose={onClose}
+      onEnter={() => onSave(values)}
     >
       {isNew ? (
         <button type="button" className="linklike" onClick={() => setStep("pick")}>

@@ -36,6 +36,16 @@ describe("the layout menu", () => {
     expect(screen.getByRole("menuitem", { name: "Enregistrer comme modèle…" })).toHaveProperty("disabled", true);
   });
 
+  it("draws one lrow per layout holding its own delete button, the current one checked, the others an empty gap; the operations apart", () => {
+    render(<Menu layouts={[layout("a", "Travail"), layout("b", "Soir")]} />);
+    const rows = [...screen.getByRole("menu").querySelectorAll(".lrow")];
+    expect(rows.map((r) => [r.className, r.textContent, r.querySelector(".lx")?.getAttribute("aria-label"), r.querySelector(".ico-gap") !== null])).toEqual([
+      ["lrow cur", "Travail", "Supprimer Travail", false],
+      ["lrow", "Soir", "Supprimer Soir", true],
+    ]);
+    expect(screen.getAllByRole("menuitem").some((b) => b.closest(".lrow") !== null)).toBe(false);
+  });
+
   it("saves the layout as a template through the templates' action and closes", () => {
     const save = vi.fn();
     render(<Menu layouts={[layout("a", "Travail")]} saveAsTemplate={save} />);

@@ -16,6 +16,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { useEffect, useRef } from "react";
+import { useEscapeCloses } from "../../core/escape";
 import type { Layout } from "../../core/types";
 import type { LayoutsApi } from "./useLayouts";
 import "./layouts.css";
@@ -42,6 +43,7 @@ export function LayoutMenu({ layouts, api, screenName, openTemplates, openRules,
   const wrap = useRef<HTMLDivElement | null>(null);
   const current = layouts.find((l) => l.id === api.currentId);
   const several = layouts.length >= 2;
+  useEscapeCloses(open, () => setMenuOpen(false));
 
   // A press anywhere outside the menu and its button closes it.
   useEffect(() => {
@@ -62,7 +64,7 @@ export function LayoutMenu({ layouts, api, screenName, openTemplates, openRules,
     <button
       type="button"
       role="menuitem"
-      className={extra.danger ? "lrow danger" : "lrow"}
+      className={extra.danger ? "danger" : undefined}
       title={extra.title}
       disabled={action === undefined || extra.disabled === true}
       onClick={action}
@@ -88,15 +90,9 @@ export function LayoutMenu({ layouts, api, screenName, openTemplates, openRules,
           <div className="lclose" aria-hidden="true" onClick={() => setMenuOpen(false)} />
           <div className="lmenu" role="menu" aria-label="Dispositions">
             {layouts.map((l) => (
-              <div key={l.id} className="lrow-line">
-                <button
-                  type="button"
-                  role="menuitemradio"
-                  aria-checked={l.id === api.currentId}
-                  className={l.id === api.currentId ? "lrow cur" : "lrow"}
-                  onClick={() => api.chooseLayout(l.id)}
-                >
-                  {l.id === api.currentId ? <Check size={16} aria-hidden="true" /> : <span className="lgap" aria-hidden="true" />}
+              <div key={l.id} className={l.id === api.currentId ? "lrow cur" : "lrow"}>
+                <button type="button" role="menuitemradio" aria-checked={l.id === api.currentId} onClick={() => api.chooseLayout(l.id)}>
+                  {l.id === api.currentId ? <Check size={16} aria-hidden="true" /> : <span className="ico-gap" aria-hidden="true" />}
                   {typeof l.name === "string" ? l.name : ""}
                 </button>
                 {several && (

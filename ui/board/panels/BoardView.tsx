@@ -15,7 +15,7 @@ import { PanelErrorBoundary } from "./PanelErrorBoundary";
 import type { ZoneMask } from "./PanelItem";
 import { useBoardApi, type BoardApi } from "./useBoard";
 
-export const EMPTY_PAGE = "Cette page est vide — clique sur « Organiser » puis « Compartiment », ou";
+export const EMPTY_PAGE = "Cette page est vide — clique sur « Nouveau » puis « Compartiment… », ou";
 
 /** What a compartment body is drawn with: the document, the board's operations, organising mode. */
 export interface BodyContext {

@@ -228,6 +228,17 @@ describe("what is displayed", () => {
     expect(t.el("b").querySelector(".pdel.floating")).toBeNull();
   });
 
+  it.each([
+    ["the shown tab unlocked, another member locked", { locked: false }, { locked: true }, true],
+    ["the shown tab locked", { locked: true }, { locked: false }, false],
+  ])("in a tab group, the delete button follows the shown tab's own lock: %s", (_name, shown, other, deletable) => {
+    const t = setup([P("a", { tab: "g", tabOn: true, ...shown }), P("b", { tab: "g", ...other })]);
+    expect(t.el("a").classList.contains("locked")).toBe(true);
+    expect(t.el("a").querySelector('.phead [aria-label="Supprimer le compartiment"]') !== null).toBe(deletable);
+    t.rerender({ editing: true });
+    expect(t.el("a").querySelector('.phead [aria-label="Supprimer le compartiment"]') !== null).toBe(deletable);
+  });
+
   it("a tiles body carries its source for tile drops", () => {
     const t = setup([P("a", { kind: "tiles", source: "Jeux" })]);
     expect(t.el("a").querySelector(".pbody")?.getAttribute("data-pgroup")).toBe("Jeux");

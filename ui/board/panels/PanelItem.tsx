@@ -158,6 +158,9 @@ export const PanelItem = memo(function PanelItem(props: PanelItemProps) {
   const act = props.actions;
   const tabbed = members.length > 1;
   const locked = lockAll || members.some((m) => m.locked === true);
+  // A move takes the whole tab group, so one locked member holds the group;
+  // a deletion takes only the shown tab, which its own lock alone protects.
+  const removable = !lockAll && p.locked !== true;
   const rect = gridRect(p);
   const rolled = p.collapsed === true && !editing && !isPeek;
   const box = cellBox(rect, cw, rolled);
@@ -247,7 +250,7 @@ export const PanelItem = memo(function PanelItem(props: PanelItemProps) {
                   <LinkOff size={14} />
                 </HeadButton>
               )}
-              {!editing && !locked && (
+              {!editing && removable && (
                 <HeadButton title="Supprimer ce compartiment" label="Supprimer le compartiment" disabled={!props.canRemove} onClick={() => act.current.remove(p.id)}>
                   <X size={14} />
                 </HeadButton>
@@ -272,7 +275,7 @@ export const PanelItem = memo(function PanelItem(props: PanelItemProps) {
                   {p.locked === true ? <Lock size={14} /> : <LockOpen size={14} />}
                 </HeadButton>
               )}
-              {editing && !locked && (
+              {editing && removable && (
                 <HeadButton title="Supprimer" label="Supprimer le compartiment" disabled={!props.canRemove} onClick={() => act.current.remove(p.id)}>
                   <X size={14} />
                 </HeadButton>
@@ -282,7 +285,7 @@ export const PanelItem = memo(function PanelItem(props: PanelItemProps) {
         ) : (
           <>
             <div className="pgrip" title="Déplacer" onPointerDown={(e) => act.current.startDrag(e, p, "move")} />
-            {!locked && (
+            {removable && (
               <button
                 type="button"
                 className="pdel floating"

@@ -6,6 +6,7 @@
 
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import type { ScreenInfo } from "../commands";
+import { useEscapeCloses } from "../escape";
 import { useShellEvent } from "../events";
 import type { PageIdentity } from "../page";
 import type { Settings } from "../settings";
@@ -79,6 +80,7 @@ export function useFrame({ page, data, setData, settings, screens = NO_SCREENS }
   }, []);
 
   const [cornerOpen, setCornerOpen] = useState(false);
+  useEscapeCloses(cornerOpen, () => setCornerOpen(false));
   const [sidePeek, setSidePeek] = useState(false);
   const [topPeek, setTopPeek] = useState(false);
   const [topOnDemand, setTopOnDemand] = useState(false);

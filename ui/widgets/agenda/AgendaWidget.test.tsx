@@ -97,6 +97,34 @@ describe("agenda list", () => {
     expect(other.container.textContent).not.toContain("Rien de prévu");
   });
 
+  it("names a series read only in part instead of saying nothing is planned, and draws a crowded week in part", { timeout: 60_000 }, async () => {
+    const counted = [
+      "BEGIN:VCALENDAR",
+      "BEGIN:VEVENT",
+      "UID:count@essai",
+      "DTSTART:20200101T070000Z",
+      "RRULE:FREQ=DAILY;COUNT=5000",
+      "SUMMARY:Relevé",
+      "END:VEVENT",
+      "END:VCALENDAR",
+    ].join("\r\n");
+    const crowd = ics(Array.from({ length: 260 }, (_, i): [string, Date, number] => [`Créneau ${String(i)}`, at(26, 8, i % 60), 5]));
+    const fetch = (url: string) => Promise.resolve(url.includes("count") ? counted : crowd);
+    const { container } = render(<Harness initial={[cal("Relevés", "https://count/basic.ics")]} fetch={fetch} />);
+    await waitFor(() =>
+      expect(texts$(container, ".hint.warn")).toEqual([
+        "Relevés : la série « Relevé » a trop d'occurrences pour être lue en entier ; certaines de cette période peuvent manquer.",
+      ]),
+      // A bound for a loaded machine, not a measure: the cap's visits run in slices.
+      { timeout: 30_000 },
+    );
+    expect(container.textContent).not.toContain("Rien de prévu");
+    cleanup();
+    const busy = render(<Harness initial={[cal("Foule", "https://crowd/basic.ics")]} fetch={fetch} />);
+    await waitFor(() => expect(busy.container.querySelectorAll(".aev").length).toBe(200), { timeout: 30_000 });
+    expect(busy.container.textContent).toContain("… et 60 autres");
+  });
+
   it("drops a load that a newer one replaced, however late it answers", async () => {
     let answerOld: (text: string) => void = () => {};
     const fetch = (url: string) =>
@@ -153,10 +181,17 @@ describe("agenda management", () => {
     const { container, rerender } = render(<AgendaWidget calendars={[]} onChange={onChange} fetch={hostFetch} />);
     const add = [...container.querySelectorAll("button")].find((b) => b.textContent === "Ajouter cet agenda") as HTMLButtonElement;
     const url = container.querySelector('input[type="url"]') as HTMLInputElement;
+    const refusal = () => container.querySelector(".hint.err")?.textContent ?? null;
+    expect(refusal()).toBeNull();
     fireEvent.change(url, { target: { value: "http://calendar.example/basic.ics" } });
     expect(add.disabled).toBe(true);
+    expect(refusal()).toContain("seules les adresses https:// sont acceptées");
+    fireEvent.change(url, { target: { value: "file:///home/moi/agenda.ics" } });
+    expect(add.disabled).toBe(true);
+    expect(refusal()).toContain("un fichier de cet ordinateur ne peut pas servir d'agenda");
     fireEvent.change(url, { target: { value: "  https://calendar.example/basic.ics " } });
     expect(add.disabled).toBe(false);
+    expect(refusal()).toBeNull();
     fireEvent.click(add);
     const [list] = onChange.mock.calls[0] as [Calendar[]];
     expect(list).toEqual([{ id: expect.stringMatching(/^[0-9a-z]{8}$/), name: "Agenda 1", url: "https://calendar.example/basic.ics", color: "#3b5bdb", on: true }]);

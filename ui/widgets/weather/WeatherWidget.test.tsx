@@ -192,7 +192,11 @@ describe("weather compartment, forecast", () => {
   });
 
   it.each<[string, string | Error, string]>([
-    ["the fetch's own text", new Error("curl: (22) The requested URL returned error: 404"), "curl: (22) The requested URL returned error: 404"],
+    [
+      "the fetch's failure in French, its own text as the detail",
+      new Error("curl: (22) The requested URL returned error: 404"),
+      "Le serveur a refusé la demande (adresse erronée ou accès refusé). Détail : curl: (22) The requested URL returned error: 404",
+    ],
     ["the service's reason", JSON.stringify({ error: true, reason: "Latitude must be in range" }), "Error: Latitude must be in range"],
     ["an incomplete answer", JSON.stringify({ current: {}, daily: {} }), "Error: réponse incomplète du service météo"],
   ])("shows %s before any forecast", async (_what, answer, shown) => {

@@ -70,9 +70,10 @@ describe("parseForecast", () => {
     expect(failureText(caught)).toBe(text);
   });
 
-  it("shows a command's failure as its own text", () => {
+  it("shows a command's failure as a French sentence, the tool's own text after it", () => {
     expect(failureText("curl: (22) The requested URL returned error: 404")).toBe(
-      "curl: (22) The requested URL returned error: 404",
+      "Le serveur a refusé la demande (adresse erronée ou accès refusé). Détail : curl: (22) The requested URL returned error: 404",
     );
+    expect(failureText("réponse incomplète du service météo")).toBe("réponse incomplète du service météo");
   });
 });

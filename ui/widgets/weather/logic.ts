@@ -1,6 +1,7 @@
 // The weather compartment's reading of the forecast: the answer's checks, the
 // weather-code table, the clock arithmetic of the golden hours and the bars.
 
+import { failureSentence } from "../../core/failures";
 import { isPlainObject } from "../../core/json";
 
 export const weatherRefreshMs = 1_200_000;
@@ -101,5 +102,5 @@ export function shortWeekday(date: string): string {
 /** The text a failure shows: a page error as its name and message, a command's failure as its own text. */
 export function failureText(reason: unknown): string {
   if (reason instanceof Error) return `${reason.name}: ${reason.message}`;
-  return typeof reason === "string" ? reason : String(reason);
+  return typeof reason === "string" ? failureSentence(reason) : String(reason);
 }
