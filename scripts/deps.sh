@@ -30,6 +30,7 @@ PACKAGES=(
   libxcb-res0-dev
   wmctrl
   gvfs
+  stress-ng
 )
 
 declare -A installed=()

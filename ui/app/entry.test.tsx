@@ -16,6 +16,7 @@ beforeEach(() => {
   element = document.getElementById("root") as HTMLElement;
 });
 afterEach(() => {
+  vi.useRealTimers();
   unmountTrackedRoots();
   removeFakeShell();
   document.body.innerHTML = "";
@@ -42,6 +43,7 @@ function expectNoRoot(fake: FakeShell) {
 
 describe("pages drawn from their query", () => {
   it("draws the identify number as text, even when it looks like markup", async () => {
+    vi.useFakeTimers();
     const fake = host();
     const first = vi.fn();
     expect(startPage("?identify=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E2&view=tint", element, first)).toBe(
@@ -53,21 +55,23 @@ describe("pages drawn from their query", () => {
     expect(element.style.fontSize).toBe("150px");
     expect(document.body.style.margin).toBe("0px");
     expect(first).toHaveBeenCalledTimes(1);
-    await new Promise((r) => setTimeout(r, 20));
+    await run(1000);
     expectNoRoot(fake);
   });
 
   it("draws the zone tint from its query values", async () => {
+    vi.useFakeTimers();
     const fake = host();
     expect(startPage("?view=tint&c=%2312ab34&a=0.2&r=10", element)).toBe("tint");
     expect(element.style.borderRadius).toBe("0px 0px 10px 10px");
     expect(element.style.background).toContain("rgba(18, 171, 52, 0.23)");
     expect(document.body.style.overflow).toBe("hidden");
-    await new Promise((r) => setTimeout(r, 20));
+    await run(1000);
     expectNoRoot(fake);
   });
 
   it("mounts the alert card without loading the document", async () => {
+    vi.useFakeTimers();
     const fake = host();
     let kind = "";
     act(() => {
@@ -75,43 +79,47 @@ describe("pages drawn from their query", () => {
     });
     expect(kind).toBe("alert");
     expect(element.querySelector(".alerttitle")?.textContent).toBe("Réunion & café ?");
-    await new Promise((r) => setTimeout(r, 20));
+    await run(1000);
     expectNoRoot(fake);
   });
 });
 
+/** Runs the page's own clock: what a window does in its first seconds does not hang on the machine's speed. */
+const run = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
 describe("the application root under StrictMode", () => {
   it("loads once, says hello once and listens once in a screen window", async () => {
+    vi.useFakeTimers();
     const fake = host();
     const first = vi.fn();
     act(() => {
       startPage("?screen=pos%3A1920%2C0", element, first);
     });
-    await waitFor(() => expect(element.textContent).toContain("Jeux"));
-    await new Promise((r) => setTimeout(r, 50));
+    await run(50);
+    expect(element.textContent).toContain("Jeux");
     expect(fake.calls("load_data")).toHaveLength(1);
-    expect(fake.emitted.filter((m) => m.event === "nusk-hello")).toEqual([{ event: "nusk-hello", payload: {} }]);
+    expect(fake.emitted.filter((m) => m.event === "nusk-hello")).toEqual([{ event: "nusk-hello", payload: { from: "pos:1920,0" } }]);
     expect(fake.activeListeners("nusk-sync")).toBe(1);
     expect(fake.activeListeners("nusk-hello")).toBe(1);
     expect(first).toHaveBeenCalledTimes(1);
     // A secondary window never saves, nor asks for zone tints.
-    await new Promise((r) => setTimeout(r, 500));
+    await run(5000);
     expect(fake.calls("save_data")).toHaveLength(0);
     expect(fake.calls("sync_zone_tints")).toHaveLength(0);
   });
 
-  it("loads once, answers a hello once and saves once in the main window", async () => {
+  it("loads once, says hello once, answers a hello once and saves once in the main window", async () => {
+    vi.useFakeTimers();
     const fake = host();
     act(() => {
       startPage("", element);
     });
-    await waitFor(() => expect(element.textContent).toContain("Bureau"));
+    await run(50);
+    expect(element.textContent).toContain("Bureau");
     expect(fake.calls("load_data")).toHaveLength(1);
-    expect(fake.emitted.filter((m) => m.event === "nusk-hello")).toHaveLength(0);
-
-    // The hello listener is registered through the host, so it may come in
-    // just after the first render.
-    await waitFor(() => expect(fake.activeListeners("nusk-hello")).toBe(1));
+    // A main page that loads again (after its web process ended) asks the open windows too.
+    expect(fake.emitted.filter((m) => m.event === "nusk-hello")).toEqual([{ event: "nusk-hello", payload: { from: "main" } }]);
+    expect(fake.activeListeners("nusk-hello")).toBe(1);
     await act(async () => {
       fake.deliver("nusk-hello", {});
     });
@@ -119,8 +127,7 @@ describe("the application root under StrictMode", () => {
     expect(answers).toHaveLength(1);
     expect(answers[0].payload).toMatchObject({ from: "main", data: { groups: ["Bureau", "Jeux"] } });
 
-    await waitFor(() => expect(fake.calls("save_data")).toHaveLength(1), { timeout: 2000 });
-    await new Promise((r) => setTimeout(r, 600));
+    await run(5000);
     expect(fake.calls("save_data")).toHaveLength(1);
     // Nothing changed: the only sync message is the answer to the hello.
     expect(fake.emitted.filter((m) => m.event === "nusk-sync")).toHaveLength(1);
@@ -159,7 +166,8 @@ describe("the application root under StrictMode", () => {
     });
     await waitFor(() => expect(element.querySelectorAll(".tgal .tcard")).toHaveLength(8));
     expect(element.textContent).not.toContain("pas encore disponible");
-    // The main window's answer to the hello: from then on this window sends its changes.
+    // The main window's answer to the hello, once the window listens: from then on this window sends its changes.
+    await waitFor(() => expect(fake.activeListeners("nusk-sync")).toBe(1));
     act(() => fake.deliver("nusk-sync", { from: "main", data: JSON.parse(storedDoc) }));
     const simple = [...element.querySelectorAll<HTMLButtonElement>(".tcard-b")].find((b) => b.textContent?.includes("Simple"))!;
     act(() => simple.click());

@@ -14,10 +14,10 @@ export interface EventTable {
   "toggle-desktop": unknown;
   "new-panel": unknown;
   "toggle-bar": unknown;
-  /** The whole document of window `from`. */
-  "nusk-sync": { from: string; data: unknown };
-  /** A new secondary window asks the main window for the document. */
-  "nusk-hello": Record<string, never>;
+  /** The whole document of window `from`, with the count of changes it has been through. */
+  "nusk-sync": { from: string; data: unknown; rev?: number };
+  /** A page that (re)loads asks the others for the document. */
+  "nusk-hello": { from?: string };
   "snooze-alert": { title: string; body: string; minutes: number };
   "new-zone": { name: string; types: unknown; screen?: string };
   "panel-ghost": { screen: string; ghost: unknown };

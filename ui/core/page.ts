@@ -17,6 +17,9 @@ export interface PageIdentity {
   windowId: string;
 }
 
+/** The id of the main window, the one page without "screen" or "view". */
+export const MAIN_WINDOW_ID = "main";
+
 /** Reads a query string ("?a=1&b=2", with or without the "?"). */
 export function readPage(search: string): PageIdentity {
   const params = new URLSearchParams(search);
@@ -25,7 +28,7 @@ export function readPage(search: string): PageIdentity {
   let windowId: string;
   if (view) windowId = `${view}:${screen ?? ""}`;
   else if (screen !== null) windowId = screen;
-  else windowId = "main";
+  else windowId = MAIN_WINDOW_ID;
   return { params, screen, view, secondary: screen !== null || view !== null, windowId };
 }
 

@@ -161,13 +161,22 @@ describe("window sync", () => {
   it("gives each secondary window the main window's document on hello, without echo", async () => {
     const { net, main, screen, settings } = threeWindows();
     await advance(0);
-    expect(net.sent("nusk-hello").map((m) => m.from)).toEqual(["screen", "settings"]);
-    expect(net.sent("nusk-sync").map((m) => m.from)).toEqual(["main", "main"]);
+    // Every page says hello, signed; the secondary windows, still waiting
+    // for a document when the main window's came, asked once more.
+    expect(net.sent("nusk-hello").map((m) => [m.from, m.payload])).toEqual([
+      ["main", { from: "main" }],
+      ["screen", { from: "pos:1920,0" }],
+      ["settings", { from: "settings:" }],
+      ["screen", { from: "pos:1920,0" }],
+      ["settings", { from: "settings:" }],
+    ]);
+    const answers = net.sent("nusk-sync");
+    expect(new Set(answers.map((m) => m.from))).toEqual(new Set(["main"]));
     expect(screen.data()).toEqual(main.data());
     expect(settings.data()).toEqual(main.data());
     await advance(5000);
     // Nobody sent the received document on; only the main window saved.
-    expect(net.sent("nusk-sync")).toHaveLength(2);
+    expect(net.sent("nusk-sync")).toHaveLength(answers.length);
     expect(main.saves).toHaveLength(1);
     expect(screen.saves).toHaveLength(0);
     expect(settings.saves).toHaveLength(0);
@@ -258,6 +267,99 @@ describe("window sync", () => {
     expect(syncs).toHaveLength(2);
     expect(syncs[1].from).toBe("screen");
     expect((syncs[1].payload as { data: DataDocument }).data.groups).toEqual(["main", "après"]);
+  });
+
+  describe("after the main page reloads", () => {
+    /** Main and screen in step, then two edits in the screen window the file has not seen yet. */
+    async function screenAhead() {
+      const net = new EventNet();
+      const main = mount(doc("fichier"), mainPage, net.endpoint("main"));
+      const screen = mount(doc("écran"), screenPage, net.endpoint("screen"));
+      await advance(1000);
+      act(() => screen.set((d) => withGroup(d, "e1")));
+      await advance(syncDelayMs);
+      act(() => screen.set((d) => withGroup(d, "e2")));
+      await advance(syncDelayMs);
+      expect(main.data().groups).toEqual(["fichier", "e1", "e2"]);
+      // The main page goes away (its web process ends) and loads again from an older file.
+      main.hook.unmount();
+      const reloaded = mount(doc("fichier"), mainPage, net.endpoint("main"));
+      return { net, screen, reloaded };
+    }
+
+    it("takes the open windows' document back, then sends its own edits, so no edit is lost", async () => {
+      const { net, screen, reloaded } = await screenAhead();
+      const before = net.log.length;
+      await advance(0);
+      expect(net.log.slice(before).map((m) => [m.from, m.event])).toEqual([
+        ["main", "nusk-hello"],
+        ["screen", "nusk-sync"],
+      ]);
+      expect(reloaded.data().groups).toEqual(["fichier", "e1", "e2"]);
+
+      act(() => reloaded.set((d) => withGroup(d, "principale")));
+      await advance(syncDelayMs);
+      expect(screen.data().groups).toEqual(["fichier", "e1", "e2", "principale"]);
+      act(() => screen.set((d) => withGroup(d, "e3")));
+      await advance(syncDelayMs);
+      expect(reloaded.data().groups).toEqual(["fichier", "e1", "e2", "principale", "e3"]);
+      await advance(saveDelayMs);
+      expect(reloaded.saves.at(-1)?.groups).toEqual(["fichier", "e1", "e2", "principale", "e3"]);
+    });
+
+    it("never lets its older document replace a newer one, even when it answers a new window first", async () => {
+      const { net, screen, reloaded } = await screenAhead();
+      // A settings window opens in the same moment: the reloaded main page
+      // answers its hello with the file's document, which crosses the screen's answer.
+      const settings = mount(doc("réglages"), settingsPage, net.endpoint("settings"));
+      await advance(0);
+      expect(net.sent("nusk-sync").some((m) => m.from === "main")).toBe(true);
+      // Whatever the order, every window ends on the screen's newer document.
+      for (const w of [screen, reloaded, settings]) expect(w.data().groups).toEqual(["fichier", "e1", "e2"]);
+      await advance(saveDelayMs);
+      expect(reloaded.saves.at(-1)?.groups).toEqual(["fichier", "e1", "e2"]);
+    });
+
+    it.each([
+      ["counted lower than its own", 1, ["écran", "e1", "e2"]],
+      ["counted as its own", 2, ["autre"]],
+      ["counted higher", 7, ["autre"]],
+      ["without a count, from a sender that does not count", undefined, ["autre"]],
+    ])("a synced window given a document %s keeps what it should", async (_label, rev, groups) => {
+      const net = new EventNet();
+      const screen = mount(doc("écran"), screenPage, net.endpoint("screen"));
+      await advance(0);
+      const other = net.endpoint("main");
+      await act(async () => {
+        await other.emit("nusk-sync", { from: "main", data: doc("écran") });
+      });
+      act(() => screen.set((d) => withGroup(d, "e1")));
+      await advance(syncDelayMs);
+      act(() => screen.set((d) => withGroup(d, "e2")));
+      await advance(syncDelayMs);
+      await act(async () => {
+        await other.emit("nusk-sync", { from: "main", data: doc("autre"), rev });
+      });
+      await advance(0);
+      expect(screen.data().groups).toEqual(groups);
+    });
+
+    it("is asked again by a window whose own hello went while the main page was away", async () => {
+      const net = new EventNet();
+      const screen = mount(doc("écran"), screenPage, net.endpoint("screen"));
+      await advance(1000);
+      // Nobody answered: the screen window waits, and sends nothing of its own.
+      act(() => screen.set((d) => withGroup(d, "trop tôt")));
+      await advance(1000);
+      expect(net.sent("nusk-sync")).toEqual([]);
+      const main = mount(doc("fichier"), mainPage, net.endpoint("main"));
+      await advance(0);
+      expect(net.sent("nusk-hello").map((m) => m.from)).toEqual(["screen", "main", "screen"]);
+      expect(screen.data().groups).toEqual(["fichier"]);
+      act(() => screen.set((d) => withGroup(d, "après")));
+      await advance(syncDelayMs);
+      expect(main.data().groups).toEqual(["fichier", "après"]);
+    });
   });
 
   it.each([

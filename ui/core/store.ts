@@ -7,7 +7,7 @@ import { command, errorText } from "./commands";
 import { DATA_STORAGE_KEY } from "./data";
 import { sendEvent, subscribe, type EventBus } from "./events";
 import { isPlainObject } from "./json";
-import type { PageIdentity } from "./page";
+import { MAIN_WINDOW_ID, type PageIdentity } from "./page";
 import type { DataDocument, DataUpdate } from "./types";
 
 /** The document is saved this long after the last change of a burst. */
@@ -19,6 +19,14 @@ export const SAVE_FALLBACK_WARNING = "Sauvegarde dans le fichier impossible, rep
 export const LOCAL_SAVE_WARNING = "Sauvegarde locale impossible (stockage plein ?)";
 
 export const ENCODE_WARNING = "Encodage du document impossible";
+
+/**
+ * The change count a sync message carries; null for a message without one
+ * (from a sender that does not count), which is taken as it comes.
+ */
+function syncRevision(value: unknown): number | null {
+  return typeof value === "number" && Number.isSafeInteger(value) && value >= 0 ? value : null;
+}
 
 /** How a save ended: the main window shows a failure until a save succeeds. */
 export type SaveOutcome = { ok: true } | { ok: false; error: string };
@@ -93,8 +101,10 @@ export interface DocumentStore {
  * Main window: saves 400 ms after the last change, and once 400 ms after the
  * first render. Every window: sends its own changes to the others 80 ms after
  * the last one, takes the documents the others send, and never sends back
- * one it received. A secondary window asks the main window for the document
- * when it starts and sends nothing before it has received one.
+ * one it received, nor takes one older than its own. Every window asks the
+ * others for the document when its page (re)loads; a secondary window sends
+ * nothing before it has received one, the main window nothing before it has
+ * received one or answered another window's hello.
  */
 export function useDocumentStore(initial: DataDocument, options: StoreOptions): DocumentStore {
   const { page, bus, keepFileUntilChange = false } = options;
@@ -140,41 +150,69 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
 
   // Window sync bookkeeping; none of it causes a render.
   // No window sends before another one can take its document: the main
-  // window once a secondary window has said hello, a secondary window once
-  // the main window's document has reached it.
+  // window once another window has said hello, any window once a document
+  // has reached it. Every page says hello when it (re)loads: the main window
+  // answers every hello, and a window that holds a synced document answers
+  // the main window's (one still waiting for its first document asks again),
+  // so a reloaded main page takes the newest document back before it sends
+  // anything.
   const maySend = useRef(false);
   const cameBySync = useRef<DataDocument | null>(null);
   const handled = useRef<DataDocument | null>(null);
   const syncTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const helloSent = useRef(false);
+  // How many changes this window's document has been through since it first
+  // took part in the exchange, carried by every message it sends: a document
+  // counted lower than the one held is older and never replaces it. Changes
+  // made before the first document arrived are not counted, so the first
+  // answer always replaces them.
+  const revision = useRef(0);
+
+  const send = useCallback(() => {
+    sendEvent(bus, "nusk-sync", { from: page.windowId, data: latest.current, rev: revision.current });
+  }, [bus, page.windowId]);
 
   useEffect(() => {
     const onSync = (payload: unknown) => {
       if (!isPlainObject(payload) || payload.from === page.windowId) return;
       const incoming = payload.data;
       if (!isPlainObject(incoming)) return;
+      const rev = syncRevision(payload.rev);
+      if (rev !== null && rev < revision.current) return;
       const doc = incoming as DataDocument;
+      if (rev !== null) revision.current = rev;
       maySend.current = true;
       cameBySync.current = doc;
       latest.current = doc;
       setDoc(doc);
     };
-    const onHello = () => {
-      if (page.secondary) return;
-      maySend.current = true;
-      sendEvent(bus, "nusk-sync", { from: page.windowId, data: latest.current });
+    const onHello = (payload: unknown) => {
+      const from = isPlainObject(payload) ? payload.from : undefined;
+      if (from === page.windowId) return;
+      if (page.secondary) {
+        // Only a reloaded main page asks a secondary window, and only a
+        // document that came by sync is worth giving back. A window still
+        // waiting for its first document asks again: its own hello may have
+        // gone while the main page was away.
+        if (from !== MAIN_WINDOW_ID) return;
+        if (!maySend.current) {
+          sendEvent(bus, "nusk-hello", { from: page.windowId });
+          return;
+        }
+      } else {
+        maySend.current = true;
+      }
+      send();
     };
     const subs = [subscribe(bus, "nusk-sync", onSync), subscribe(bus, "nusk-hello", onHello)];
     let live = true;
-    if (page.secondary) {
-      // Ask once the listeners are in place, so the answer cannot be missed;
-      // once per page, also when StrictMode mounts the root twice.
-      void Promise.all(subs.map((s) => s.ready)).then(() => {
-        if (!live || helloSent.current) return;
-        helloSent.current = true;
-        sendEvent(bus, "nusk-hello", {});
-      });
-    }
+    // Ask once the listeners are in place, so the answer cannot be missed;
+    // once per page, also when StrictMode mounts the root twice.
+    void Promise.all(subs.map((s) => s.ready)).then(() => {
+      if (!live || helloSent.current) return;
+      helloSent.current = true;
+      sendEvent(bus, "nusk-hello", { from: page.windowId });
+    });
     return () => {
       live = false;
       for (const sub of subs) sub.stop();
@@ -183,7 +221,7 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
         syncTimer.current = null;
       }
     };
-  }, [bus, page.windowId, page.secondary]);
+  }, [bus, page.windowId, page.secondary, send]);
 
   useEffect(() => {
     if (handled.current === data) return;
@@ -196,12 +234,13 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
     }
     cameBySync.current = null;
     if (!maySend.current) return;
+    revision.current += 1;
     if (syncTimer.current !== null) clearTimeout(syncTimer.current);
     syncTimer.current = setTimeout(() => {
       syncTimer.current = null;
-      sendEvent(bus, "nusk-sync", { from: page.windowId, data: latest.current });
+      send();
     }, syncDelayMs);
-  }, [data, bus, page.windowId]);
+  }, [data, send]);
 
   return { data, setData, saveError };
 }

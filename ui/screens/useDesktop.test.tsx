@@ -134,8 +134,9 @@ describe("geometry recording", () => {
 
   it("never asks in desktop mode", async () => {
     const { fake, net } = mountAppWindow({ desktopMode: true }, { commands: HOST });
+    vi.useFakeTimers();
     await act(() => net.endpoint("host").emit("shell-window-geometry", null));
-    await act(() => new Promise<void>((done) => setTimeout(done, geometryDelayMs + 100)));
+    await act(() => vi.advanceTimersByTimeAsync(geometryDelayMs + 1000));
     expect(fake.calls("window_geometry")).toEqual([]);
   });
 });

@@ -7,6 +7,7 @@ import { SettingsSlotsContext, type SettingsSlots } from "../core/settingsSlots"
 import { installFakeShell, removeFakeShell } from "../core/testing/fakeShell";
 import type { PageSwitch } from "./pages";
 import { SettingsWindow, type SettingsWindowProps } from "./SettingsWindow";
+import { accentSwatches } from "../styles/palettes";
 import { firstPage, searchFold, searchSettings } from "./tabs";
 
 const TestSwitch: PageSwitch = ({ label, checked, onChange, disabled }) => (
@@ -273,5 +274,65 @@ describe("reminders page", () => {
     expect(screen.getByText("agenda masqué")).toBeTruthy();
     fireEvent.click(screen.getByRole("switch", { name: "Travail" }));
     expect(onCalendars).toHaveBeenCalledWith([{ ...calendars[0], notify: false }, calendars[1]]);
+  });
+});
+
+// An imported document may hold any text in its colours and pictures: the
+// pages paint only what the appearance engine takes, and load nothing from outside.
+describe("stored colours and pictures", () => {
+  const OUTSIDE = "https://traceur.example/p.png";
+  const HOSTILE = `red; background-image: url(${OUTSIDE})`;
+  /** Every inline style and picture address the window holds. */
+  const painted = () =>
+    [...document.querySelectorAll("[style], img")].map((e) => `${e.getAttribute("style") ?? ""} ${e.getAttribute("src") ?? ""}`).join("\n");
+  const dotOf = (label: string) => screen.getByTitle(label).getAttribute("style");
+
+  it.each<[string, Patch, () => void]>([
+    [
+      "theme",
+      { accent: HOSTILE },
+      () => {
+        // The engine's accent in its place, among the swatches as they are.
+        expect(screen.getAllByRole("button", { name: /^Accent / })).toHaveLength(accentSwatches.length);
+        expect(screen.getByRole("button", { name: `Accent ${defaultSettings.accent}`, pressed: true })).toBeTruthy();
+      },
+    ],
+    [
+      "fond",
+      { background: "degrade", gradientFrom: HOSTILE, gradientTo: "#ABCDEF" },
+      () => {
+        expect(dotOf("Couleur de départ")).toBe(`background: ${defaultSettings.gradientFrom};`);
+        expect(dotOf("Couleur d'arrivée")).toBe("background: #ABCDEF;");
+        expect(document.querySelector(".s-grad")?.getAttribute("style")).toContain(defaultSettings.gradientFrom);
+      },
+    ],
+    [
+      "fond",
+      { background: "image", bgImage: OUTSIDE },
+      () => {
+        expect(document.querySelector(".s-thumb img")).toBeNull();
+        // The refused address can still be removed.
+        expect(screen.getByRole("button", { name: /Retirer l'image/ })).toBeTruthy();
+      },
+    ],
+    [
+      "tuiles",
+      { iconTint: "custom", iconTintColor: HOSTILE, background: "image", bgImage: OUTSIDE },
+      () => expect(dotOf("Couleur des icônes")).toBe(`background: ${defaultSettings.iconTintColor};`),
+    ],
+  ])("the %s page given %j", async (page, start, check) => {
+    const loads = vi.spyOn(HTMLImageElement.prototype, "src", "set");
+    mount({ start, initialTab: page });
+    await act(async () => {});
+    expect(painted()).not.toContain("traceur.example");
+    expect(painted()).not.toContain("red");
+    expect(loads.mock.calls.flat()).not.toContain(OUTSIDE);
+    check();
+  });
+
+  it("paints a picture the engine takes", () => {
+    const picture = "data:image/png;base64,iVBORw0KGgo=";
+    mount({ start: { background: "image", bgImage: picture }, initialTab: "fond" });
+    expect(document.querySelector(".s-thumb img")?.getAttribute("src")).toBe(picture);
   });
 });

@@ -6,6 +6,7 @@ import { ChevronDown, CircleHelp, RotateCcw, type LucideIcon } from "lucide-reac
 import { createContext, useContext, type ReactNode } from "react";
 import type { Settings } from "../core/settings";
 import { HelpContext, useSettingsSlots } from "../core/settingsSlots";
+import { hexColorOr } from "./background";
 import { SettingField } from "./SettingField";
 
 export interface SettingsPageApi {
@@ -140,10 +141,16 @@ export function normalColor(value: string): string {
   return /^#[0-9a-f]{6}$/i.test(value) ? value.toLowerCase() : value;
 }
 
-export function ColorDot({ value, label, onChange }: { value: string; label: string; onChange: (color: string) => void }) {
+/**
+ * A colour setting's dot. The stored value may come from an imported file:
+ * only a "#rrggbb" colour is painted, anything else shows `fallback` (the
+ * colour the appearance engine draws in its place).
+ */
+export function ColorDot({ value, fallback, label, onChange }: { value: unknown; fallback: string; label: string; onChange: (color: string) => void }) {
+  const shown = hexColorOr(value, fallback);
   return (
-    <label className="s-dot" style={{ background: value }} title={label}>
-      <input type="color" aria-label={label} value={value} onChange={(e) => onChange(normalColor(e.currentTarget.value))} hidden />
+    <label className="s-dot" style={{ background: shown }} title={label}>
+      <input type="color" aria-label={label} value={shown} onChange={(e) => onChange(normalColor(e.currentTarget.value))} hidden />
     </label>
   );
 }

@@ -10,6 +10,9 @@ describe("iconTintColorOf", () => {
     [{ iconTint: "accent", accent: "#d6336c", iconTintColor: "#4dabf7" }, "#d6336c"],
     [{ iconTint: "custom", accent: "#d6336c", iconTintColor: "#12b886" }, "#12b886"],
     [{ iconTint: "off", accent: "#d6336c", iconTintColor: "#12b886" }, "#12b886"],
+    // Stored texts that are no "#rrggbb" colour count as the defaults, as the accent does elsewhere.
+    [{ iconTint: "accent", accent: "url(https://x.example/a)", iconTintColor: "#12b886" }, "#3b5bdb"],
+    [{ iconTint: "custom", accent: "#d6336c", iconTintColor: 12 as unknown as string }, "#4dabf7"],
   ])("%j → %s", (s, colour) => {
     expect(iconTintColorOf(s)).toBe(colour);
   });

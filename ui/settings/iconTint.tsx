@@ -3,16 +3,23 @@
 // to be confused with the zone tint, the coloured veil a desktop zone lays
 // over its area (ui/zones/).
 
-import type { Settings } from "../core/settings";
+import { defaultSettings, type Settings } from "../core/settings";
 import { hexToRgb } from "../styles/color";
+import { hexColorOr } from "./background";
 
 export const ICON_TINT_FILTER_ID = "nusk-tint";
 
 type IconTintSettings = Pick<Settings, "iconTint" | "iconTintColor" | "iconTintAmount" | "accent">;
 
-/** The colour icons are tinted with: the accent, or the chosen tint colour. */
+/**
+ * The colour icons are tinted with: the accent, or the chosen tint colour;
+ * a stored value that is not a "#rrggbb" colour counts as its default, as
+ * the accent does everywhere else.
+ */
 export function iconTintColorOf(s: Pick<Settings, "iconTint" | "iconTintColor" | "accent">): string {
-  return s.iconTint === "accent" ? s.accent : s.iconTintColor;
+  return s.iconTint === "accent"
+    ? hexColorOr(s.accent, defaultSettings.accent)
+    : hexColorOr(s.iconTintColor, defaultSettings.iconTintColor);
 }
 
 /** The share of the tinted picture in the result, 0.1 to 1. */

@@ -11,6 +11,7 @@ import { useSettingsSlots, type SettingsHelpActions } from "../core/settingsSlot
 import { contrastText } from "../styles/color";
 import { accentSwatches, fontChoices, paletteTable } from "../styles/palettes";
 import { AboutSection, type SwitchControl } from "./AboutSection";
+import { hexColorOr, isSafeImageAddress } from "./background";
 import { AdvancedBlock, ColorDot, KeyCaps, SegmentedChoice, SettingSelect, SettingSlider, SettingsPage } from "./controls";
 import { HotkeyField } from "./HotkeyField";
 import { dominantColors, downscaleImage } from "./image";
@@ -81,8 +82,13 @@ export function PaletteButton({ id, active, accent, onPick }: { id: string; acti
   );
 }
 
+// The pages paint stored colours and pictures, which an imported document
+// may have set to anything: each is painted only as the appearance engine
+// takes it (a "#rrggbb" colour, a safe image address), else as what the
+// engine draws in its place.
+
 function ThemeBody({ s, onChange }: PagesProps) {
-  const accent = String(s.accent);
+  const accent = hexColorOr(s.accent, defaultSettings.accent);
   const swatches = accentSwatches.some((c) => c.toLowerCase() === accent.toLowerCase()) ? accentSwatches : [...accentSwatches, accent];
   return (
     <>
@@ -149,6 +155,9 @@ function errorText(e: unknown): string {
 
 function BackgroundBody({ s, onChange }: PagesProps) {
   const [notice, setNotice] = useState("");
+  const gradientFrom = hexColorOr(s.gradientFrom, defaultSettings.gradientFrom);
+  const gradientTo = hexColorOr(s.gradientTo, defaultSettings.gradientTo);
+  const picture = isSafeImageAddress(s.bgImage) ? s.bgImage : null;
   const usePicture = async (file: Blob) => {
     try {
       const url = await downscaleImage(file);
@@ -183,10 +192,10 @@ function BackgroundBody({ s, onChange }: PagesProps) {
         <>
           <SettingField label="Couleurs du dégradé">
             <div className="s-gradrow">
-              <ColorDot value={s.gradientFrom} label="Couleur de départ" onChange={(gradientFrom) => onChange({ gradientFrom })} />
+              <ColorDot value={s.gradientFrom} fallback={defaultSettings.gradientFrom} label="Couleur de départ" onChange={(gradientFrom) => onChange({ gradientFrom })} />
               <span aria-hidden="true">→</span>
-              <ColorDot value={s.gradientTo} label="Couleur d'arrivée" onChange={(gradientTo) => onChange({ gradientTo })} />
-              <span className="s-grad" style={{ background: `linear-gradient(90deg, ${s.gradientFrom}, ${s.gradientTo})` }} />
+              <ColorDot value={s.gradientTo} fallback={defaultSettings.gradientTo} label="Couleur d'arrivée" onChange={(gradientTo) => onChange({ gradientTo })} />
+              <span className="s-grad" style={{ background: `linear-gradient(90deg, ${gradientFrom}, ${gradientTo})` }} />
             </div>
           </SettingField>
           <SettingSlider label="Angle" unit="°" min={0} max={360} value={s.gradientAngle} onChange={(gradientAngle) => onChange({ gradientAngle })} />
@@ -194,7 +203,7 @@ function BackgroundBody({ s, onChange }: PagesProps) {
       )}
       {s.background === "image" && (
         <>
-          <div className="s-thumb">{s.bgImage ? <img src={s.bgImage} alt="" /> : <ImageIcon size={28} aria-hidden="true" />}</div>
+          <div className="s-thumb">{picture !== null ? <img src={picture} alt="" /> : <ImageIcon size={28} aria-hidden="true" />}</div>
           <div className="s-row">
             <label className="s-button">
               <ImagePlus size={14} aria-hidden="true" /> Choisir une image
@@ -228,7 +237,9 @@ function eyeDropper(): (new () => EyeDropperLike) | undefined {
 
 export function IconTintSection({ s, onChange }: Pick<PagesProps, "s" | "onChange">) {
   const [colors, setColors] = useState<string[]>([]);
-  const wanted = s.iconTint === "custom" && s.bgImage !== "";
+  // Only a picture the background may show is read for its colours.
+  const wanted = s.iconTint === "custom" && isSafeImageAddress(s.bgImage);
+  const tint = hexColorOr(s.iconTintColor, defaultSettings.iconTintColor);
   useEffect(() => {
     setColors([]);
     if (!wanted) return;
@@ -263,7 +274,7 @@ export function IconTintSection({ s, onChange }: Pick<PagesProps, "s" | "onChang
       {s.iconTint === "custom" && (
         <>
           <div className="s-row">
-            <ColorDot value={s.iconTintColor} label="Couleur des icônes" onChange={(iconTintColor) => onChange({ iconTintColor })} />
+            <ColorDot value={s.iconTintColor} fallback={defaultSettings.iconTintColor} label="Couleur des icônes" onChange={(iconTintColor) => onChange({ iconTintColor })} />
             {Dropper && (
               <button type="button" title="Cliquer n'importe où sur l'écran pour prendre sa couleur" onClick={() => void pick()}>
                 <Pipette size={14} aria-hidden="true" /> Pipette
@@ -277,7 +288,7 @@ export function IconTintSection({ s, onChange }: Pick<PagesProps, "s" | "onChang
                   <button
                     key={c}
                     type="button"
-                    className={c.toLowerCase() === s.iconTintColor.toLowerCase() ? "on" : undefined}
+                    className={c.toLowerCase() === tint.toLowerCase() ? "on" : undefined}
                     style={{ background: c }}
                     title={c}
                     aria-label={`Teinte ${c}`}

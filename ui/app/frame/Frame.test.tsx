@@ -8,7 +8,10 @@ import { closeAppWindow, mountAppWindow } from "../testing/appWindow";
 beforeEach(() => {
   window.alert = vi.fn();
 });
-afterEach(closeAppWindow);
+afterEach(() => {
+  vi.useRealTimers();
+  closeAppWindow();
+});
 
 interface MountOptions {
   query?: string;
@@ -76,6 +79,8 @@ describe("Ctrl+B and Ctrl+J", () => {
 
   it("show the top bar of a transparent page on demand without touching hideTop", async () => {
     const { q, doc, net } = mount({ desktopMode: true, veilScreens: ["*"], screen: "0,0" });
+    // The page's own clock from here: the check below waits for no machine.
+    vi.useFakeTimers();
     expect(document.documentElement.getAttribute("data-veil")).toBe("on");
     expect(q(".bar")?.className).toBe("bar hidden");
     act(() => void press("j"));
@@ -83,7 +88,7 @@ describe("Ctrl+B and Ctrl+J", () => {
     act(() => void press("j"));
     expect(q(".bar")?.className).toBe("bar hidden");
     // Nothing changed in the document, so nothing went to the other windows.
-    await new Promise((r) => setTimeout(r, 150));
+    await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(net.sent("nusk-sync").filter((m) => m.from === "main")).toEqual([]);
     expect(doc().hideTop).toBeUndefined();
   });
@@ -116,11 +121,12 @@ describe("the tray's toggle-bar", () => {
   it("is ignored by the settings window", async () => {
     const { net, other, listening } = mount({}, { query: "?view=settings" });
     await listening();
+    vi.useFakeTimers();
     await act(async () => {
       await other.emit("nusk-sync", { from: "main", data: normalizeData({}) });
       await other.emit("toggle-bar", null);
     });
-    await act(() => new Promise((r) => setTimeout(r, 150)));
+    await act(() => vi.advanceTimersByTimeAsync(1000));
     // Its own change would have gone to the others 80 ms later.
     expect(net.sent("nusk-sync").filter((m) => m.from === "settings:")).toEqual([]);
     expect(net.sent("toggle-bar")).toHaveLength(1);

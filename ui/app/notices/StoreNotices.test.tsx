@@ -23,6 +23,7 @@ beforeEach(() => {
   element = document.getElementById("root") as HTMLElement;
 });
 afterEach(() => {
+  vi.useRealTimers();
   unmountTrackedRoots();
   vi.restoreAllMocks();
   removeFakeShell();
@@ -31,6 +32,13 @@ afterEach(() => {
 });
 
 const notice = (kind: string) => document.querySelector(`.store-notice.${kind}`);
+/**
+ * Runs the page's own clock by steps of 100 ms, the page drawing what each
+ * step brought: nothing here waits on the machine's speed.
+ */
+async function run(ms: number) {
+  for (let t = 0; t < ms; t += 100) await act(() => vi.advanceTimersByTimeAsync(Math.min(100, ms - t)));
+}
 
 function host(loadData: unknown, saveData: unknown = null) {
   return installFakeShell({
@@ -59,12 +67,12 @@ describe("an unusable data file", () => {
     ["not an object", "[1,2]", "le texte n'est pas un objet JSON"],
     ["nested too deep", deep, "imbrication trop profonde"],
   ])("%s: told once with where it was kept, no welcome, nothing written before a change", async (_label, loadData, reason) => {
+    vi.useFakeTimers();
     const fake = host(loadData);
     act(() => {
       startPage("", element);
     });
-    // The first page started in this file loads its modules: room for a loaded machine.
-    await waitFor(() => expect(notice("load")).not.toBeNull(), { timeout: 5000 });
+    await run(100);
     const text = notice("load")?.textContent ?? "";
     expect(text).toContain(LOAD_NOTICE_TITLE);
     expect(text).toContain(reason);
@@ -72,7 +80,7 @@ describe("an unusable data file", () => {
     expect(text).toContain(BACKUPS);
     expect(document.querySelectorAll(".store-notice")).toHaveLength(1);
     expect(document.body.textContent).not.toContain(WELCOME_TITLE);
-    await new Promise((r) => setTimeout(r, 700));
+    await run(10_000);
     expect(fake.calls("save_data")).toHaveLength(0);
   });
 
@@ -86,18 +94,21 @@ describe("an unusable data file", () => {
   });
 
   it("is told only in the main window", async () => {
+    vi.useFakeTimers();
     const fake = host("[1]");
     act(() => {
       startPage("?screen=pos%3A1920%2C0", element);
     });
-    await waitFor(() => expect(fake.calls("load_data")).toHaveLength(1));
-    await new Promise((r) => setTimeout(r, 100));
+    await run(1000);
+    expect(fake.calls("load_data")).toHaveLength(1);
+    expect(element.childElementCount).toBeGreaterThan(0);
     expect(notice("load")).toBeNull();
   });
 });
 
 describe("failing saves", () => {
   it("show one message, cleared by the next save that succeeds", async () => {
+    vi.useFakeTimers();
     let failing = true;
     const fake = host(JSON.stringify({ groups: ["A"], tiles: [], welcomed: true }), () => {
       if (failing) throw "Is a directory (os error 21)";
@@ -106,21 +117,23 @@ describe("failing saves", () => {
     act(() => {
       startPage("", element);
     });
-    await waitFor(() => expect(notice("save")).not.toBeNull(), { timeout: 2000 });
+    await run(1000);
     expect(notice("save")?.textContent).toContain(SAVE_NOTICE_TITLE);
     expect(notice("save")?.textContent).toContain("Is a directory (os error 21)");
     const change = async (group: string) => {
-      await waitFor(() => expect(fake.activeListeners("nusk-sync")).toBe(1));
+      expect(fake.activeListeners("nusk-sync")).toBe(1);
       await act(async () => {
         fake.deliver("nusk-sync", { from: "settings:", data: { groups: [group], tiles: [], welcomed: true } });
       });
     };
     await change("B");
-    await waitFor(() => expect(fake.calls("save_data")).toHaveLength(2), { timeout: 2000 });
+    await run(1000);
+    expect(fake.calls("save_data")).toHaveLength(2);
     expect(document.querySelectorAll(".store-notice")).toHaveLength(1);
     failing = false;
     await change("C");
-    await waitFor(() => expect(fake.calls("save_data")).toHaveLength(3), { timeout: 2000 });
-    await waitFor(() => expect(notice("save")).toBeNull());
+    await run(1000);
+    expect(fake.calls("save_data")).toHaveLength(3);
+    expect(notice("save")).toBeNull();
   });
 });

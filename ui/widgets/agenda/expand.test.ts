@@ -155,3 +155,43 @@ describe("long series and the visit cap", () => {
     expect(firstMs - day.from.getTime()).toBeLessThan(7 * 60_000);
   });
 });
+
+// An agenda is outside input: the zones it defines are its own, never the
+// definitions another agenda's times are read with.
+describe("time-zone definitions of one agenda", () => {
+  const vcal = (zone: string[], start: string, summary: string) =>
+    [
+      "BEGIN:VCALENDAR",
+      ...zone,
+      "BEGIN:VEVENT",
+      `UID:${summary}@essai`,
+      `DTSTART;TZID=America/New_York:${start}`,
+      "DURATION:PT1H",
+      `SUMMARY:${summary}`,
+      "END:VEVENT",
+      "END:VCALENDAR",
+    ].join("\r\n");
+  // A file that redefines New York five hours ahead of UTC all year.
+  const forged = [
+    "BEGIN:VTIMEZONE",
+    "TZID:America/New_York",
+    "BEGIN:STANDARD",
+    "DTSTART:19700101T000000",
+    "TZOFFSETFROM:+0500",
+    "TZOFFSETTO:+0500",
+    "END:STANDARD",
+    "END:VTIMEZONE",
+  ];
+  const ownZone = vcal(forged, "20260324T100000", "Faussé");
+  const namesOnly = vcal([], "20260324T090000", "Réel");
+
+  it.each([
+    ["before", [namesOnly, ownZone]],
+    ["after", [ownZone, namesOnly]],
+  ])("read %s another agenda's forged zone, a zone the file only names is still placed by Intl", (_when, texts) => {
+    const found = texts.flatMap((text, i) => expandIcs(text, { ...cal, id: `c${i}` }, window).occurrences);
+    expect(starts(found, "Réel")).toEqual(["2026-03-24T13:00:00.000Z"]);
+    // The forging file's own times still follow its own definition.
+    expect(starts(found, "Faussé")).toEqual(["2026-03-24T05:00:00.000Z"]);
+  });
+});

@@ -2,8 +2,9 @@
 // events walked with ical.js's iterator (at most 1500 visits, counted from
 // just before the window when the rule allows it, else from the series'
 // first occurrence; a series cut there is named), moved occurrences taken
-// from their series,
-// times with a zone the file does not define placed in that zone by Intl.
+// from their series, times in a zone the file defines read with its own
+// definition, times with a zone the file does not define placed in that
+// zone by Intl.
 // The walk is a generator that pauses between events and every few hundred
 // visits, so a caller can run it in slices; the worker runs it whole.
 
@@ -172,14 +173,11 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
   const { from, to } = window ?? defaultAgendaWindow();
   const fromMs = from.getTime();
   const toMs = to.getTime();
+  // The file's own VTIMEZONE definitions are found through its component
+  // tree. None is registered with ical.js's time-zone service: that one is
+  // global to the worker, so one agenda's definition (outside input) would
+  // replace the zone for every agenda that only names it.
   const root = rootOf(text);
-  for (const zone of root.getAllSubcomponents("vtimezone")) {
-    try {
-      ICAL.TimezoneService.register(zone);
-    } catch {
-      // A zone without TZID stays unregistered; the file's own lookup still applies.
-    }
-  }
   const vevents = root.getAllSubcomponents("vevent");
   // Overrides of single occurrences (RECURRENCE-ID) belong to the series of their UID.
   const overrides = new Map<string, ICAL.Component[]>();

@@ -169,6 +169,26 @@ describe("search", () => {
     expect(await h.answer("search_dir", [])).toEqual({ path: "/d/Archives", query: "v", exts: [], dirsOnly: false });
   });
 
+  it("runs one search at a time: polls while it runs add none, and the next run's search goes when it ends", async () => {
+    const h = host();
+    const v = mount({ fDeep: true });
+    expect(h.fake.calls("search_dir")).toHaveLength(1);
+    await tick(3 * 15000);
+    expect(h.fake.calls("search_dir")).toHaveLength(1);
+    v.update({ fDeep: true, fText: "rapport" });
+    await tick(15000);
+    expect(h.fake.calls("search_dir")).toHaveLength(1);
+    // The replaced run's answer is dropped; the new run asks at once.
+    await h.answer("search_dir", LISTING);
+    expect(h.fake.calls("search_dir").map((c) => c.args.query)).toEqual(["", "rapport"]);
+    expect(v.skeleton()).toBe(true);
+    await h.answer("search_dir", [LISTING[0]]);
+    expect(v.names()).toEqual(["rapport.pdf"]);
+    // Polling goes on once the search has answered.
+    await tick(15000);
+    expect(h.fake.calls("search_dir")).toHaveLength(3);
+  });
+
   it("Escape clears the text, then closes the bar, without reaching the page", async () => {
     host();
     const v = mount({});
@@ -299,5 +319,5 @@ describe("entries", () => {
     expect(v.names()).toHaveLength(360);
     expect(v.getByText("Afficher la suite (40 de plus)")).toBeTruthy();
     vi.unstubAllGlobals();
-  }, 20000);
+  });
 });

@@ -9,6 +9,12 @@
 // stays within the run: a new run's first answer always shows, even when it
 // is the same as the last run's (a filter change that the same listing
 // serves).
+//
+// One call at a time per view: a tick while the last call (of this run or of
+// the one it replaced) is unanswered does nothing, so a deep search that
+// takes longer than the poll never has a second one started beside it on
+// the host's blocking pool. A new run's first tick that finds a call out
+// goes as soon as that call ends, not a poll later.
 
 import { useEffect, useRef, useState } from "react";
 import { command, errorText, type DirEntry } from "../../core/commands";
@@ -48,13 +54,31 @@ export function useListing({ current, query, types, exclude, deep, recentDays }:
   // Read by the answers, so that an unchanged answer with no error to clear sets no state at all.
   const errorNow = useRef<string | null>(null);
   errorNow.current = listing.error;
+  // Whether a call is out, across runs; and the first tick of a run that waits for it to end.
+  const asking = useRef(false);
+  const waiting = useRef<(() => void) | null>(null);
   useEffect(() => {
     if (current === "") return undefined;
     setListing((l) => ({ entries: null, error: l.error, run: l.run + 1 }));
     let live = true;
     let last: DirEntry[] | null = null;
+    let asked = false;
+    const settled = () => {
+      asking.current = false;
+      const next = waiting.current;
+      waiting.current = null;
+      next?.();
+    };
     const tick = () => {
+      if (!live) return;
+      if (asking.current) {
+        if (!asked) waiting.current = tick;
+        return;
+      }
+      asked = true;
+      asking.current = true;
       const answer = deep ? command("search_dir", searchDirArgs(current, query, types, exclude)) : command("list_dir", { path: current });
+      answer.finally(settled).catch(() => {});
       answer.then(
         (value) => {
           if (!live) return;
@@ -81,6 +105,7 @@ export function useListing({ current, query, types, exclude, deep, recentDays }:
     const stop = startVisibleTick(tick, deep ? folderSearchPollMs : folderPollMs);
     return () => {
       live = false;
+      if (waiting.current === tick) waiting.current = null;
       stop();
     };
     // recentDays filters on the page, yet a change of it starts a run (the skeleton shows while it answers).
