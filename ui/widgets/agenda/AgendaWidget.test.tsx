@@ -97,7 +97,7 @@ describe("agenda list", () => {
     expect(other.container.textContent).not.toContain("Rien de prévu");
   });
 
-  it("names a series read only in part instead of saying nothing is planned, and draws a crowded week in part", { timeout: 60_000 }, async () => {
+  it("names a series read only in part instead of saying nothing is planned, and draws a crowded week in part", async () => {
     const counted = [
       "BEGIN:VCALENDAR",
       "BEGIN:VEVENT",
@@ -115,13 +115,11 @@ describe("agenda list", () => {
       expect(texts$(container, ".hint.warn")).toEqual([
         "Relevés : la série « Relevé » a trop d'occurrences pour être lue en entier ; certaines de cette période peuvent manquer.",
       ]),
-      // A bound for a loaded machine, not a measure: the cap's visits run in slices.
-      { timeout: 30_000 },
     );
     expect(container.textContent).not.toContain("Rien de prévu");
     cleanup();
     const busy = render(<Harness initial={[cal("Foule", "https://crowd/basic.ics")]} fetch={fetch} />);
-    await waitFor(() => expect(busy.container.querySelectorAll(".aev").length).toBe(200), { timeout: 30_000 });
+    await waitFor(() => expect(busy.container.querySelectorAll(".aev").length).toBe(200));
     expect(busy.container.textContent).toContain("… et 60 autres");
   });
 
