@@ -80,7 +80,9 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 if ((painted)); then
-  sleep 0.3   # let the compositor-less X server take the last frame
+  # let the compositor-less X server take the last frame (longer on request,
+  # so widgets that read the system first can draw their answers)
+  sleep "${OMBRELUNE_SCREENSHOT_DELAY:-0.3}"
 else
   echo "run: pas de marque first-paint après 60 s ; capture quand même" >&2
 fi

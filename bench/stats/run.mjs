@@ -14,8 +14,8 @@
 // With --model the simulated session answers fixed figures (the same at
 // every poll, so the page redraws nothing): the cost of polling alone.
 // Options: --seconds N (60), --boards shown,without,... (all four), --model, --exe PATH.
-import { readdirSync, readFileSync } from "node:fs";
 import { parseArgs } from "node:util";
+import { programPid, treeCpuMs } from "../proc.mjs";
 
 const { values: opts } = parseArgs({
   options: {
@@ -28,58 +28,6 @@ const { values: opts } = parseArgs({
 if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
 const { boardDocument, control, startOnDocument, waitFor, sleep, EXECUTABLE } = await import("../../tests/e2e/harness.mjs");
 const SECONDS = Number(opts.seconds);
-const TICK = 100; // clock ticks per second of /proc/<pid>/stat on Linux
-
-function stat(pid) {
-  try {
-    const text = readFileSync(`/proc/${pid}/stat`, "utf8");
-    const comm = text.slice(text.indexOf("(") + 1, text.lastIndexOf(")"));
-    const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
-    return { comm, ppid: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]) };
-  } catch {
-    return null;
-  }
-}
-
-/** The program's process: the one whose environment carries this run's configuration folder. */
-function programPid(configDir) {
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      if (readFileSync(`/proc/${name}/comm`, "utf8").trim() !== "ombrelune") continue;
-      if (readFileSync(`/proc/${name}/environ`, "utf8").split("\0").includes(`XDG_CONFIG_HOME=${configDir}`)) return Number(name);
-    } catch {}
-  }
-  return null;
-}
-
-/** CPU ms of the process and all its descendants (the web and network processes), in all and by process name. */
-function treeCpuMs(root) {
-  const all = new Map();
-  for (const name of readdirSync("/proc")) if (/^\d+$/.test(name)) {
-    const s = stat(name);
-    if (s) all.set(Number(name), s);
-  }
-  const inTree = new Set([root]);
-  let grew = true;
-  while (grew) {
-    grew = false;
-    for (const [pid, s] of all) if (!inTree.has(pid) && inTree.has(s.ppid)) {
-      inTree.add(pid);
-      grew = true;
-    }
-  }
-  const byName = {};
-  let ticks = 0;
-  for (const pid of inTree) {
-    const s = all.get(pid);
-    if (!s) continue;
-    ticks += s.cpu;
-    byName[s.comm] = (byName[s.comm] ?? 0) + (s.cpu * 1000) / TICK;
-  }
-  return { ms: (ticks * 1000) / TICK, byName };
-}
-
 const clock = { id: "horloge", title: "Horloge", kind: "clock", x: 0, y: 0, w: 8, h: 6 };
 const sys = { id: "sys", title: "Système", kind: "system", x: 8, y: 0, w: 8, h: 10 };
 const boards = [

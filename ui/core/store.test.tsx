@@ -95,10 +95,19 @@ describe("delayed save", () => {
     });
     await advance(10_000);
     expect(saves).toHaveLength(0);
+    // The window's place, recorded by the program itself, is not a change of the user's.
+    act(() => set((d) => ({ ...d, win: { x: 10, y: 20, w: 900, h: 600, max: false } })));
+    await advance(10_000);
+    expect(saves).toHaveLength(0);
     act(() => set((d) => withGroup(d, "nouveau")));
     await advance(saveDelayMs);
     expect(saves).toHaveLength(1);
     expect(saves[0].groups).toEqual(["repli", "nouveau"]);
+    expect(saves[0].win).toEqual({ x: 10, y: 20, w: 900, h: 600, max: false });
+    // From then on every change saves, the window's place too.
+    act(() => set((d) => ({ ...d, win: { x: 0, y: 0, w: 900, h: 600, max: false } })));
+    await advance(saveDelayMs);
+    expect(saves).toHaveLength(2);
   });
 
   it("never saves in a secondary window", async () => {

@@ -51,12 +51,25 @@ export async function saveDocument(doc: DataDocument): Promise<SaveOutcome> {
   }
 }
 
+/** What the program records by itself (the window's place): a change of these alone is not the user's. */
+const SELF_RECORDED_KEYS: ReadonlySet<string> = new Set(["win"]);
+
+/** Whether `next` differs from `first` in anything but what the program records by itself. */
+function changedByUser(first: DataDocument, next: DataDocument): boolean {
+  const keys = new Set([...Object.keys(first), ...Object.keys(next)]);
+  for (const key of keys) {
+    if (!SELF_RECORDED_KEYS.has(key) && first[key] !== next[key]) return true;
+  }
+  return false;
+}
+
 export interface StoreOptions {
   page: PageIdentity;
   bus: EventBus;
   /**
    * The loaded document is a stand-in for a data file that could not be
-   * read: do not write it over that file until the user changes something.
+   * read: do not write it over that file until the user changes something
+   * (the window's place, which the program records by itself, is not a change).
    */
   keepFileUntilChange?: boolean;
   /**
@@ -93,6 +106,7 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   const latest = useRef(initial);
   const saveRef = useRef(save);
   saveRef.current = save;
+  const userChanged = useRef(false);
 
   const setData = useCallback((update: DataUpdate) => {
     const next = typeof update === "function" ? update(latest.current) : update;
@@ -104,7 +118,10 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   // Delayed save: each change cancels the pending timer and starts a new one.
   useEffect(() => {
     if (page.secondary) return;
-    if (keepFileUntilChange && data === first.current) return;
+    if (keepFileUntilChange && !userChanged.current) {
+      if (!changedByUser(first.current, data)) return;
+      userChanged.current = true;
+    }
     const timer = setTimeout(() => {
       // Whatever the save throws is reported like a failed save, never lost.
       const report = (outcome: unknown) => {

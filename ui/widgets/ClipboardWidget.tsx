@@ -12,6 +12,10 @@ import "./services.css";
 export const clipboardPollMs = 1500;
 const COPIED_MS = 1200;
 
+function sameTexts(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((t, i) => t === b[i]);
+}
+
 export function ClipboardWidget() {
   const [entries, setEntries] = useState<string[]>([]);
   const [copied, setCopied] = useState<number | null>(null);
@@ -19,10 +23,12 @@ export function ClipboardWidget() {
 
   useEffect(() => {
     let live = true;
+    // A poll that finds the same list keeps the one drawn: nothing is drawn again.
+    const show = (next: string[]) => setEntries((old) => (sameTexts(old, next) ? old : next));
     const stop = startVisibleTick(() => {
       command("clipboard_history").then(
-        (list) => live && setEntries(Array.isArray(list) ? list.filter((t): t is string => typeof t === "string") : []),
-        () => live && setEntries([]),
+        (list) => live && show(Array.isArray(list) ? list.filter((t): t is string => typeof t === "string") : []),
+        () => live && show([]),
       );
     }, clipboardPollMs);
     return () => {
@@ -58,7 +64,9 @@ export function ClipboardWidget() {
       </div>
       <div className="clip-list">
         {entries.map((text, i) => (
-          <button key={`${i}:${text}`} type="button" className="clip-item" title="Cliquer pour recopier" onClick={() => copyBack(text, i)}>
+          // The history holds each text once: keyed by it, the entries already
+          // drawn keep their elements when a new copy comes in on top.
+          <button key={text} type="button" className="clip-item" title="Cliquer pour recopier" onClick={() => copyBack(text, i)}>
             <span>{clipLine(text)}</span>
             {copied === i ? <span className="clip-copied">Copié</span> : <Copy size={13} />}
           </button>

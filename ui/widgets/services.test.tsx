@@ -48,6 +48,23 @@ describe("clipboard widget", () => {
     expect(view.container.querySelectorAll(".clip-item")).toHaveLength(0);
   });
 
+  it("keeps the elements of the entries already drawn when a poll brings the same list or a new copy on top", async () => {
+    vi.useFakeTimers();
+    let list = ["deux", "un"];
+    installFakeShell({ commands: { clipboard_history: () => list } });
+    const view = render(<ClipboardWidget />);
+    await flush();
+    const before = [...view.container.querySelectorAll(".clip-item")];
+    await act(async () => void vi.advanceTimersByTime(clipboardPollMs));
+    expect([...view.container.querySelectorAll(".clip-item")]).toEqual(before);
+    list = ["trois", "deux", "un"];
+    await act(async () => void vi.advanceTimersByTime(clipboardPollMs));
+    const after = [...view.container.querySelectorAll(".clip-item")];
+    expect(after.map((b) => b.textContent)).toEqual(["trois", "deux", "un"]);
+    expect(after[1]).toBe(before[0]);
+    expect(after[2]).toBe(before[1]);
+  });
+
   it.each<[string, string]>([
     ["a\r\nb", "a b"],
     ["   ", " "],

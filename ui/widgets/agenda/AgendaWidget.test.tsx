@@ -97,6 +97,34 @@ describe("agenda list", () => {
     expect(other.container.textContent).not.toContain("Rien de prévu");
   });
 
+  it("names a series read only in part instead of saying nothing is planned, and draws a crowded week in part", { timeout: 60_000 }, async () => {
+    const counted = [
+      "BEGIN:VCALENDAR",
+      "BEGIN:VEVENT",
+      "UID:count@essai",
+      "DTSTART:20200101T070000Z",
+      "RRULE:FREQ=DAILY;COUNT=5000",
+      "SUMMARY:Relevé",
+      "END:VEVENT",
+      "END:VCALENDAR",
+    ].join("\r\n");
+    const crowd = ics(Array.from({ length: 260 }, (_, i): [string, Date, number] => [`Créneau ${String(i)}`, at(26, 8, i % 60), 5]));
+    const fetch = (url: string) => Promise.resolve(url.includes("count") ? counted : crowd);
+    const { container } = render(<Harness initial={[cal("Relevés", "https://count/basic.ics")]} fetch={fetch} />);
+    await waitFor(() =>
+      expect(texts$(container, ".hint.warn")).toEqual([
+        "Relevés : la série « Relevé » a trop d'occurrences pour être lue en entier ; certaines de cette période peuvent manquer.",
+      ]),
+      // A bound for a loaded machine, not a measure: the cap's visits run in slices.
+      { timeout: 30_000 },
+    );
+    expect(container.textContent).not.toContain("Rien de prévu");
+    cleanup();
+    const busy = render(<Harness initial={[cal("Foule", "https://crowd/basic.ics")]} fetch={fetch} />);
+    await waitFor(() => expect(busy.container.querySelectorAll(".aev").length).toBe(200), { timeout: 30_000 });
+    expect(busy.container.textContent).toContain("… et 60 autres");
+  });
+
   it("drops a load that a newer one replaced, however late it answers", async () => {
     let answerOld: (text: string) => void = () => {};
     const fetch = (url: string) =>

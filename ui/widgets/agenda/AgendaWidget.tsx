@@ -12,7 +12,11 @@ import { resolveView, ViewSwitcher } from "../views";
 import { addDays, formatClock, formatShortWeekday, startOfDay } from "./days";
 import { agendaLookaheadDays, type AgendaOccurrence } from "./expand";
 import {
+  agendaColumnDrawCap,
+  agendaDrawCap,
   agendaRedrawMs,
+  drawnPart,
+  moreText,
   agendaViewShortLabels,
   agendaWindow,
   groupByDay,
@@ -111,9 +115,10 @@ function AgendaManage({ calendars, onChange, onDone, onReload }: {
 // The list and the columns change with the day only: drawn again when their
 // occurrences or the date change, not at every minute's redraw.
 const ListView = memo(function ListView({ list, now, dots }: { list: AgendaOccurrence[]; now: Date; dots: boolean }) {
+  const drawn = drawnPart(list, agendaDrawCap);
   return (
     <>
-      {groupByDay(list, now).map((g) => (
+      {groupByDay([...drawn.items], now).map((g) => (
         <div key={g.label} className="aday">
           <div className="alabel">{g.label}</div>
           {g.items.map((o) => (
@@ -125,12 +130,14 @@ const ListView = memo(function ListView({ list, now, dots }: { list: AgendaOccur
           ))}
         </div>
       ))}
+      {drawn.more > 0 && <p className="hint">{moreText(drawn.more)}</p>}
     </>
   );
 });
 
 function DayView({ list, day, now, live }: { list: AgendaOccurrence[]; day: Date; now: Date; live: boolean }) {
-  const items = occurrencesOfDay(list, day);
+  const drawn = drawnPart(occurrencesOfDay(list, day), agendaDrawCap);
+  const items = drawn.items;
   const nowAt = live ? items.findIndex((o) => !o.allDay && o.end > now) : -1;
   return (
     <div className="aday-big">
@@ -151,6 +158,7 @@ function DayView({ list, day, now, live }: { list: AgendaOccurrence[]; day: Date
           </div>
         </div>
       ))}
+      {drawn.more > 0 && <p className="hint">{moreText(drawn.more)}</p>}
     </div>
   );
 }
@@ -164,20 +172,30 @@ const ColumnsView = memo(function ColumnsView({ list, from, days, now }: { list:
           <div className="ach">
             {formatShortWeekday(day)} {day.getDate()}
           </div>
-          {occurrencesOfDay(list, day).map((o) => {
-            const more = whoAndPlace(o);
-            return (
-              <div key={o.key} className="aci" style={{ borderColor: o.color }} title={more !== "" ? `${o.title} — ${more}` : o.title}>
-                {!o.allDay && <span className="atime">{formatClock(o.start)} </span>}
-                {o.title}
-              </div>
-            );
-          })}
+          <DayColumn items={occurrencesOfDay(list, day)} />
         </div>
       ))}
     </div>
   );
 });
+
+function DayColumn({ items }: { items: AgendaOccurrence[] }) {
+  const drawn = drawnPart(items, agendaColumnDrawCap);
+  return (
+    <>
+      {drawn.items.map((o) => {
+        const more = whoAndPlace(o);
+        return (
+          <div key={o.key} className="aci" style={{ borderColor: o.color }} title={more !== "" ? `${o.title} — ${more}` : o.title}>
+            {!o.allDay && <span className="atime">{formatClock(o.start)} </span>}
+            {o.title}
+          </div>
+        );
+      })}
+      {drawn.more > 0 && <div className="aci more">{moreText(drawn.more)}</div>}
+    </>
+  );
+}
 
 /** What the body draws: the last expansion that matched its view and window, kept while the next one runs. */
 interface Shown {
@@ -187,6 +205,8 @@ interface Shown {
   live: boolean;
   list: AgendaOccurrence[];
   errors: string[];
+  /** The series read only in part. */
+  cut: string[];
 }
 
 export function AgendaWidget({ calendars, onChange, view: vw, onView, fetch }: AgendaWidgetProps) {
@@ -205,7 +225,7 @@ export function AgendaWidget({ calendars, onChange, view: vw, onView, fetch }: A
   if (!busy && fetched !== null && expanded !== null) {
     const last = shownRef.current;
     if (last === null || last.list !== expanded.occurrences || last.view !== view || last.live !== (offset === 0)) {
-      shownRef.current = { view, from: win.from, days: win.days, live: offset === 0, list: expanded.occurrences, errors: [...fetched.errors, ...expanded.errors] };
+      shownRef.current = { view, from: win.from, days: win.days, live: offset === 0, list: expanded.occurrences, errors: [...fetched.errors, ...expanded.errors], cut: expanded.cut };
     }
   }
   const shown = shownRef.current;
@@ -214,7 +234,7 @@ export function AgendaWidget({ calendars, onChange, view: vw, onView, fetch }: A
     return <AgendaManage calendars={calendars} onChange={onChange} onDone={() => setManage(false)} onReload={reload} />;
   }
   const dots = calendars.filter((c) => c.on).length > 1;
-  const empty = shown !== null && shown.errors.length === 0 && shown.list.length === 0;
+  const empty = shown !== null && shown.errors.length === 0 && shown.cut.length === 0 && shown.list.length === 0;
   return (
     <div className={`widget agenda v-${shown?.view ?? view}`} aria-busy={busy}>
       {onView !== undefined && <ViewSwitcher kind="agenda" value={view} onChange={onView} short={agendaViewShortLabels} />}
@@ -240,6 +260,11 @@ export function AgendaWidget({ calendars, onChange, view: vw, onView, fetch }: A
       {shown?.errors.map((e, i) => (
         <p key={i} className="hint err">
           {`Erreur — ${e}`}
+        </p>
+      ))}
+      {shown?.cut.map((c, i) => (
+        <p key={i} className="hint warn">
+          {c}
         </p>
       ))}
       {shown === null && <p className="hint">Chargement…</p>}

@@ -4,7 +4,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Calendar } from "../../core/calendars";
 import { addDays } from "./days";
-import { defaultAgendaWindow, expandIcs, type AgendaOccurrence } from "./expand";
+import { defaultAgendaWindow, expandIcs, icsIterationCap, type AgendaOccurrence } from "./expand";
 
 const ics = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "fixtures/week.ics"), "utf8").replace(/\r?\n/g, "\r\n");
 const cal: Calendar = { id: "c1", name: "Moi", url: "https://x/basic.ics", color: "#d6336c", on: true };
@@ -20,7 +20,7 @@ describe.each(["UTC", "Pacific/Honolulu", "Europe/Paris"])("expandIcs under TZ=%
   let list: AgendaOccurrence[] = [];
   beforeAll(() => {
     process.env.TZ = tz;
-    list = expandIcs(ics, cal, window);
+    list = expandIcs(ics, cal, window).occurrences;
   });
   afterAll(() => {
     process.env.TZ = before;
@@ -39,15 +39,17 @@ describe.each(["UTC", "Pacific/Honolulu", "Europe/Paris"])("expandIcs under TZ=%
 
   it("shows a moved occurrence once, at its new time, under its own summary", () => {
     expect(starts(list, "Réunion d'équipe (déplacée)")).toEqual(["2026-03-31T12:00:00.000Z"]);
-    expect(list.some((o) => o.start.toISOString() === "2026-03-30T07:00:00.000Z")).toBe(false);
+    expect(starts(list, "Réunion d'équipe")).not.toContain("2026-03-30T07:00:00.000Z");
   });
 
-  it("yields one daily occurrence per day of the window, and none for a series past its 1500 visits", () => {
+  it("yields one daily occurrence per day of the window, also for a series begun more than 1500 days before", () => {
     const daily = starts(list, "Déjeuner");
     expect(daily).toHaveLength(21);
     expect(daily[0]).toBe("2026-03-22T12:00:00.000Z");
     expect(daily[20]).toBe("2026-04-11T12:00:00.000Z");
-    expect(starts(list, "Vieille série")).toEqual([]);
+    const old = starts(list, "Vieille série");
+    expect(old).toHaveLength(21);
+    expect([old[0], old[20]]).toEqual(["2026-03-22T07:00:00.000Z", "2026-04-11T07:00:00.000Z"]);
   });
 
   it("places a zone the file does not define through Intl (New York, summer time begun)", () => {
@@ -104,6 +106,52 @@ describe("expandIcs refusals", () => {
       "END:VEVENT",
       "END:VCALENDAR",
     ].join("\r\n");
-    expect(starts(expandIcs(text, cal, window), "Seul")).toEqual(["2026-03-25T11:00:00.000Z"]);
+    expect(starts(expandIcs(text, cal, window).occurrences, "Seul")).toEqual(["2026-03-25T11:00:00.000Z"]);
+  });
+});
+
+// A series walks at most a fixed number of visits: from just before the
+// window when its rule allows it (no COUNT), else from its first occurrence.
+// Whatever stops short of the window's end is named, never dropped silently.
+describe("long series and the visit cap", () => {
+  const one = (rule: string, start: string, extra: string[] = []) =>
+    ["BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:s@essai", `DTSTART${start}`, ...extra, `RRULE:${rule}`, "SUMMARY:Série", "END:VEVENT", "END:VCALENDAR"].join("\r\n");
+  const day = { from: new Date("2026-03-23T00:00:00Z"), to: new Date("2026-03-24T00:00:00Z") };
+
+  it.each([
+    // every minute at :30 for a year: the day's 1440, in phase, whole
+    ["FREQ=SECONDLY;INTERVAL=60", ":20250323T000030Z", day, 1440, "2026-03-23T00:00:30.000Z", false],
+    ["FREQ=MINUTELY;INTERVAL=7", ":20250101T000300Z", day, 205, "2026-03-23T00:06:00.000Z", false],
+    // a count is counted from the first occurrence: 1500 visits end in 2024
+    ["FREQ=DAILY;COUNT=3000", ":20200101T070000Z", day, 0, null, true],
+    // every second of a day is more than the cap: the first ones (the cap less
+    // the visits just before the window; one of no length at its very start
+    // is not in it), then cut
+    ["FREQ=SECONDLY", ":20250323T000000Z", day, icsIterationCap - 2, "2026-03-23T00:00:01.000Z", true],
+    ["FREQ=DAILY;UNTIL=20210101T000000Z", ":20200101T070000Z", day, 0, null, false],
+  ])("%s from %s", (rule, start, win, count, first, cut) => {
+    const { occurrences, cut: named } = expandIcs(one(rule, start), cal, win);
+    expect(occurrences).toHaveLength(count);
+    if (first !== null) expect(occurrences[0].start.toISOString()).toBe(first);
+    expect(named).toEqual(cut ? ["Série"] : []);
+  });
+
+  it("keeps the phase of a fortnightly rule begun in 2000, in Paris wall time across summer time", () => {
+    const text = one("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH", ";TZID=Europe/Paris:20000103T090000", ["DTEND;TZID=Europe/Paris:20000103T100000"]);
+    const { occurrences, cut } = expandIcs(text, cal, window);
+    expect(occurrences.map((o) => o.start.toISOString())).toEqual([
+      "2026-03-23T08:00:00.000Z",
+      "2026-03-26T08:00:00.000Z",
+      "2026-04-06T07:00:00.000Z",
+      "2026-04-09T07:00:00.000Z",
+    ]);
+    expect(cut).toEqual([]);
+  });
+
+  it("the minutely series keeps its phase from its start, not from the window", () => {
+    const { occurrences } = expandIcs(one("FREQ=MINUTELY;INTERVAL=7", ":20250101T000300Z"), cal, day);
+    const firstMs = occurrences[0].start.getTime();
+    expect((firstMs - Date.parse("2025-01-01T00:03:00Z")) % (7 * 60_000)).toBe(0);
+    expect(firstMs - day.from.getTime()).toBeLessThan(7 * 60_000);
   });
 });

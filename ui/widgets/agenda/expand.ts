@@ -1,6 +1,8 @@
 // The occurrences of an iCalendar text inside a window of time: recurring
-// events walked with ical.js's iterator (at most 1500 visits from the
-// series' first occurrence), moved occurrences taken from their series,
+// events walked with ical.js's iterator (at most 1500 visits, counted from
+// just before the window when the rule allows it, else from the series'
+// first occurrence; a series cut there is named), moved occurrences taken
+// from their series,
 // times with a zone the file does not define placed in that zone by Intl.
 // The walk is a generator that pauses between events and every few hundred
 // visits, so a caller can run it in slices; the worker runs it whole.
@@ -24,6 +26,13 @@ export interface AgendaOccurrence {
 export interface AgendaWindow {
   from: Date;
   to: Date;
+}
+
+/** What one text holds in a window. */
+export interface Expansion {
+  occurrences: AgendaOccurrence[];
+  /** The titles of the series whose walk stopped at the visit cap before the window's end. */
+  cut: string[];
 }
 
 export const agendaLookaheadDays = 7;
@@ -102,14 +111,64 @@ function rootOf(text: string): ICAL.Component {
   return root;
 }
 
+// Seconds of one step of the frequencies whose occurrences repeat whole
+// periods after the first: moving a series' start by whole periods leaves
+// every later occurrence where it was.
+const PERIOD_SECONDS: Readonly<Record<string, number>> = Object.freeze({
+  SECONDLY: 1,
+  MINUTELY: 60,
+  HOURLY: 3_600,
+  DAILY: 86_400,
+  WEEKLY: 604_800,
+});
+
+/**
+ * Where to start walking a series so that its visits are spent near the
+ * window rather than since its first occurrence: its start moved forward by
+ * whole periods, to just before the window (the moved start itself is
+ * always read as an occurrence, so it ends before the window and is
+ * dropped). Only for one rule without COUNT (a count is counted from the
+ * first occurrence) nor RDATE, of a fixed period; null otherwise, or when
+ * the series starts near the window anyway.
+ */
+function anchorNear(event: ICAL.Event, startTz: string | null, fromMs: number): ICAL.Time | null {
+  const component = event.component;
+  if (component.hasProperty("rdate")) return null;
+  const rules = component.getAllProperties("rrule");
+  if (rules.length !== 1) return null;
+  const rule = rules[0].getFirstValue() as ICAL.Recur;
+  if (typeof rule.count === "number" && rule.count > 0) return null;
+  const unit = PERIOD_SECONDS[rule.freq];
+  if (unit === undefined) return null;
+  const period = unit * (rule.interval > 0 ? rule.interval : 1);
+  const lengthMs = Math.max(0, event.duration.toSeconds()) * 1000;
+  const startMs = instantOf(event.startDate, startTz).getTime();
+  // Whole periods that fit before the window with the event's length.
+  const periods = Math.floor((fromMs - startMs - lengthMs) / 1000 / period) - 1;
+  if (!(periods > 0)) return null;
+  const anchor = event.startDate.clone();
+  const move = (n: number) => {
+    if (unit >= 86_400) anchor.adjust((n * period) / 86_400, 0, 0, 0);
+    else anchor.adjust(0, 0, 0, n * period);
+  };
+  move(periods);
+  // Steps are taken on the wall clock: across a change of summer time the
+  // moved start can land past the window's start; step back until it ends before.
+  for (let back = 0; instantOf(anchor, startTz).getTime() + lengthMs >= fromMs; back++) {
+    if (back >= periods) return null;
+    move(-1);
+  }
+  return anchor;
+}
+
 interface Found {
   item: ICAL.Event;
   start: ICAL.Time;
   end: ICAL.Time;
 }
 
-/** The expansion, pausing now and then; its return value is the list of occurrences in the order found. */
-export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWindow): Generator<void, AgendaOccurrence[]> {
+/** The expansion, pausing now and then; its return value holds the occurrences in the order found. */
+export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWindow): Generator<void, Expansion> {
   const { from, to } = window ?? defaultAgendaWindow();
   const fromMs = from.getTime();
   const toMs = to.getTime();
@@ -137,6 +196,7 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
   }
 
   const out: AgendaOccurrence[] = [];
+  const cut: string[] = [];
   const add = ({ item, start, end }: Found) => {
     const startTz = tzidOf(item.component, "dtstart");
     const s = instantOf(start, startTz);
@@ -166,25 +226,32 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
     });
     if (!isOverride && event.isRecurring()) {
       const startTz = tzidOf(v, "dtstart");
-      const it = event.iterator();
+      const anchor = anchorNear(event, startTz, fromMs);
+      const it = event.iterator(anchor ?? undefined);
+      // Past the window, or the series ended: nothing was left unread.
+      const beyond = (next: ICAL.Time | null | undefined): next is null | undefined => !next || instantOf(next, startTz).getTime() >= toMs;
+      let whole = false;
       for (let visits = 0; visits < icsIterationCap; visits++) {
         const next = it.next();
-        if (!next) break;
-        if (instantOf(next, startTz).getTime() >= toMs) break;
+        if (beyond(next)) {
+          whole = true;
+          break;
+        }
         const details = event.getOccurrenceDetails(next);
         add({ item: details.item ?? event, start: details.startDate, end: details.endDate });
         if ((visits + 1) % VISITS_PER_STEP === 0) yield;
       }
+      if (!whole && !beyond(it.next())) cut.push(typeof event.summary === "string" && event.summary !== "" ? event.summary : "(sans titre)");
     } else {
       add({ item: event, start: event.startDate, end: event.endDate });
     }
     yield;
   }
-  return out;
+  return { occurrences: out, cut };
 }
 
 /** Every occurrence of the text's events inside the window (default: today and the six days after). Throws when the text is not iCalendar. */
-export function expandIcs(text: string, calendar: Calendar, window?: AgendaWindow): AgendaOccurrence[] {
+export function expandIcs(text: string, calendar: Calendar, window?: AgendaWindow): Expansion {
   const steps = expandSteps(text, calendar, window);
   for (;;) {
     const step = steps.next();

@@ -14,7 +14,7 @@ scope.addEventListener("message", (event) => {
   if (!Array.isArray(jobs)) return;
   const results = jobs.map((job): ExpandResult => {
     try {
-      return { occurrences: expandIcs(job.text, job.calendar, job.window) };
+      return expandIcs(job.text, job.calendar, job.window);
     } catch (err) {
       return { error: err instanceof Error ? err.message : String(err) };
     }

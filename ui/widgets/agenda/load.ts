@@ -56,6 +56,13 @@ export interface ExpandedAgendas {
   occurrences: AgendaOccurrence[];
   /** name + " : " + error, one per text that is not iCalendar. */
   errors: string[];
+  /** name + " : " + notice, one per series whose walk stopped before the window's end. */
+  cut: string[];
+}
+
+/** What the agenda says of a series it could not read to the end of the window. */
+export function cutSeriesNotice(agenda: string, title: string): string {
+  return `${agenda} : la série « ${title} » a trop d'occurrences pour être lue en entier ; certaines de cette période peuvent manquer.`;
 }
 
 /**
@@ -67,11 +74,18 @@ export async function agendaOccurrences(texts: readonly AgendaText[], window?: A
   const results = await expandOffPage(texts.map(({ calendar, text }) => ({ text, calendar, window })));
   const occurrences: AgendaOccurrence[] = [];
   const errors: string[] = [];
+  const cut: string[] = [];
   results.forEach((r, i) => {
-    if ("error" in r) errors.push(`${texts[i].calendar.name} : ${r.error}`);
-    else occurrences.push(...r.occurrences);
+    const name = texts[i].calendar.name;
+    if ("error" in r) {
+      errors.push(`${name} : ${r.error}`);
+      return;
+    }
+    // One by one: a spread of a very long list would overflow the call's arguments.
+    for (const o of r.occurrences) occurrences.push(o);
+    for (const title of r.cut) cut.push(cutSeriesNotice(name, title));
   });
-  return { occurrences: occurrences.sort(byStart), errors };
+  return { occurrences: occurrences.sort(byStart), errors, cut };
 }
 
 /**

@@ -42,6 +42,24 @@ export function windowLabel(w: ViewWindow): string {
   return `${formatShortDay(w.from)} – ${formatShortDay(addDays(w.from, w.days - 1))}`;
 }
 
+/**
+ * At most this many occurrences are drawn in the list and in a day, and
+ * this many in a column of the three days or the week: a feed with
+ * thousands in a week stays a page that draws and answers.
+ */
+export const agendaDrawCap = 200;
+export const agendaColumnDrawCap = 50;
+
+/** The first `cap` items, and how many more are left out. */
+export function drawnPart<T>(items: readonly T[], cap: number): { items: readonly T[]; more: number } {
+  return items.length <= cap ? { items, more: 0 } : { items: items.slice(0, cap), more: items.length - cap };
+}
+
+/** The line under a list cut at its drawing cap. */
+export function moreText(more: number): string {
+  return more === 1 ? "… et 1 autre" : `… et ${String(more)} autres`;
+}
+
 export const byStart = (a: AgendaOccurrence, b: AgendaOccurrence) => a.start.getTime() - b.start.getTime();
 
 /** A day's occurrences: all-day ones first, then by start. */

@@ -4,7 +4,7 @@
 // a whole agenda file or walks a whole series at once.
 
 import type { Calendar } from "../../core/calendars";
-import { expandSteps, type AgendaOccurrence, type AgendaWindow } from "./expand";
+import { expandSteps, type AgendaWindow, type Expansion } from "./expand";
 
 export interface ExpandJob {
   text: string;
@@ -12,8 +12,8 @@ export interface ExpandJob {
   window?: AgendaWindow;
 }
 
-/** The occurrences of one job, or the error of its text. */
-export type ExpandResult = { occurrences: AgendaOccurrence[] } | { error: string };
+/** The expansion of one job, or the error of its text. */
+export type ExpandResult = Expansion | { error: string };
 
 export interface ExpandRequest {
   id: number;
@@ -41,7 +41,7 @@ async function expandSliced(job: ExpandJob): Promise<ExpandResult> {
     const steps = expandSteps(job.text, job.calendar, job.window);
     for (;;) {
       const step = steps.next();
-      if (step.done) return { occurrences: step.value };
+      if (step.done) return step.value;
       if (performance.now() - sliceStart >= SLICE_MS) {
         await pause();
         sliceStart = performance.now();
