@@ -17,6 +17,9 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libdbusmenu-glib-dev
   minisign
+  trayer
+  libx11-dev
+  libxfixes-dev
   xserver-xorg-core
   xserver-xorg-video-dummy
   x11-xserver-utils

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     const std::string exe = executable_path();
     RunOptions options;
     options.args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    options.single_instance = true;
     options.make_shell = [argc, argv, exe]() -> shell::Shell& {
         SHELL = shell::make_gtk_shell(argc, argv, exe);
         shell::attach_gtk_clipboard();

@@ -1,6 +1,7 @@
-// The asynchronous task runtime: a pool of task workers and a separate
-// blocking pool for work that waits on the system (child processes, disks).
-// Both are fixed-size asio thread pools created once for the process.
+// The asynchronous task runtime: a pool of task workers, a separate blocking
+// pool for work that waits on the system (child processes, disks) and a
+// network pool for work that waits on a server. All are fixed-size asio thread
+// pools created once for the process.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,14 @@ void spawn(std::function<void()> task);
 // Queues fn on the blocking pool and returns at once; nobody waits for it.
 void post_blocking(std::function<void()> fn);
 
+// Queues fn on the network pool and returns at once. Waits on the network
+// (a server that never answers holds its thread until the fetch's time limit)
+// run there, so they never hold the blocking pool's threads that the system
+// statistics, the media session and the desktop icons need; at most
+// NETWORK_THREADS run at once, the others wait their turn.
+void post_network(std::function<void()> fn);
+inline constexpr unsigned NETWORK_THREADS = 8;
+
 // Runs fn on the blocking pool and returns its future; a task awaits it with get().
 template <class F>
 auto spawn_blocking(F&& fn) -> std::future<std::invoke_result_t<F>> {
@@ -26,7 +35,7 @@ auto spawn_blocking(F&& fn) -> std::future<std::invoke_result_t<F>> {
     return fut;
 }
 
-// Stops both pools and joins their threads (tests and process end).
+// Stops the pools and joins their threads (tests and process end).
 void shutdown();
 
 }  // namespace runtime

@@ -6,17 +6,23 @@
 #include "control.h"
 #include "deskicons/desktop_icons.h"
 #include "files.h"
+#include "instance.h"
 #include "platform/win/display.h"
 #include "platform/win/dwm.h"
 #include "platform/win/environment.h"
+#include "platform/win/fs.h"
 #include "platform/win/own_windows.h"
 #include "platform/win/platform.h"
 #include "runtime.h"
 #include "store.h"
+#include "windows/desktop.h"
 #include "windows/hotkeys.h"
 #include "windows/peek.h"
 #include "windows/setup.h"
+#include "windows/tray.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -41,9 +47,14 @@ constexpr std::size_t COLOR_MATCH_WINDOW = 20;   // scalar values from the key's
 }  // namespace
 
 bool read_color_match() {
-    auto appdata = unicode_env("APPDATA");
-    if (!appdata) return true;
-    const std::string path = *appdata + "/" + commands::APP_IDENTIFIER + "/" + commands::DATA_FILE;
+    // The file the store reads: the data folder is under the roaming
+    // application-data folder, which on Linux falls back to $XDG_CONFIG_HOME
+    // (then ~/.config) when APPDATA is unset. The folder is only named here:
+    // nothing is created and no migration runs.
+    if (auto appdata = win::environment_variable("APPDATA"); appdata && !appdata->valid) return true;
+    const auto where = commands::data_file_path();
+    if (!where) return true;
+    const std::string& path = *where;
     // Only a regular file is read: a pipe or device under that name would hold up the start.
     files::FileRead file = files::read_regular_file(path, std::nullopt);
     if (!file.ok) return true;
@@ -182,7 +193,50 @@ shell::WindowEventHandler with_geometry_events(shell::WindowEventHandler next) {
     };
 }
 
+namespace {
+
+// How long a later copy waits for the running one to answer: a copy that is
+// itself still starting answers once its board exists.
+constexpr auto RUNNING_COPY_PATIENCE = std::chrono::seconds(30);
+
+// The single-instance guard of the data folder. True when this process is to
+// run; false when a running copy was asked to show its board (or could not
+// be reached) and this one ends with `code`.
+bool claim_data_folder(const RunOptions& options, int& code) {
+    const auto file = commands::data_file_path();
+    if (!file) return true;   // no data folder: the store will say so
+    const std::string folder = win::fs::parent_path(*file);
+    (void)win::fs::create_folders(folder, win::fs::Access::OwnerOnly);
+    const bool hidden = std::find(options.args.begin(), options.args.end(), "--hidden") != options.args.end();
+    // A log-on start while the program runs only says it came.
+    const auto claim = instance::claim(folder, hidden ? instance::HELLO : instance::SHOW, RUNNING_COPY_PATIENCE);
+    switch (claim.kind) {
+        case instance::Claim::Kind::First:
+            if (!claim.error.empty())
+                std::fprintf(stderr, "les copies suivantes ne pourront pas joindre celle-ci : %s\n", one_line(claim.error).c_str());
+            return true;
+        case instance::Claim::Kind::Running:
+            if (claim.error.empty()) {
+                code = 0;
+            } else {
+                std::fprintf(stderr, "Ombrelune tourne déjà, mais ne répond pas : %s\n", one_line(claim.error).c_str());
+                code = EXIT_START_FAILURE;
+            }
+            return false;
+        case instance::Claim::Kind::Unguarded:
+            std::fprintf(stderr, "dossier de données sans verrou (une deuxième copie ne serait pas arrêtée) : %s\n",
+                         one_line(claim.error).c_str());
+            return true;
+    }
+    return true;
+}
+
+}  // namespace
+
 int run(const RunOptions& options) {
+    // Before anything else: a later copy changes nothing, not even the environment.
+    if (int code = 0; options.single_instance && !claim_data_folder(options, code)) return code;
+
     COLOR_MATCH.store(read_color_match());
     if (COLOR_MATCH.load()) ensure_srgb_color_profile();
 
@@ -205,7 +259,7 @@ int run(const RunOptions& options) {
     sh.register_service(shell::Service::GlobalShortcuts);
 
     std::string hotkey = SHOW_HIDE_HOTKEY;
-    sh.set_setup_hook([hotkey, args = options.args](shell::Shell& s) {
+    sh.set_setup_hook([hotkey, args = options.args, single = options.single_instance](shell::Shell& s) {
         report_monitors(s);
         // Icons an interrupted wallpaper capture left hidden are shown again,
         // on a thread of their own that nobody waits for.
@@ -213,9 +267,13 @@ int run(const RunOptions& options) {
         auto err = windows::setup_app(s, hotkey, args);
         // Brings the boards forward while the desktop itself is in front.
         if (!err) windows::start_desktop_peek_watcher(s);
+        // Later copies are answered once the board exists: each brings it forward.
+        if (!err && single)
+            instance::serve([&s] { s.run_on_main([&s] { windows::show_main_window(s); }); });
         return err;
     });
-    sh.set_window_event_handler(with_own_windows(with_geometry_events(windows::on_window_close)));
+    sh.set_window_event_handler(
+        with_own_windows(with_geometry_events(windows::with_way_back_notice(windows::on_window_close))));
     hand_regions_to(sh);
     hand_dark_titles_to(sh);
     register_close_request(sh);

@@ -22,7 +22,8 @@ inline constexpr std::size_t CONTEXT_STACK_BYTES = 8 * 1024 * 1024;
 // The show/hide hotkey handed to the setup hook, in the shell's notation.
 inline constexpr const char* SHOW_HIDE_HOTKEY = "Control+Shift+Space";
 
-// The pre-read of the colour-match setting in the board document: false only
+// The pre-read of the colour-match setting in the board document (the data
+// file the store reads, in the roaming application-data folder): false only
 // when "colorMatch" is followed, within its 20-character window, by "false".
 bool read_color_match();
 
@@ -61,6 +62,10 @@ struct RunOptions {
     // Builds the updater from the configuration (none: the pages' updater
     // operations are not available); its work runs on the blocking pool.
     std::function<std::shared_ptr<updater::Updater>(const shell::AppConfig&)> make_updater;
+    // One running copy per data folder (the executable's start; tests of
+    // start-up leave it off, running several starts in one process): a later
+    // copy asks the running one to show its board and ends with 0.
+    bool single_instance = false;
     // Thread creation, replaceable so a test can make it fail.
     int (*create_thread)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) = pthread_create;
 };

@@ -42,7 +42,7 @@ struct LayerFileSteps : atomic_file::Steps {
     wfs::File file;
 
     std::optional<std::string> create(const std::string& path) override {
-        auto created = wfs::create_file(path);
+        auto created = wfs::create_file(path, wfs::Access::OwnerOnly);
         if (auto* err = std::get_if<std::string>(&created)) return *err;
         file = std::move(std::get<wfs::File>(created));
         return std::nullopt;
@@ -84,7 +84,7 @@ bool is_folder(const std::string& p) {
 bool copy_whole(const std::string& src, const std::string& dst, const std::string& work_dir, bool replace) {
     const std::string tmp =
         wfs::join(work_dir, ".nusk-migration-" + std::to_string(win::GetCurrentProcessId()) + ".tmp");
-    if (wfs::copy_file(src, tmp, /*replace=*/true, /*flush=*/true)) {
+    if (wfs::copy_file(src, tmp, /*replace=*/true, /*flush=*/true, wfs::Access::OwnerOnly)) {
         wfs::remove_file(tmp);
         return false;
     }
@@ -115,7 +115,7 @@ void migrate_legacy_folder(const std::string& dir) {
     const std::string legacy_backups = wfs::join(legacy, BACKUP_FOLDER);
     if (!is_folder(legacy_backups)) return;
     const std::string backups = wfs::join(dir, BACKUP_FOLDER);
-    if (wfs::create_folders(backups)) return;
+    if (wfs::create_folders(backups, wfs::Access::OwnerOnly)) return;
     wfs::FolderListing listing(legacy_backups);
     if (listing.error()) return;
     wfs::FolderEntry e;
@@ -129,9 +129,9 @@ void migrate_legacy_folder(const std::string& dir) {
 // Every error is ignored.
 void backup_data_file(const std::string& dir) {
     const std::string backups = wfs::join(dir, BACKUP_FOLDER);
-    if (wfs::create_folders(backups)) return;
+    if (wfs::create_folders(backups, wfs::Access::OwnerOnly)) return;
     const std::string copy = wfs::join(backups, "nusk-data-" + std::to_string(now_seconds()) + ".json");
-    wfs::copy_file(wfs::join(dir, DATA_FILE), copy, /*replace=*/true, /*flush=*/false);
+    wfs::copy_file(wfs::join(dir, DATA_FILE), copy, /*replace=*/true, /*flush=*/false, wfs::Access::OwnerOnly);
 
     std::vector<std::string> entries;
     wfs::FolderListing listing(backups);
@@ -152,7 +152,7 @@ void keep_unreadable_copy(const std::string& dir) {
     const std::string data = wfs::join(dir, DATA_FILE);
     const std::string kept = data + ".illisible-" + std::to_string(now_seconds());
     if (exists(kept)) return;
-    if (!wfs::copy_file(data, kept, /*replace=*/false, /*flush=*/false)) return;
+    if (!wfs::copy_file(data, kept, /*replace=*/false, /*flush=*/false, wfs::Access::OwnerOnly)) return;
     // Not readable at all: another name for the same file keeps it just as well.
     if (!wfs::hard_link(data, kept)) return;
     // A folder in the data file's place can be neither copied nor linked, and
@@ -182,7 +182,7 @@ DataDir data_dir() {
         return d;
     }
     const std::string dir = wfs::join(*roaming, APP_IDENTIFIER);
-    if (auto err = wfs::create_folders(dir)) {
+    if (auto err = wfs::create_folders(dir, wfs::Access::OwnerOnly)) {
         d.error = std::move(*err);
         return d;
     }
@@ -190,6 +190,12 @@ DataDir data_dir() {
     d.ok = true;
     d.path = dir;
     return d;
+}
+
+std::optional<std::string> data_file_path() {
+    const auto roaming = win::known_folder_path(win::FOLDERID_RoamingAppData);
+    if (!roaming) return std::nullopt;
+    return wfs::join(wfs::join(*roaming, APP_IDENTIFIER), DATA_FILE);
 }
 
 CommandResult load_data() {

@@ -17,7 +17,7 @@ CommandResult save_data(std::string_view json);
 CommandResult data_path();
 
 // The data folder: the roaming application-data folder joined with the
-// application identifier, created when missing; while it holds no data file,
+// application identifier, created when missing and kept the user's alone; while it holds no data file,
 // the legacy folder's data is brought in first. Any thread may call it.
 struct DataDir {
     bool ok = false;
@@ -26,9 +26,15 @@ struct DataDir {
 };
 DataDir data_dir();
 
+// The data file's path as the store names it, from the roaming
+// application-data folder, without creating anything or migrating; none when
+// the system cannot name that folder. For the readers that only look
+// (start-up's pre-reads).
+std::optional<std::string> data_file_path();
+
 // Replaces the file whole through the platform layer's files: a temporary
-// file beside it, flushed, then renamed over it. On failure the file is as it
-// was and no temporary file stays.
+// file beside it, the user's alone (0600 on Linux), flushed, then renamed over
+// it. On failure the file is as it was and no temporary file stays.
 std::optional<std::string> replace_file_whole(const std::string& path, std::string_view data);
 
 // File names inside the data folder.

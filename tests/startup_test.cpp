@@ -1,6 +1,7 @@
 // Start-up: the colour-match pre-read, the browser-argument edit and run()'s
 // sequence with the fake shell (services, handlers, context thread, exit codes).
 #include "startup.h"
+#include "store.h"
 
 #include "platform/fake/fake_shell.h"
 #include "platform/win/foreground.h"
@@ -72,7 +73,10 @@ TEST(ReadColorMatch, EveryFailureLeavesColourMatchingOn) {
         EXPECT_TRUE(read_color_match());
     }
     {
+        // Neither APPDATA nor a data file in the folder the store falls back on.
+        TempDir config;
         ScopedEnv appdata("APPDATA", std::nullopt);
+        ScopedEnv xdg("XDG_CONFIG_HOME", config.str());
         EXPECT_TRUE(read_color_match());
     }
     {
@@ -87,6 +91,29 @@ TEST(ReadColorMatch, EveryFailureLeavesColourMatchingOn) {
         DataFile f(std::nullopt);   // a folder where the file should be
         std::filesystem::create_directories(f.dir.path / "fr.ostrel-qen.ombrelune" / "nusk-data.json");
         EXPECT_TRUE(read_color_match());
+    }
+}
+
+// Without APPDATA the store keeps its data under $XDG_CONFIG_HOME, else
+// ~/.config: the pre-read reads that same file.
+TEST(ReadColorMatch, ReadsTheStoresFileWhenAppdataIsUnset) {
+    ScopedEnv appdata("APPDATA", std::nullopt);
+    const std::string off = R"({"colorMatch":false})";
+    {
+        TempDir config;
+        ScopedEnv xdg("XDG_CONFIG_HOME", config.str());
+        testenv::write_file(config.path / "fr.ostrel-qen.ombrelune" / "nusk-data.json", off);
+        EXPECT_FALSE(read_color_match());
+        const auto dir = commands::data_dir();
+        ASSERT_TRUE(dir.ok);
+        EXPECT_EQ(dir.path, (config.path / "fr.ostrel-qen.ombrelune").string());
+    }
+    {
+        TempDir home;
+        ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+        ScopedEnv h("HOME", home.str());
+        testenv::write_file(home.path / ".config" / "fr.ostrel-qen.ombrelune" / "nusk-data.json", off);
+        EXPECT_FALSE(read_color_match());
     }
 }
 

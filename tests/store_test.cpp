@@ -340,3 +340,49 @@ TEST_F(Store, AFailedRenameKeepsTheDocumentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(read_file(data()), "newer");
     EXPECT_FALSE(fs::exists(dir() / "nusk-data.json.tmp"));
 }
+
+namespace {
+
+mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+// The usual umask, which lets every user read what is created with the defaults.
+struct Umask {
+    mode_t old = ::umask(022);
+    ~Umask() { ::umask(old); }
+};
+
+}  // namespace
+
+TEST_F(Store, TheFolderTheDocumentAndItsBackupsAreTheUsersAlone) {
+    Umask mask;
+    // A first start: every folder from the roaming one down is made.
+    fs::remove_all(roaming());
+    ASSERT_TRUE(commands::save_data("{\"ical\":\"https://secret\"}").ok);
+    ASSERT_TRUE(commands::load_data().ok);
+    EXPECT_EQ(mode_of(roaming()), 0700u);
+    EXPECT_EQ(mode_of(dir()), 0700u);
+    EXPECT_EQ(mode_of(data()), 0600u);
+    EXPECT_EQ(mode_of(backups()), 0700u);
+    ASSERT_EQ(names_in(backups()).size(), 1u);
+    for (const auto& name : names_in(backups())) EXPECT_EQ(mode_of(backups() / name), 0600u) << name;
+
+    // What an earlier version left readable by all is narrowed at the next
+    // load and save, a stale temporary file included.
+    for (const auto& p : {dir(), backups()}) fs::permissions(p, fs::perms(0755));
+    fs::permissions(data(), fs::perms(0644));
+    write_file(dir() / "nusk-data.json.tmp", "stale");
+    fs::permissions(dir() / "nusk-data.json.tmp", fs::perms(0644));
+    now_ += 5;
+    ASSERT_TRUE(commands::load_data().ok);
+    ASSERT_TRUE(commands::save_data("{\"b\":2}").ok);
+    EXPECT_EQ(mode_of(dir()), 0700u);
+    EXPECT_EQ(mode_of(backups()), 0700u);
+    EXPECT_EQ(mode_of(data()), 0600u);
+    EXPECT_EQ(read_file(data()), "{\"b\":2}");
+    ASSERT_EQ(names_in(backups()).size(), 2u);
+    for (const auto& name : names_in(backups())) EXPECT_EQ(mode_of(backups() / name), 0600u) << name;
+}

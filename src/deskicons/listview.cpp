@@ -4,6 +4,7 @@
 #include "../platform/win/regions.h"
 #include "../platform/win/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace deskicons {
@@ -128,6 +129,11 @@ std::optional<IconPosition> listview_item_position(HWND listview, HANDLE process
 }
 
 void listview_set_item_position(HWND listview, int index, int x, int y) {
+    // The message carries each coordinate in 16 signed bits: a value beyond
+    // them is held at the list view's edge instead of wrapping round to the
+    // other side (x -100000 would land at 31072).
+    x = std::clamp(x, LISTVIEW_COORD_MIN, LISTVIEW_COORD_MAX);
+    y = std::clamp(y, LISTVIEW_COORD_MIN, LISTVIEW_COORD_MAX);
     const std::uint32_t packed = (static_cast<std::uint32_t>(y) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu);
     win::SendMessageW(listview, LVM_SETITEMPOSITION, static_cast<win::WPARAM>(index), static_cast<win::LPARAM>(packed));
 }

@@ -141,6 +141,10 @@ std::optional<std::string> listview_item_text(HWND listview, HANDLE process, std
 std::optional<IconPosition> listview_item_position(HWND listview, HANDLE process, std::uintptr_t remote, int index);
 
 // LVM_SETITEMPOSITION with (y << 16) | (x & 0xFFFF); the reply is not examined.
+// The coordinates a list view item can take (16 signed bits each).
+inline constexpr int LISTVIEW_COORD_MIN = -32768;
+inline constexpr int LISTVIEW_COORD_MAX = 32767;
+// Moves one item; each coordinate is first clamped to the range above.
 void listview_set_item_position(HWND listview, int index, int x, int y);
 
 // LVM_GETITEMSPACING for large icons: (cell width, cell height).

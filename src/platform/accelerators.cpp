@@ -153,4 +153,12 @@ std::variant<Accelerator, std::string> parse_accelerator(const std::string& text
     return acc;
 }
 
+std::optional<std::string> global_hotkey_problem(const Accelerator& acc, const std::string& text) {
+    if (acc.modifiers & (ModControl | ModAlt | ModSuper)) return std::nullopt;
+    const bool function_key = acc.key.size() >= 2 && acc.key[0] == 'F' &&
+                              std::isdigit(static_cast<unsigned char>(acc.key[1]));
+    if (function_key) return std::nullopt;
+    return "un raccourci global demande Ctrl, Alt ou la touche Windows (seules F1 à F24 vont sans) : « " + text + " »";
+}
+
 }  // namespace shell

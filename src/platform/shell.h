@@ -311,8 +311,9 @@ public:
 class SystemServices {
 public:
     virtual ~SystemServices() = default;
-    // Desktop notification. [any thread]
-    virtual void notify(const std::string& title, const std::string& body) = 0;
+    // Shows a desktop notification; the text of the failure when the
+    // notification server refused it or could not be reached. [any thread]
+    virtual std::optional<std::string> notify(const std::string& title, const std::string& body) = 0;
     // Whether a notification server is there to show them now. [any thread]
     virtual bool notification_server() const = 0;
 
@@ -335,6 +336,10 @@ public:
     virtual bool has_tray(const std::string& id) const = 0;
     virtual std::optional<std::string> set_tray_menu(const std::string& id, const std::vector<TrayItem>& items) = 0;
     virtual std::optional<std::string> set_tray_tooltip(const std::string& id, const std::string& text) = 0;
+    // Whether a tray of the desktop shows the icon now (a StatusNotifier
+    // host took it, or an XEmbed system tray embedded it); false when the
+    // icon exists for nobody, or does not exist. [main thread]
+    virtual bool tray_shown(const std::string& id) const = 0;
 };
 
 class Shell : public ShellWindows, public PageBridge, public DialogsAndMenus, public SystemServices {

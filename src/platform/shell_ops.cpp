@@ -293,7 +293,9 @@ CommandResult notification_op(Shell& sh, const OpRequest& r) {
     if (r.op == "notify" || r.op == "show") {
         std::string title = req_string(r, "title");
         std::string body = opt_string(r, "body").value_or("");
-        sh.notify(title, body);
+        // A notification the server refused is not delivered: the page then
+        // delivers another way, or says nothing could be shown.
+        if (auto err = sh.notify(title, body)) return fail(*err);
         return CommandResult::success();
     }
     // Granted while a notification server can show them: without one a

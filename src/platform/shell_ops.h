@@ -164,6 +164,12 @@ struct Accelerator {
 // last, letter case ignored. The error is a French sentence.
 std::variant<Accelerator, std::string> parse_accelerator(const std::string& text);
 
+// Why a parsed combination cannot be a global hotkey, or none: grabbed for
+// the whole session, a key without Ctrl, Alt or the logo key (Shift alone
+// included) would be taken from every program's typing. F1 to F24 may stand
+// alone. The text is a French sentence naming `text`.
+std::optional<std::string> global_hotkey_problem(const Accelerator& acc, const std::string& text);
+
 // ---------------------------------------------------------------- file scope
 
 // Folders whose files the file-serving scheme may serve. Each folder is kept

@@ -14,6 +14,9 @@ namespace commands {
 
 namespace {
 
+static_assert(win::DESKTOP_CLIPBOARD_READ_BYTES >= 4 * CLIPBOARD_MAX_CODE_POINTS,
+              "a desktop clipboard read holds every code point an entry keeps");
+
 std::mutex CLIPBOARD_HISTORY_MUTEX;
 std::deque<std::string> CLIPBOARD_HISTORY;
 std::atomic<bool> CLIPBOARD_POLLER_STARTED{false};

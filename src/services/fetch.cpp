@@ -109,7 +109,7 @@ void fetch_text_then(const std::string& url, FetchReply reply) {
         (*shared)(std::move(answer));
     };
     try {
-        runtime::post_blocking(work);
+        runtime::post_network(work);
     } catch (const std::exception& e) {
         (*shared)(CommandResult::failure(e.what()));
     }

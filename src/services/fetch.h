@@ -5,7 +5,7 @@
 // a secret, such as a private calendar's) shows in no process list and can
 // never be read as an option. The arguments make HTTP errors failures
 // (--fail), keep every hop on HTTPS, read "{}" and "[]" literally, and ignore
-// the user's own curl configuration (-q). The run waits on the blocking pool.
+// the user's own curl configuration (-q). The run waits on the network pool.
 #pragma once
 
 #include "../base/command_result.h"
@@ -38,7 +38,7 @@ namespace commands {
 
 using FetchReply = std::function<void(CommandResult)>;
 
-// Answers through reply from the blocking pool (or at once for a refused address).
+// Answers through reply from the network pool (or at once for a refused address).
 void fetch_text_then(const std::string& url, FetchReply reply);
 
 // The same, waited for (tests).

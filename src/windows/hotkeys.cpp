@@ -15,9 +15,16 @@ std::optional<shell::Accelerator> HeldHotkey::get() {
     return value;
 }
 
-void HeldHotkey::set(std::optional<shell::Accelerator> v) {
+void HeldHotkey::set(std::optional<shell::Accelerator> v, std::string shown) {
     std::lock_guard<std::mutex> g(lock);
     value = std::move(v);
+    text = std::move(shown);
+}
+
+std::optional<std::string> HeldHotkey::shown_text() {
+    std::lock_guard<std::mutex> g(lock);
+    if (!value) return std::nullopt;
+    return text.empty() ? value->canonical() : text;
 }
 
 void on_hotkey(shell::Shell& sh, const std::string& accelerator, bool pressed) {
@@ -34,8 +41,13 @@ void on_hotkey(shell::Shell& sh, const std::string& accelerator, bool pressed) {
         return;
     }
     if (!sh.has_window("main")) return;
-    if (sh.is_visible("main") && sh.is_focused("main")) sh.hide_window("main");
-    else show_main_window(sh);
+    if (sh.is_visible("main") && sh.is_focused("main")) {
+        // Hidden with the hotkey: the user knows the way back, nothing to tell.
+        WAY_BACK_TOLD.store(true);
+        sh.hide_window("main");
+    } else {
+        show_main_window(sh);
+    }
 }
 
 }  // namespace windows
@@ -51,8 +63,9 @@ bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std:
 // Takes the held hotkey out (the caller holds its mutex), unregisters it and
 // registers `next`; on failure the old one is registered again and kept when
 // that works. The error is the failed registration's text.
-std::optional<std::string> replace_held(shell::Shell& sh, std::optional<shell::Accelerator>& held,
-                                        const shell::Accelerator& next) {
+std::optional<std::string> replace_held(shell::Shell& sh, windows::HeldHotkey& h, const shell::Accelerator& next,
+                                        const std::string& combo) {
+    auto& held = h.value;
     auto old = std::move(held);
     held.reset();
     if (old) (void)sh.unregister_hotkey(old->canonical());
@@ -61,17 +74,27 @@ std::optional<std::string> replace_held(shell::Shell& sh, std::optional<shell::A
         return err;
     }
     held = next;
+    h.text = combo;
     return std::nullopt;
+}
+
+// The combination as a global hotkey, or the "Raccourci invalide" answer.
+std::variant<shell::Accelerator, CommandResult> parse_global(const std::string& combo) {
+    auto parsed = shell::parse_accelerator(combo);
+    if (auto* err = std::get_if<std::string>(&parsed)) return CommandResult::failure("Raccourci invalide : " + *err);
+    const auto& acc = std::get<shell::Accelerator>(parsed);
+    if (auto problem = shell::global_hotkey_problem(acc, combo)) return CommandResult::failure("Raccourci invalide : " + *problem);
+    return acc;
 }
 
 }  // namespace
 
 CommandResult set_hotkey(const std::string& combo) {
-    auto parsed = shell::parse_accelerator(combo);
-    if (auto* err = std::get_if<std::string>(&parsed)) return CommandResult::failure("Raccourci invalide : " + *err);
+    auto parsed = parse_global(combo);
+    if (auto* refused = std::get_if<CommandResult>(&parsed)) return *refused;
     shell::Shell& sh = shell::app_shell();
     std::lock_guard<std::mutex> g(windows::MAIN_HOTKEY.lock);
-    if (auto err = replace_held(sh, windows::MAIN_HOTKEY.value, std::get<shell::Accelerator>(parsed)))
+    if (auto err = replace_held(sh, windows::MAIN_HOTKEY, std::get<shell::Accelerator>(parsed), combo))
         return CommandResult::failure(UNAVAILABLE + *err);
     windows::set_tray_hotkey_tooltip(sh, combo);
     return CommandResult::success();
@@ -87,12 +110,12 @@ CommandResult set_desktop_hotkey(const std::string& combo) {
         if (old) (void)sh.unregister_hotkey(old->canonical());
         return CommandResult::success();
     }
-    auto parsed = shell::parse_accelerator(combo);
-    if (auto* err = std::get_if<std::string>(&parsed)) return CommandResult::failure("Raccourci invalide : " + *err);
+    auto parsed = parse_global(combo);
+    if (auto* refused = std::get_if<CommandResult>(&parsed)) return *refused;
     const auto& next = std::get<shell::Accelerator>(parsed);
     if (windows::MAIN_HOTKEY.get() == next)
         return CommandResult::failure("Ce raccourci sert déjà à afficher / masquer Ombrelune.");
-    if (auto err = replace_held(sh, held, next)) return CommandResult::failure(UNAVAILABLE + *err);
+    if (auto err = replace_held(sh, windows::DESKTOP_HOTKEY, next, combo)) return CommandResult::failure(UNAVAILABLE + *err);
     return CommandResult::success();
 }
 

@@ -22,10 +22,15 @@ inline constexpr const char* DESKTOP_MODE_HOTKEY = "Control+Alt+D";
 struct HeldHotkey {
     std::mutex lock;
     std::optional<shell::Accelerator> value;
+    // The combination as the user reads it: the text the page gave, or the
+    // built-in one in French ("Ctrl+Maj+Espace"); meaningful with a value.
+    std::string text;
 
     // The value, read under the mutex.
     std::optional<shell::Accelerator> get();
-    void set(std::optional<shell::Accelerator> v);
+    void set(std::optional<shell::Accelerator> v, std::string shown = "");
+    // The text of the registered combination; none while none is.
+    std::optional<std::string> shown_text();
 };
 extern HeldHotkey MAIN_HOTKEY;
 extern HeldHotkey DESKTOP_HOTKEY;

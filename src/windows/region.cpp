@@ -8,6 +8,11 @@
 
 namespace windows {
 
+std::string too_many_rects_text(std::size_t n) {
+    return "Trop de rectangles pour la zone cliquable : " + std::to_string(n) + " reçus, au plus " +
+           std::to_string(INPUT_REGION_MAX_RECTS) + ".";
+}
+
 std::vector<shell::RegionRect> clamp_region(const std::vector<shell::RegionRect>& rects, int width, int height) {
     std::vector<shell::RegionRect> out;
     const std::int64_t cw = std::max(0, width), ch = std::max(0, height);
@@ -62,6 +67,7 @@ void apply_window_region(win::HWND window, const std::vector<shell::RegionRect>&
 namespace commands {
 
 CommandResult set_input_region(const std::string& label, const std::vector<shell::RegionRect>& rects) {
+    if (rects.size() > windows::INPUT_REGION_MAX_RECTS) return CommandResult::failure(windows::too_many_rects_text(rects.size()));
     shell::Shell& sh = shell::app_shell();
     if (!sh.has_window(label)) return CommandResult::failure("fenêtre absente");
     const win::HWND window = win::own_window(label);

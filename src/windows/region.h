@@ -6,11 +6,19 @@
 #include "../platform/shell.h"
 #include "../platform/win/handles.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace windows {
+
+// The most rectangles one window's region takes; a page sends one per
+// compartment or zone, so a longer list is refused rather than merged.
+inline constexpr std::size_t INPUT_REGION_MAX_RECTS = 10'000;
+
+// The refusal of a list of n rectangles, over the bound above.
+std::string too_many_rects_text(std::size_t n);
 
 // The rectangles as the window can take them: empty ones skipped, each
 // clamped to the client area of `width` × `height` and its radius to half its
@@ -29,6 +37,7 @@ void apply_window_region(win::HWND window, const std::vector<shell::RegionRect>&
 
 namespace commands {
 
+// A list over INPUT_REGION_MAX_RECTS is refused before anything else.
 CommandResult set_input_region(const std::string& label, const std::vector<shell::RegionRect>& rects);
 
 }  // namespace commands

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <unordered_set>
 
 namespace windows {
 
@@ -33,10 +34,6 @@ std::vector<ScreenWindow> registry_copy() {
 bool registry_has(const std::string& key) {
     std::lock_guard<std::mutex> g(SCREEN_REGISTRY_LOCK);
     return std::any_of(SCREEN_REGISTRY.begin(), SCREEN_REGISTRY.end(), [&](const ScreenWindow& s) { return s.key == key; });
-}
-
-bool listed(const std::vector<std::string>& list, const std::string& key) {
-    return std::find(list.begin(), list.end(), key) != list.end();
 }
 
 // The monitor of `key` only when it is really that screen (no primary fallback).
@@ -125,12 +122,18 @@ CommandResult list_screens() {
 }
 
 CommandResult sync_screens(const std::vector<std::string>& screens, const std::vector<std::string>& veil_screens) {
+    for (const auto* list : {&screens, &veil_screens})
+        if (list->size() > SCREEN_LIST_MAX)
+            return CommandResult::failure("Trop d'écrans demandés : " + std::to_string(list->size()) + " reçus, au plus " +
+                                          std::to_string(SCREEN_LIST_MAX) + ".");
     shell::Shell& sh = shell::app_shell();
     std::lock_guard<std::mutex> run(SCREEN_SYNC_LOCK);
+    const std::unordered_set<std::string> wanted(screens.begin(), screens.end());
+    const std::unordered_set<std::string> veiled(veil_screens.begin(), veil_screens.end());
 
     // Windows no longer wanted, or lost by the shell, go.
     for (const auto& entry : registry_copy()) {
-        const bool keep = listed(screens, entry.key) && on_main(sh, [&sh, label = entry.label] { return sh.has_window(label); });
+        const bool keep = wanted.count(entry.key) && on_main(sh, [&sh, label = entry.label] { return sh.has_window(label); });
         if (keep) continue;
         on_main(sh, [&sh, label = entry.label] {
             if (sh.has_window(label)) sh.destroy_window(label);
@@ -140,18 +143,25 @@ CommandResult sync_screens(const std::vector<std::string>& screens, const std::v
     }
 
     // The remaining ones follow their monitor; one whose monitor is gone stays.
+    // The plugged-in screens are read in the same trip: only their keys can
+    // need a window, so the trips below are one per new window at most.
     const auto kept = registry_copy();
-    on_main(sh, [&sh, &kept, &veil_screens] {
+    const auto plugged = on_main(sh, [&sh, &kept, &veiled] {
         for (const auto& entry : kept) {
             if (!sh.has_window(entry.label)) continue;
-            if (auto m = own_monitor(sh, entry.key)) apply_screen_frame(sh, entry.label, *m, listed(veil_screens, entry.key));
+            if (auto m = own_monitor(sh, entry.key)) apply_screen_frame(sh, entry.label, *m, veiled.count(entry.key) > 0);
         }
+        std::unordered_set<std::string> keys;
+        for (const auto& m : sh.monitors()) keys.insert(screen_key(m));
+        return keys;
     });
 
     // A window for each wanted screen that has none and is plugged in.
+    std::unordered_set<std::string> seen;
     for (const auto& key : screens) {
-        if (registry_has(key)) continue;
-        const auto label = on_main(sh, [&sh, &key, &veil_screens]() -> std::optional<std::string> {
+        if (!plugged.count(key) || !seen.insert(key).second || registry_has(key)) continue;
+        const bool veil = veiled.count(key) > 0;
+        const auto label = on_main(sh, [&sh, &key, veil]() -> std::optional<std::string> {
             auto m = own_monitor(sh, key);
             if (!m) return std::nullopt;
             shell::WindowConfig cfg;
@@ -166,7 +176,7 @@ CommandResult sync_screens(const std::vector<std::string>& screens, const std::v
             cfg.always_on_top = false;
             cfg.always_on_bottom = true;
             if (sh.create_window(cfg)) return std::nullopt;
-            apply_screen_frame(sh, cfg.label, *m, listed(veil_screens, key));
+            apply_screen_frame(sh, cfg.label, *m, veil);
             // A hidden start holds every board window until the first show.
             if (!HIDDEN_START.load()) sh.show_window(cfg.label);
             sh.set_always_on_bottom(cfg.label, true);

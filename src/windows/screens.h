@@ -6,6 +6,7 @@
 #include "../base/command_result.h"
 #include "../platform/shell.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,10 +33,19 @@ std::string url_encode(const std::string& text);
 
 }  // namespace windows
 
+namespace windows {
+
+// The most keys sync_screens takes in each list; a page names one per monitor.
+inline constexpr std::size_t SCREEN_LIST_MAX = 256;
+
+}  // namespace windows
+
 namespace commands {
 
 CommandResult list_screens();
-// A task: window work goes to the main loop and is waited for.
+// A task: window work goes to the main loop and is waited for, once for the
+// monitors and once per window made or removed, however long the lists are.
+// A list over SCREEN_LIST_MAX keys is refused before anything changes.
 CommandResult sync_screens(const std::vector<std::string>& screens, const std::vector<std::string>& veil_screens);
 
 }  // namespace commands

@@ -9,11 +9,25 @@
 
 namespace windows {
 
+// The stored show/hide combination that is the built-in one, as the page writes it.
+inline constexpr const char* BUILT_IN_HOTKEY_TEXT = "Ctrl+Shift+Space";
+
+// The notice shown when another program holds the built-in show/hide
+// combination and the document names no other, with its title.
+inline constexpr const char* HOTKEY_TAKEN_TITLE = "Ombrelune : raccourci indisponible";
+inline constexpr const char* HOTKEY_TAKEN_NOTICE =
+    "Le raccourci Ctrl+Maj+Espace est déjà utilisé par un autre programme : il ne peut pas afficher ni "
+    "masquer Ombrelune. Choisis-en un autre dans Personnalisation, page « Clavier et fenêtre », "
+    "« Afficher / masquer Ombrelune » (clic droit sur l'icône de Ombrelune dans la zone de notification, "
+    "puis « Personnaliser… »).";
+
 // Runs on the main thread once the loop has created "main": registers the
-// show/hide hotkey `hotkey` (its failure is returned and ends the process)
-// and the desktop-mode one (its failure is ignored), creates the tray icon
-// (its failure ends the process), then hides "main" when one of the
-// process's arguments `args` is exactly "--hidden".
+// show/hide hotkey `hotkey` (when another program holds it, MAIN_HOTKEY stays
+// empty and a notice says where to choose another, unless the document names
+// one, which the main page registers as it opens) and the desktop-mode one
+// (its failure is ignored), creates the tray icon (its failure ends the
+// process), then hides "main" when one of the process's arguments `args` is
+// exactly "--hidden".
 std::optional<std::string> setup_app(shell::Shell& sh, const std::string& hotkey,
                                      const std::vector<std::string>& args);
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 
 namespace windows {
 
@@ -92,6 +93,11 @@ namespace commands {
 using namespace windows;
 
 CommandResult sync_zone_tints(const std::vector<records::ZoneTintSpec>& tints) {
+    std::unordered_set<std::string> ids;
+    for (const auto& t : tints) ids.insert(t.id);
+    if (ids.size() > TINT_WINDOW_LIMIT)
+        return CommandResult::failure("Trop de zones teintées : " + std::to_string(ids.size()) + " demandées, au plus " +
+                                      std::to_string(TINT_WINDOW_LIMIT) + " à la fois.");
     shell::Shell& sh = shell::app_shell();
     std::lock_guard<std::mutex> run(TINT_SYNC_LOCK);
 

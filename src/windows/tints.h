@@ -8,11 +8,16 @@
 #include "../platform/shell.h"
 #include "../records.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace windows {
+
+// The most tint windows that stand at once (each has its own web process): a
+// list naming more zones is refused whole, the tints shown staying as they are.
+inline constexpr std::size_t TINT_WINDOW_LIMIT = 32;
 
 // The shortest decimal text that reads back as the same float: 0.18 → "0.18",
 // 1 → "1".
@@ -34,7 +39,8 @@ std::uint32_t next_tint_window_number();
 namespace commands {
 
 // A task: destructions are waited for on the main loop, every other window
-// operation is sent without waiting. Never fails.
+// operation is sent without waiting. Fails only for a list naming more than
+// TINT_WINDOW_LIMIT zones, before anything changes.
 CommandResult sync_zone_tints(const std::vector<records::ZoneTintSpec>& tints);
 
 }  // namespace commands

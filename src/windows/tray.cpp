@@ -2,6 +2,7 @@
 
 #include "../runtime.h"
 #include "desktop.h"
+#include "hotkeys.h"
 #include "settings_window.h"
 
 namespace windows {
@@ -88,6 +89,26 @@ void on_tray_menu(shell::Shell& sh, const std::string& id) {
 
 void set_tray_hotkey_tooltip(shell::Shell& sh, const std::string& combo) {
     if (sh.has_tray(TRAY_ID)) (void)sh.set_tray_tooltip(TRAY_ID, "Ombrelune (" + combo + ")");
+}
+
+std::atomic<bool> WAY_BACK_TOLD{false};
+
+std::string way_back_text(const std::optional<std::string>& hotkey) {
+    const std::string lost = "Ombrelune est masqué, et aucune zone de notification n'affiche son icône. ";
+    if (hotkey) return lost + "Appuie sur " + *hotkey + " pour le faire revenir (ou relance Ombrelune).";
+    return lost + "Relance Ombrelune pour le faire revenir, puis choisis un raccourci dans Personnalisation, "
+                  "page « Clavier et fenêtre ».";
+}
+
+shell::WindowEventHandler with_way_back_notice(shell::WindowEventHandler next) {
+    return [next = std::move(next)](shell::Shell& sh, const std::string& label, shell::WindowEvent ev, bool& prevent) {
+        next(sh, label, ev, prevent);
+        if (ev != shell::WindowEvent::Changed || label != "main" || WAY_BACK_TOLD.load()) return;
+        if (DESKTOP_MODE.load() || HIDDEN_START.load() || !sh.has_window("main") || sh.is_visible("main")) return;
+        if (sh.tray_shown(TRAY_ID)) return;
+        if (WAY_BACK_TOLD.exchange(true)) return;
+        sh.message("", WAY_BACK_TITLE, way_back_text(MAIN_HOTKEY.shown_text()));
+    };
 }
 
 }  // namespace windows

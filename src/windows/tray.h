@@ -7,6 +7,7 @@
 #include "../platform/shell.h"
 #include "../records.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,24 @@ void on_tray_menu(shell::Shell& sh, const std::string& id);
 
 // After a successful set_hotkey: the tooltip names the combination as given.
 void set_tray_hotkey_tooltip(shell::Shell& sh, const std::string& combo);
+
+// Set once the user has been told how to bring back a board that no tray
+// shows: that notice comes once per process.
+extern std::atomic<bool> WAY_BACK_TOLD;
+
+// The notice's title, told apart from the board's window, which bears the
+// product's name alone.
+inline constexpr const char* WAY_BACK_TITLE = "Ombrelune : pour le retrouver";
+
+// The notice's text: the show/hide combination that brings the board back
+// (as the user reads it), or, without one, a new start of the program.
+std::string way_back_text(const std::optional<std::string>& hotkey);
+
+// The window-event handler around `next`: the first time "main" is hidden
+// outside desktop mode (not by the hidden start, nor by the show/hide hotkey,
+// whose user knows the way back) while no tray shows the icon, a notice tells
+// the way back.
+shell::WindowEventHandler with_way_back_notice(shell::WindowEventHandler next);
 
 }  // namespace windows
 

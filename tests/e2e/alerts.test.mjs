@@ -12,7 +12,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { sleep, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { By, sleep, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 
@@ -106,5 +106,69 @@ describe("alert windows and notifications", () => {
       return s.length >= 2 ? s : null;
     });
     assert.deepEqual(snoozes[1], { title: "R&D", body: "Rappel · 14:00 · R&D <équipe>", minutes: 5 });
+  });
+});
+
+// A notification server that refuses every notification: the shell's notify
+// fails with the server's text, and the settings page's test button, in the
+// mode that only notifies, says that nothing could be shown.
+describe("a refused notification", () => {
+  let app;
+  let base;
+  let server;
+
+  before(async () => {
+    base = mkdtempSync(join(tmpdir(), "ombrelune-refused-"));
+    const gio = execFileSync("pkg-config", ["--cflags", "--libs", "gio-2.0"], { encoding: "utf8" }).trim().split(/\s+/);
+    execFileSync("cc", ["-O1", "-o", join(base, "notify_server"), join(HERE, "notify_server.c"), ...gio]);
+    const doc = { v: 2, groups: ["Général"], tiles: [], welcomed: true, remind: { on: true, lead: 10, allDay: false, mode: "windows" } };
+    ({ app } = await startOnDocument(doc));
+    server = spawn(join(base, "notify_server"), [join(base, "record.jsonl"), "refuse"], {
+      env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: app.bus },
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    await new Promise((resolve, reject) => {
+      server.stdout.on("data", (d) => String(d).includes("ready") && resolve());
+      server.on("exit", (code) => reject(new Error(`notification server ended (${code})`)));
+    });
+  });
+  after(async () => {
+    server?.kill();
+    await app?.stop();
+    if (base) rmSync(base, { recursive: true, force: true });
+  });
+
+  it("answers the refusal to the page, and the test button says nothing could be shown", async () => {
+    const main = await app.driver.getWindowHandle();
+    const answer = await app.driver.executeAsyncScript(
+      "const done = arguments[arguments.length - 1]; window.shell.op('notification', 'notify', { title: 'Essai' }).then(() => done({ ok: true }), (e) => done({ ok: false, error: String(e) }));",
+    );
+    assert.equal(answer.ok, false);
+    assert.match(answer.error, /^notification non affichée : .*notifications refused/);
+
+    // The welcome tour would lie over the page: seen already.
+    await app.driver.executeScript("localStorage.setItem('nusk-tour-done', '1')");
+    await app.driver.executeAsyncScript("const done = arguments[arguments.length - 1]; window.shell.invoke('open_settings', { tab: 'rappels' }).then(done, done);");
+    await waitFor("the settings page", async () => {
+      for (const handle of await app.driver.getAllWindowHandles()) {
+        await app.driver.switchTo().window(handle);
+        if ((await app.driver.getCurrentUrl()).includes("view=settings")) return true;
+      }
+      return false;
+    });
+    const button = await waitFor("the test button", async () => {
+      for (const b of await app.driver.findElements(By.css("button"))) if ((await b.getText()).includes("Envoyer une notification de test")) return b;
+      return null;
+    });
+    await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", button);
+    // The page may still lay itself out (a window that has just opened): clicked once it takes the click.
+    await waitFor("the click on the test button", () => button.click().then(() => true, () => false), { timeoutMs: 10000 });
+    const hint = await waitFor("the test's outcome", () =>
+      app.driver.executeScript(
+        "const b = [...document.querySelectorAll('button')].find((e) => e.textContent.includes('Envoyer une notification de test')); const h = b?.nextElementSibling; return h && h.classList.contains('s-hint') ? h.textContent : null;",
+      ),
+    );
+    assert.equal(hint, "Rien n'a pu s'afficher : vérifie Paramètres > Système > Notifications.");
+    await app.driver.switchTo().window(main);
   });
 });

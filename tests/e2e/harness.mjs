@@ -123,7 +123,9 @@ export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, al
  * dummy video driver and one output per entry of `outputs`, side by side
  * from the left, the first one primary; openbox, xcompmgr, a StatusNotifier
  * host on the bus, a dock panel along the bottom of the primary output and
- * the French keyboard layout; see desktop_session.mjs for its helpers).
+ * the French keyboard layout; see desktop_session.mjs for its helpers),
+ * beforeProgram (an async function of the app, run once the X server and the
+ * bus are up and before the program starts).
  */
 export async function startApp(options = {}) {
   if (!existsSync(EXECUTABLE)) throw new Error(`no executable at ${EXECUTABLE}: build first (scripts/build.sh)`);
@@ -295,6 +297,9 @@ export async function startApp(options = {}) {
     const authority = readFileSync(join(dirs.run, "xauthority"), "utf8").trim();
     if (authority) SESSION_AUTHORITIES.set(app.display, authority);
 
+    // What must be on the session before the program starts (another
+    // program holding a key, a tray), given the app with its display and bus.
+    if (options.beforeProgram) await options.beforeProgram(app);
     caps.set("webkitgtk:browserOptions", { binary: options.binary ?? EXECUTABLE, args: ["--automation", ...(options.args ?? [])] });
     // Created directly on the executor: the driver needs no browserName, and
     // selenium's Builder insists on one.

@@ -67,3 +67,25 @@ describe("global hotkeys", () => {
     assert.deepEqual((await control(socket, "hotkeys.list")).sort(), ["Control+Alt+D", "Control+Alt+K"]);
   });
 });
+
+describe("a stored combination without Ctrl, Alt or the logo key", () => {
+  let app;
+  let socket;
+  before(async () => {
+    ({ app } = await startOnDocument({ ...DOC, hotkey: "Return", deskHotkey: "A" }, { windowManager: true, control: true }));
+    socket = app.env.OMBRELUNE_CONTROL;
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  it("is ignored at start, the built-in ones staying, and refused when set", async () => {
+    // The page's calls are answered in order: once this one is, those made at
+    // start have been too.
+    const bare = await invokeIn(app.driver, "set_hotkey", { combo: "A" });
+    assert.equal(bare.error, "Raccourci invalide : un raccourci global demande Ctrl, Alt ou la touche Windows (seules F1 à F24 vont sans) : « A »");
+    assert.deepEqual((await control(socket, "hotkeys.list")).sort(), ["Control+Alt+D", "Control+Shift+Space"]);
+    assert.deepEqual(await invokeIn(app.driver, "set_hotkey", { combo: "F9" }), { ok: true, value: null });
+    assert.deepEqual((await control(socket, "hotkeys.list")).sort(), ["Control+Alt+D", "F9"]);
+  });
+});

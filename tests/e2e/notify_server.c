@@ -2,7 +2,9 @@
  * org.freedesktop.Notifications on the session bus, says it reads markup in
  * bodies, and appends each Notify call to a file as one JSON line
  * {"summary": ..., "body": ...}. Prints "ready" once it owns the name.
- *   notify_server RECORD-FILE */
+ * With "refuse" after the file it answers every Notify with an error, as a
+ * server that will not show it (do not disturb, a full queue).
+ *   notify_server RECORD-FILE [refuse] */
 #include <gio/gio.h>
 #include <stdio.h>
 
@@ -18,6 +20,7 @@ static const char *XML =
     "</interface></node>";
 
 static const char *record;
+static int refuse;
 static guint32 last_id;
 
 static void json_text(GString *out, const char *s) {
@@ -38,6 +41,9 @@ static void on_call(GDBusConnection *c, const char *sender, const char *path, co
         g_dbus_method_invocation_return_value(inv, g_variant_new("(^as)", caps));
     } else if (g_strcmp0(method, "GetServerInformation") == 0) {
         g_dbus_method_invocation_return_value(inv, g_variant_new("(ssss)", "e2e", "tests", "1", "1.2"));
+    } else if (g_strcmp0(method, "Notify") == 0 && refuse) {
+        g_dbus_method_invocation_return_dbus_error(inv, "org.freedesktop.Notifications.Error.Refused",
+                                                   "notifications refused");
     } else if (g_strcmp0(method, "Notify") == 0) {
         const char *summary = NULL, *body = NULL;
         g_variant_get_child(params, 3, "&s", &summary);
@@ -80,8 +86,9 @@ static void on_lost(GDBusConnection *c, const char *name, gpointer data) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
     record = argv[1];
+    refuse = argc == 3 && g_strcmp0(argv[2], "refuse") == 0;
     GDBusNodeInfo *info = g_dbus_node_info_new_for_xml(XML, NULL);
     g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE, on_bus, on_name,
                    on_lost, info, NULL);

@@ -128,6 +128,12 @@ describe("tray icon", () => {
     // The window manager's close (Alt+F4 in openbox), as the user closes it.
     x("xdotool", "key", "--clearmodifiers", "alt+F4");
     await waitFor("main hidden", () => shownMain() === null, { timeoutMs: 10000 });
+    // The panel shows the icon: no notice about the way back, and the icon
+    // is not offered to an XEmbed tray besides.
+    const read = await control(socket, "tray.read");
+    assert.equal(read.shown, true);
+    assert.equal(read.xembed.offered, false);
+    assert.deepEqual((await control(socket, "dialogs.list")).filter((d) => /aucune zone de notification/.test(d.text)), []);
     gdbus(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", "10", "10");
     await waitFor("main shown again", () => shownMain() !== null, { timeoutMs: 10000 });
   });

@@ -421,6 +421,15 @@ TEST_F(ShellOps, NotificationsAppAndAutostart) {
     EXPECT_EQ(sh.notifications()[0].title, "Rappel");
     EXPECT_EQ(sh.notifications()[0].body, "Réunion");
     EXPECT_FALSE(op("main", "notification", "notify")->first().ok);
+    // A notification the server refuses is answered as a failure, with its text.
+    sh.fail_notifications("notification non affichée : refusée");
+    for (const char* name : {"notify", "show"}) {
+        const auto refused = op("main", "notification", name, {{"title", "Rappel"}})->first();
+        EXPECT_FALSE(refused.ok) << name;
+        EXPECT_EQ(refused.error, "notification non affichée : refusée") << name;
+    }
+    EXPECT_EQ(sh.notifications().size(), 1u);
+    sh.fail_notifications(std::nullopt);
 
     EXPECT_EQ(op("main", "app", "name")->first().value, "Ombrelune");
     EXPECT_EQ(op("main", "app", "version")->first().value, "0.5.9");

@@ -8,6 +8,8 @@
 #include "platform/win/text.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -145,6 +147,49 @@ TEST_F(ClipboardTest, EarlyCallsStartOneWatcherAndAFailedStartIsTriedAgain) {
     commands::clipboard_history();
     commands::clipboard_history();
     EXPECT_EQ(attempts, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's clipboard held by a slow owner: our watcher waits for its
+// text while the page writes a new one.
+TEST_F(ClipboardTest, AWriteGoesThroughWhileOurWatcherWaitsOnASlowOwner) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool reading = false, release = false;
+    std::string written;
+    win::attach_desktop_clipboard({[&]() -> std::optional<win::DesktopClipboard::Content> {
+                                       std::unique_lock lock(m);
+                                       reading = true;
+                                       cv.notify_all();
+                                       cv.wait(lock, [&] { return release; });
+                                       return win::DesktopClipboard::Content{false, std::string("ancien")};
+                                   },
+                                   [&](const std::string& text) -> std::optional<std::string> {
+                                       written = text;
+                                       return std::nullopt;
+                                   }});
+    win::sim::clipboard_load(json());   // no modelled clipboard: the desktop's
+    std::string last;
+    std::thread watcher([&] { commands::clipboard_watch_step(last); });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return reading; });
+    }
+    const auto r = commands::clipboard_set("nouveau");
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    watcher.join();
+    win::attach_desktop_clipboard({});
+    win::sim::clipboard_load(json());
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(written, "nouveau");
+    EXPECT_EQ(history(), std::vector<std::string>{"ancien"});
 }
 
 }  // namespace

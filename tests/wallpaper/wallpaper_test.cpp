@@ -16,6 +16,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <future>
 #include <thread>
@@ -246,6 +248,23 @@ TEST_F(Capture, TheFlagAndTheHiddenIconsLastOnlyAsLongAsThePhotograph) {
     EXPECT_TRUE(body.get().ok);
     EXPECT_FALSE(fs::exists(flag));
     EXPECT_TRUE(win::sim::desktop_state()["visible"].get<bool>());
+}
+
+TEST_F(Capture, TheMaskFilesAreTheUsersAlone) {
+    const mode_t old_mask = ::umask(022);
+    seed(background("0 0 0"));
+    const json r = photograph();
+    ::umask(old_mask);
+    ASSERT_EQ(r["tiles"].size(), 2u);
+    for (const char* name : {"wallpaper-mask.json", "wallpaper-mask-0.jpg", "wallpaper-mask-1.jpg"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((data / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_FALSE(fs::exists(data / "wallpaper-mask.json.tmp"));
+    struct stat st {};
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(Capture, IconsHiddenByTheUserStayHiddenAndUntoggled) {

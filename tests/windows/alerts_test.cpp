@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using shell::Monitor;
 
 namespace {
@@ -25,6 +27,7 @@ protected:
         sh.set_command_handler(dispatch_command);
         shell::set_app_shell(&sh);
         windows::ALERT_COUNTER.store(0);
+        windows::forget_gathered_alerts();
     }
     void TearDown() override { shell::set_app_shell(nullptr); }
 
@@ -68,10 +71,12 @@ TEST_F(Alerts, FirstIsAlertZeroCentredOnThePrimaryScreenShownOnTopWithoutFocus) 
 }
 
 TEST_F(Alerts, EachOpenOneMovesTheNextOverACycleOfSix) {
-    for (int i = 0; i < 7; ++i) ASSERT_TRUE(alert("t", "b")->ok());
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(alert("t", "b")->ok());
+    EXPECT_EQ(at("alert-1"), std::make_pair(710 + 34, 415 + 34));
     EXPECT_EQ(at("alert-3"), std::make_pair(710 + 102, 415 + 102));
-    EXPECT_EQ(at("alert-5"), std::make_pair(710 + 170, 415 + 170));
-    EXPECT_EQ(at("alert-6"), std::make_pair(710, 415));   // the seventh open one is centred again
+    // The cycle comes back to the centre at its seventh step.
+    EXPECT_EQ(windows::alert_position({PRIMARY}, {0, 0, 500, 250}, 5), std::make_pair(710 + 170, 415 + 170));
+    EXPECT_EQ(windows::alert_position({PRIMARY}, {0, 0, 500, 250}, 6), std::make_pair(710, 415));
 
     // Closed ones stop counting; numbers are never reused.
     sh.destroy_window("alert-0");
@@ -79,7 +84,70 @@ TEST_F(Alerts, EachOpenOneMovesTheNextOverACycleOfSix) {
     sh.pump();
     ASSERT_TRUE(alert("t", "b")->ok());
     EXPECT_FALSE(sh.has_window("alert-0"));
-    EXPECT_EQ(at("alert-7"), std::make_pair(710 + 170, 415 + 170));
+    EXPECT_EQ(at("alert-4"), std::make_pair(710 + 68, 415 + 68));
+}
+
+std::vector<std::string> alert_labels(const shell::FakeShell& sh) {
+    std::vector<std::string> out;
+    for (const auto& label : sh.window_labels())
+        if (label.rfind("alert-", 0) == 0) out.push_back(label);
+    return out;
+}
+
+TEST_F(Alerts, NoMoreThanFiveStandTheLastGatheringAllThatFollowUntilClosed) {
+    for (int i = 0; i < 60; ++i) {
+        const auto c = alert("t" + std::to_string(i), "b" + std::to_string(i));
+        ASSERT_TRUE(c->ok()) << c->error();
+        ASSERT_LE(alert_labels(sh).size(), windows::ALERT_WINDOW_LIMIT) << "after alert " << i;
+    }
+    const auto labels = alert_labels(sh);
+    ASSERT_EQ(labels.size(), 5u);
+    for (const char* own : {"alert-0", "alert-1", "alert-2", "alert-3"}) EXPECT_TRUE(sh.has_window(own)) << own;
+    // The fifth window gathers the fifth alert and the 55 after it; the first
+    // 50 of them are kept whole, the others only counted.
+    const std::string card = labels.back();
+    const auto w = sh.window(card);
+    ASSERT_TRUE(w.has_value());
+    const std::string& url = w->config.url;
+    EXPECT_EQ(url.rfind("index.html?view=alert&title=t4&body=b4&more=55&list=", 0), 0u) << url;
+    const std::string list = url.substr(url.find("&list=") + 6);
+    EXPECT_NE(list.find("%5B%22t5%22%2C%22b5%22%5D"), std::string::npos);
+    EXPECT_NE(list.find("%22t53%22"), std::string::npos);
+    EXPECT_EQ(list.find("%22t54%22"), std::string::npos);
+    EXPECT_TRUE(w->visible);
+    EXPECT_TRUE(w->always_on_top);
+    EXPECT_EQ(at(card), std::make_pair(710 + 136, 415 + 136));
+
+    // An own window closed while the card stands: the next one still joins the card.
+    sh.destroy_window("alert-0");
+    sh.pump();
+    ASSERT_TRUE(alert("t60", "b60")->ok());
+    const auto joined = alert_labels(sh);
+    ASSERT_EQ(joined.size(), 4u);
+    EXPECT_NE(sh.window(joined.back())->config.url.find("&more=56&"), std::string::npos);
+
+    // The card closed by the user: what it held was seen; the next alert has its own window.
+    sh.destroy_window(joined.back());
+    sh.pump();
+    ASSERT_TRUE(alert("seul", "b")->ok());
+    const auto after = alert_labels(sh);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(sh.window(after.back())->config.url, "index.html?view=alert&title=seul&body=b");
+}
+
+TEST_F(Alerts, ABurstRebuildsTheGatheredCardOnceNotOncePerAlert) {
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(alert("t", "b")->ok());
+    const std::uint32_t before = windows::ALERT_COUNTER.load();
+    // Twenty calls, answered in a few turns of the main loop.
+    std::vector<shell::FakeCallPtr> calls;
+    for (int i = 0; i < 20; ++i) calls.push_back(sh.call("main", "show_alert", {{"title", "x"}, {"body", "y"}}));
+    ASSERT_TRUE(sh.pump_until([&] { return std::all_of(calls.begin(), calls.end(), [](const auto& c) { return c->answered(); }); }));
+    sh.pump();
+    // One rebuild for the calls of each turn of the main loop: far fewer than one per alert.
+    EXPECT_LT(windows::ALERT_COUNTER.load() - before, 10u);
+    const auto labels = alert_labels(sh);
+    ASSERT_EQ(labels.size(), 5u);
+    EXPECT_NE(sh.window(labels.back())->config.url.find("&more=19&"), std::string::npos);
 }
 
 TEST_F(Alerts, StaysWhereTheShellPutsItWithoutAPrimaryMonitor) {

@@ -6,11 +6,14 @@
 
 #include "bridge.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/win/sim_env.h"
 #include "windows/hotkeys.h"
 #include "windows/setup.h"
+#include "windows/tray.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -341,13 +344,56 @@ TEST_F(Desktop, HotkeysShowHideAndToggle) {
     EXPECT_TRUE(win("main").focused);
 }
 
-TEST_F(Desktop, StartUpEndsWhenTheShowHideHotkeyIsTakenButNotTheDesktopOne) {
+TEST_F(Desktop, ATakenHotkeyNoLongerEndsStartUp) {
+    testenv::TempDir roaming;
+    testenv::ScopedEnv appdata("APPDATA", roaming.str());
     sh.fail_hotkey("Control+Alt+D", "déjà pris");
     EXPECT_FALSE(windows::setup_app(sh, "Control+Shift+Space", {}));
     EXPECT_FALSE(windows::DESKTOP_HOTKEY.value.has_value());
-    shell::FakeShell second;
-    second.fail_hotkey("Control+Shift+Space", "raccourci déjà utilisé");
-    EXPECT_EQ(windows::setup_app(second, "Control+Shift+Space", {"--hidden"}), "raccourci déjà utilisé");
+    EXPECT_TRUE(sh.messages().empty());
+
+    // The built-in show/hide combination held by another program: the start
+    // goes on, with the tray icon, and a notice says where to choose another.
+    struct Case {
+        const char* what;
+        std::optional<std::string> document;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"no document", std::nullopt, true},
+        {"a document without a hotkey", R"({"groups":[]})", true},
+        {"the built-in one stored", R"({"hotkey":"Ctrl+Shift+Space"})", true},
+        {"a document that does not parse", R"({"hotkey":"Ctrl+Alt+K")", true},
+        {"another one stored, which the page registers", R"({"hotkey":"Ctrl+Alt+K"})", false},
+    };
+    for (const auto& c : cases) {
+        const auto data = roaming.path / "fr.ostrel-qen.ombrelune" / "nusk-data.json";
+        std::filesystem::remove(data);
+        if (c.document) testenv::write_file(data, *c.document);
+        shell::FakeShell second;
+        shell::WindowConfig w;
+        w.label = "main";
+        ASSERT_FALSE(second.create_window(w));
+        second.fail_hotkey("Control+Shift+Space", "raccourci déjà utilisé");
+        EXPECT_EQ(windows::setup_app(second, "Control+Shift+Space", {"--hidden"}), std::nullopt) << c.what;
+        EXPECT_FALSE(windows::MAIN_HOTKEY.get().has_value()) << c.what;
+        EXPECT_TRUE(second.tray(windows::TRAY_ID).has_value()) << c.what;
+        EXPECT_FALSE(second.is_visible("main")) << c.what;
+        const auto shown = second.messages();
+        ASSERT_EQ(shown.size(), c.notice ? 1u : 0u) << c.what;
+        if (c.notice) {
+            EXPECT_EQ(shown[0].kind, "message");
+            EXPECT_EQ(shown[0].title, windows::HOTKEY_TAKEN_TITLE);
+            EXPECT_EQ(shown[0].text, windows::HOTKEY_TAKEN_NOTICE);
+        }
+        // The stored combination is registered as usual when the page asks.
+        shell::set_app_shell(&second);
+        EXPECT_TRUE(commands::set_hotkey("Ctrl+Alt+K").ok) << c.what;
+        const auto keys = second.registered_hotkeys();
+        EXPECT_NE(std::find(keys.begin(), keys.end(), "Control+Alt+K"), keys.end()) << c.what;
+        EXPECT_EQ(std::find(keys.begin(), keys.end(), "Control+Shift+Space"), keys.end()) << c.what;
+        shell::set_app_shell(&sh);
+    }
 }
 
 TEST_F(Desktop, WindowGeometryIsTheOrdinaryWindowsOnly) {

@@ -150,3 +150,22 @@ TEST_F(Hotkeys, PressesActOnTheBoard) {
 }
 
 }  // namespace
+
+TEST_F(Hotkeys, AGlobalHotkeyNeedsCtrlAltOrTheLogoKeyUnlessItIsAFunctionKey) {
+    const std::string needs = "Raccourci invalide : un raccourci global demande Ctrl, Alt ou la touche Windows "
+                              "(seules F1 à F24 vont sans) : « ";
+    // Each of these would take a key from every program's typing.
+    for (const char* bare : {"A", "Return", "Shift+A", "Space", "shift+ArrowUp", "7"}) {
+        SCOPED_TRACE(bare);
+        EXPECT_EQ(main_key(bare).error, needs + bare + " »");
+        EXPECT_EQ(desk_key(bare).error, needs + bare + " »");
+    }
+    EXPECT_EQ(sh.registered_hotkeys(), (Keys{"Control+Shift+Space", "Control+Alt+D"}));
+    EXPECT_EQ(windows::MAIN_HOTKEY.get()->canonical(), "Control+Shift+Space");
+
+    for (const char* fine : {"F5", "Shift+F12", "F24", "Alt+A", "Super+Return", "Ctrl+7"}) {
+        SCOPED_TRACE(fine);
+        EXPECT_TRUE(main_key(fine).ok);
+    }
+    EXPECT_TRUE(desk_key("F1").ok);
+}

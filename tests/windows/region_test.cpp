@@ -96,6 +96,21 @@ TEST_F(Region, TheWindowTakesInputWhereTheListSays) {
     EXPECT_TRUE(sh.window("nusk-0")->input_region.empty());
 }
 
+// A page sends one rectangle per compartment or zone: ten thousand are all
+// taken, one more refuses the whole list and leaves the region as it was.
+TEST_F(Region, TheLongestListIsTakenWholeAndALongerOneRefused) {
+    const auto grid = [](int n) {
+        json list = json::array();
+        for (int i = 0; i < n; ++i) list.push_back(json::array({(i % 100) * 8, (i / 100) * 6, 3, 3, 0}));
+        return list;
+    };
+    ASSERT_TRUE(set("nusk-0", grid(10'000)).ok);
+    ASSERT_EQ(sh.window("nusk-0")->input_region.size(), 10'000u);
+    EXPECT_EQ(sh.window("nusk-0")->input_region.back(), (RegionRect{792, 594, 3, 3, 0}));
+    EXPECT_EQ(set("nusk-0", grid(10'001)).error, "Trop de rectangles pour la zone cliquable : 10001 reçus, au plus 10000.");
+    EXPECT_EQ(sh.window("nusk-0")->input_region.size(), 10'000u);
+}
+
 // The region lives in the session in window coordinates, past the frame of
 // a decorated window, and no region object of the command is left behind.
 TEST_F(Region, TheSessionHitTestsTheRegionPastTheFrame) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using shell::Monitor;
 
 namespace {
@@ -143,6 +145,42 @@ TEST_F(Screens, ANewWindowJoinsARaisedBoard) {
     EXPECT_TRUE(w.always_on_top);
     EXPECT_FALSE(w.always_on_bottom);
     windows::DESKTOP_FRONT.store(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Screens, ALongListCostsATripToTheMainLoopPerNewWindowNotPerKey) {
+    sync({});   // records left by another test name windows this shell never had
+    std::vector<std::string> keys;
+    for (int i = 0; i < 200; ++i) keys.push_back("pos:" + std::to_string(100000 + i) + ",0");
+    keys.push_back(windows::screen_key(PRIMARY));
+    keys.push_back(windows::screen_key(PRIMARY));
+    auto c = sh.call("main", "sync_screens", {{"screens", keys}, {"veilScreens", keys}});
+    std::size_t trips = 0;
+    while (!c->answered()) {
+        trips += sh.pump();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(c->ok()) << c->error();
+    // Counted with the call's own answer and the new window's events; one
+    // trip per key would be over two hundred.
+    EXPECT_LT(trips, 20u);
+    EXPECT_EQ(screen_windows(), std::vector<std::string>{nusk(0)});
+}
+
+TEST_F(Screens, AListOverTheBoundIsRefusedBeforeAnythingChanges) {
+    sync({windows::screen_key(PRIMARY)});
+    for (const bool veil : {false, true}) {
+        std::vector<std::string> keys(windows::SCREEN_LIST_MAX + 1, "pos:1,1");
+        json screens = veil ? json::array() : json(keys), veils = veil ? json(keys) : json::array();
+        auto c = sh.call("main", "sync_screens", {{"screens", screens}, {"veilScreens", veils}});
+        ASSERT_TRUE(sh.pump_until([&] { return c->answered(); }));
+        EXPECT_EQ(c->error(), "Trop d'écrans demandés : 257 reçus, au plus 256.");
+    }
+    sh.pump();
+    EXPECT_EQ(screen_windows(), std::vector<std::string>{nusk(0)});
 }
 
 }  // namespace

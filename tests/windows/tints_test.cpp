@@ -167,3 +167,33 @@ TEST_F(Tints, WindowThatCannotBeBuiltIsSkippedAndTriedAgainNextTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tints, AListOfMoreZonesThanTheBoundIsRefusedWholeAndChangesNothing) {
+    sync({A});
+    const auto shown = tints();
+    const auto n = windows::next_tint_window_number();
+    std::vector<ZoneTintSpec> many;
+    for (std::size_t i = 0; i <= windows::TINT_WINDOW_LIMIT; ++i) {
+        ZoneTintSpec s = B;
+        s.id = "z" + std::to_string(i);
+        many.push_back(s);
+    }
+    json list = json::array();
+    for (const auto& s : many) list.push_back(tint_json(s));
+    auto c = sh.call("main", "sync_zone_tints", {{"specs", list}});
+    ASSERT_TRUE(sh.pump_until([&] { return c->answered(); }));
+    EXPECT_EQ(c->error(), "Trop de zones teintées : 33 demandées, au plus 32 à la fois.");
+    sh.pump();
+    EXPECT_EQ(tints(), shown);
+    EXPECT_EQ(windows::next_tint_window_number(), n);
+
+    // As many as the bound, one id named twice: taken.
+    many.pop_back();
+    many.push_back(many.front());
+    sync(many);
+    EXPECT_EQ(tints().size(), windows::TINT_WINDOW_LIMIT);
+}
+
+}  // namespace

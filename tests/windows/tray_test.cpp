@@ -177,3 +177,71 @@ TEST_F(Tray, TheTooltipNamesTheCombinationOfASuccessfulSetHotkey) {
 }
 
 }  // namespace
+
+// A board hidden while no tray shows the icon would have no way back but the
+// hotkey: the first such hide says which one, once per process.
+TEST_F(Tray, TheFirstHideThatNoTrayShowsTellsTheWayBack) {
+    sh.set_window_event_handler(windows::with_way_back_notice(windows::on_window_close));
+    // Hidden as Escape hides it (the close button's hiding goes the same way).
+    auto hide_and_show = [&] {
+        sh.hide_window("main");
+        sh.pump();
+        auto told = sh.messages();
+        sh.show_window("main");
+        sh.pump();
+        return told;
+    };
+    struct Case {
+        const char* what;
+        bool tray_shown;
+        std::function<void()> before;
+        std::optional<std::string> notice;
+    };
+    const std::string lost = "Ombrelune est masqué, et aucune zone de notification n'affiche son icône. ";
+    const Case cases[] = {
+        {"a tray shows the icon", true, [] {}, std::nullopt},
+        {"in desktop mode the board stays", false, [] { windows::DESKTOP_MODE.store(true); }, std::nullopt},
+        {"the built-in hotkey", false, [] {},
+         lost + "Appuie sur Ctrl+Maj+Espace pour le faire revenir (ou relance Ombrelune)."},
+        {"the page's hotkey, as it gave it", false, [] { ASSERT_TRUE(commands::set_hotkey("Ctrl+Alt+K").ok); },
+         lost + "Appuie sur Ctrl+Alt+K pour le faire revenir (ou relance Ombrelune)."},
+        {"no hotkey at all", false, [] { windows::MAIN_HOTKEY.set(std::nullopt); },
+         lost + "Relance Ombrelune pour le faire revenir, puis choisis un raccourci dans Personnalisation, page « Clavier et fenêtre »."},
+    };
+    for (const auto& c : cases) {
+        windows::WAY_BACK_TOLD.store(false);
+        windows::DESKTOP_MODE.store(false);
+        sh.set_tray_shown(c.tray_shown);
+        const auto before = sh.messages().size();
+        c.before();
+        const auto told = hide_and_show();
+        windows::DESKTOP_MODE.store(false);
+        ASSERT_EQ(told.size() - before, c.notice ? 1u : 0u) << c.what;
+        if (c.notice) {
+            EXPECT_EQ(told.back().title, windows::WAY_BACK_TITLE) << c.what;
+            EXPECT_EQ(told.back().text, *c.notice) << c.what;
+            // Once per process.
+            EXPECT_EQ(hide_and_show().size(), told.size()) << c.what;
+        }
+    }
+    // Hidden with the show/hide hotkey: its user knows the way back.
+    windows::WAY_BACK_TOLD.store(false);
+    sh.focus_window("main");
+    sh.pump();
+    const auto before_hotkey = sh.messages().size();
+    windows::on_hotkey(sh, "Control+Shift+Space", true);
+    sh.pump();
+    EXPECT_FALSE(sh.is_visible("main"));
+    EXPECT_EQ(sh.messages().size(), before_hotkey);
+    sh.show_window("main");
+    sh.pump();
+    // The hidden start is no hide of the user's: nothing is said.
+    windows::WAY_BACK_TOLD.store(false);
+    windows::HIDDEN_START.store(true);
+    sh.hide_window("main");
+    sh.pump();
+    windows::HIDDEN_START.store(false);
+    EXPECT_FALSE(windows::WAY_BACK_TOLD.load());
+    windows::WAY_BACK_TOLD.store(false);
+    windows::MAIN_HOTKEY.set(std::nullopt);
+}

@@ -1,6 +1,6 @@
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { useState } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { useHotkeys } from "./hotkeys";
 import { readPage } from "./page";
 import { installFakeShell, removeFakeShell } from "./testing/fakeShell";
@@ -41,14 +41,20 @@ describe("registration at start", () => {
     expect(fake.invokes).toEqual([]);
   });
 
-  it("a refused stored combination keeps the document as it is", async () => {
-    const { hook } = mount({ hotkey: "Alt+F5" }, "", {
+  it("a refused stored combination keeps the document as it is and warns on the console", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const refusal = "Raccourci invalide : un raccourci global demande Ctrl, Alt ou la touche Windows (seules F1 à F24 vont sans) : « Return »";
+    const { hook } = mount({ hotkey: "Return", deskHotkey: "Ctrl+Alt+X" }, "", {
       set_hotkey: () => {
-        throw "Raccourci indisponible (déjà utilisé par un autre programme ?) : pris";
+        throw refusal;
       },
     });
     await act(async () => {});
-    expect(hook.result.current.data.hotkey).toBe("Alt+F5");
+    expect(hook.result.current.data.hotkey).toBe("Return");
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(String(warn.mock.calls[0][0])).toContain("« Return »");
+    expect(String(warn.mock.calls[0][0])).toContain(refusal);
+    warn.mockRestore();
   });
 });
 

@@ -3,7 +3,7 @@
 // uses store a combination only once the host has registered it.
 
 import { useCallback, useEffect, useMemo, useRef } from "react";
-import { command, quietly } from "./commands";
+import { command } from "./commands";
 import { defaultHotkey } from "./data";
 import type { PageIdentity } from "./page";
 import type { DataDocument, DataUpdate } from "./types";
@@ -29,12 +29,15 @@ export function useHotkeys({ page, data, setData }: HotkeyOptions): HotkeySetter
     if (page.secondary || registered.current) return;
     registered.current = true;
     const doc = atMount.current;
+    // A stored combination the host refuses (taken, or one that would grab a
+    // key from every program) leaves the built-in one in place, and says so.
+    const warn = (combo: string) => (error: unknown) => console.warn(`Raccourci enregistré ignoré (« ${combo} ») : ${String(error)}`);
     if (typeof doc.hotkey === "string" && doc.hotkey !== defaultHotkey) {
-      quietly(command("set_hotkey", { combo: doc.hotkey }));
+      command("set_hotkey", { combo: doc.hotkey }).catch(warn(doc.hotkey));
     }
     // Also the empty text: it removes the built-in desktop-mode hotkey.
     if (typeof doc.deskHotkey === "string") {
-      quietly(command("set_desktop_hotkey", { combo: doc.deskHotkey }));
+      command("set_desktop_hotkey", { combo: doc.deskHotkey }).catch(warn(doc.deskHotkey));
     }
   }, [page.secondary]);
 

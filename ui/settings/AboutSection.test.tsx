@@ -86,6 +86,17 @@ describe("AboutSection", () => {
 
   it.each<[string, string, boolean]>([
     ["HTTP 404", `${NO_SERVER} (détail technique : HTTP 404)`, false],
+    // The built placeholder feed: no server to blame, no site to send the user to.
+    [
+      "error sending request: Could not resolve host: updates.ombrelune.invalid",
+      `${NO_SERVER} (détail technique : error sending request: Could not resolve host: updates.ombrelune.invalid)`,
+      false,
+    ],
+    [
+      "aucun serveur de mises à jour configuré (https://updates.ombrelune.invalid/nusk/latest.json)",
+      `${NO_SERVER} (détail technique : aucun serveur de mises à jour configuré (https://updates.ombrelune.invalid/nusk/latest.json))`,
+      false,
+    ],
     [
       "error sending request: Operation timed out after 30001 milliseconds",
       "Impossible de joindre le serveur de mises à jour. Si tu utilises un VPN (Surfshark, NordVPN…), un pare-feu ou un antivirus, désactive-le un instant ou autorise « ombrelune.exe » dans ses réglages, puis réessaie. (détail technique : error sending request: Operation timed out after 30001 milliseconds)",

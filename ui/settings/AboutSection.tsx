@@ -12,7 +12,7 @@ import {
   checkForUpdate,
   detailedUpdateErrorText,
   downloadAndInstall,
-  isNetworkFailure,
+  offersDownloadPage,
   updateErrorText,
   type FoundUpdate,
 } from "./updates";
@@ -60,7 +60,7 @@ export function AboutSection({ auto, onAuto, Switch }: AboutSectionProps) {
       setStatus(update ? "found" : "none");
     } catch (error) {
       setMessage(detailedUpdateErrorText(error));
-      setOfferDownload(isNetworkFailure(error));
+      setOfferDownload(offersDownloadPage(error));
       setStatus("error");
     }
   };

@@ -1,7 +1,7 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../core/testing/fakeShell";
-import { detailedUpdateErrorText, isNetworkFailure, UPDATE_SEEN_KEY, updateErrorText, useUpdateCheck } from "./updates";
+import { detailedUpdateErrorText, isNetworkFailure, offersDownloadPage, UPDATE_SEEN_KEY, updateErrorText, useUpdateCheck } from "./updates";
 
 const NO_SERVER = "Aucun serveur de mises à jour n'est encore configuré pour cette version.";
 const NO_NETWORK =
@@ -15,7 +15,11 @@ describe("updateErrorText on the host's own failure texts", () => {
     // "not found" before the network words.
     ["error sending request: Could not connect: host not found", NO_SERVER, true],
     ["error sending request: Operation timed out after 30001 milliseconds with 0 bytes received", NO_NETWORK, true],
-    ["error sending request: Could not resolve host: updates.ombrelune.invalid", NO_NETWORK, true],
+    // The built placeholder feed, asked by the host or by another way.
+    ["aucun serveur de mises à jour configuré (https://updates.ombrelune.invalid/nusk/latest.json)", NO_SERVER, false],
+    ["error sending request: Could not resolve host: updates.ombrelune.invalid", NO_SERVER, true],
+    ["error sending request: Could not resolve host: updates.ombrelune.invalid.", NO_SERVER, true],
+    ["error sending request: Could not resolve host: updates.invalidated.org", NO_NETWORK, true],
     ["error sending request: SSL certificate problem: unable to get local issuer certificate", NO_NETWORK, true],
     ["error sending request: Protocol \"http\" not supported or disabled in libcurl", NO_NETWORK, true],
     ["HTTP 503", "HTTP 503", false],
@@ -24,6 +28,8 @@ describe("updateErrorText on the host's own failure texts", () => {
   ])("%s", (raw, text, network) => {
     expect(updateErrorText(raw)).toBe(text);
     expect(isNetworkFailure(raw)).toBe(network);
+    // The download page only for a server that exists but cannot be reached.
+    expect(offersDownloadPage(raw)).toBe(text === NO_NETWORK);
   });
 
   it("adds the first 160 characters of the raw text in the detailed form", () => {

@@ -30,7 +30,19 @@ const NO_SERVER = "Aucun serveur de mises à jour n'est encore configuré pour c
 const NO_NETWORK =
   "Impossible de joindre le serveur de mises à jour. Si tu utilises un VPN (Surfshark, NordVPN…), un pare-feu ou un antivirus, désactive-le un instant ou autorise « ombrelune.exe » dans ses réglages, puis réessaie.";
 
-const NO_SERVER_WORDS = ["404", "not found", "example.com", "example.net", "example.org", "valid release json"];
+// Besides the Part's words: the host's own answer for a feed it never asks,
+// and the reserved domain "invalid" of the built placeholder feed, which no
+// resolver answers (a check that reached the network for it fails to resolve).
+const NO_SERVER_WORDS = [
+  "404",
+  "not found",
+  "example.com",
+  "example.net",
+  "example.org",
+  "valid release json",
+  "aucun serveur de mises à jour configuré",
+];
+const RESERVED_HOST = /\.invalid(?![a-z0-9-])/i;
 const NETWORK_WORDS = ["network", "connect", "dns", "resolve", "timed out", "error sending request", "delay", "timeout"];
 
 function textOf(error: unknown): string {
@@ -44,15 +56,26 @@ const holdsAny = (text: string, words: readonly string[]) => {
   return words.some((w) => lower.includes(w));
 };
 
-/** Whether an updater failure is the network's (the download page is then offered). */
+/** Whether an updater failure text holds one of the network's words. */
 export function isNetworkFailure(error: unknown): boolean {
   return holdsAny(textOf(error), NETWORK_WORDS);
+}
+
+const meansNoServer = (t: string) => holdsAny(t, NO_SERVER_WORDS) || RESERVED_HOST.test(t);
+
+/**
+ * Whether the download page is offered after a failed check: for a network
+ * failure only, never when there is no server to download from.
+ */
+export function offersDownloadPage(error: unknown): boolean {
+  const t = textOf(error);
+  return !meansNoServer(t) && isNetworkFailure(t);
 }
 
 /** The French wording of an updater failure; the raw text when it is neither of the known kinds. */
 export function updateErrorText(error: unknown): string {
   const t = textOf(error);
-  if (holdsAny(t, NO_SERVER_WORDS)) return NO_SERVER;
+  if (meansNoServer(t)) return NO_SERVER;
   if (holdsAny(t, NETWORK_WORDS)) return NO_NETWORK;
   return t;
 }

@@ -82,4 +82,34 @@ describe("AlertPage", () => {
     await settle();
     expect(fake.ops.map((o) => o.name)).toEqual(["window.close"]);
   });
+
+  it("a gathered card counts and names the alerts after its own, and snoozes each of them", async () => {
+    const fake = installFakeShell({ ops: { "window.close": null } });
+    const list = JSON.stringify([
+      ["Deux", "b2"],
+      ["<i>Trois</i>", "b3"],
+      [1, "pas un titre"],
+    ]);
+    const { container } = render(<AlertPage params={params({ title: "Un", body: "b1", more: "9", list })} />);
+    expect(container.querySelector(".alerttitle")?.textContent).toBe("Un");
+    expect(container.querySelector(".alertmorecount")?.textContent).toBe("Et 9 autres rappels");
+    expect([...container.querySelectorAll(".alertmorelist li")].map((li) => li.textContent)).toEqual(["Deux", "<i>Trois</i>", "… et 7 de plus"]);
+    fireEvent.click(screen.getByText("Dans 15 min"));
+    await settle();
+    expect(fake.emitted.map((e) => e.payload)).toEqual([
+      { title: "Un", body: "b1", minutes: 15 },
+      { title: "Deux", body: "b2", minutes: 15 },
+      { title: "<i>Trois</i>", body: "b3", minutes: 15 },
+    ]);
+  });
+
+  it.each([
+    [{ more: "1", list: "[]" }, "Et 1 autre rappel"],
+    [{ more: "-3", list: "[[" }, null],
+    [{ list: '[["x","y"]]' }, null],
+  ])("reads %o as its count line %s", (values, line) => {
+    installFakeShell();
+    const { container } = render(<AlertPage params={params({ title: "t", ...values })} />);
+    expect(container.querySelector(".alertmorecount")?.textContent ?? null).toBe(line);
+  });
 });

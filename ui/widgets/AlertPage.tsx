@@ -24,6 +24,32 @@ export function closeOwnWindow(): void {
   });
 }
 
+interface AlertText {
+  title: string;
+  body: string;
+}
+
+/**
+ * The alerts a gathered card holds after its own: "more" says how many, and
+ * "list" carries the kept ones as JSON [[title, body], ...]. Anything
+ * unreadable reads as none.
+ */
+export function gatheredAlerts(params: URLSearchParams): { more: number; list: AlertText[] } {
+  const more = Number.parseInt(params.get("more") ?? "0", 10);
+  let list: AlertText[] = [];
+  try {
+    const parsed: unknown = JSON.parse(params.get("list") ?? "[]");
+    if (Array.isArray(parsed)) {
+      list = parsed
+        .filter((e): e is [string, string] => Array.isArray(e) && typeof e[0] === "string" && typeof e[1] === "string")
+        .map(([title, body]) => ({ title, body }));
+    }
+  } catch {
+    list = [];
+  }
+  return { more: Number.isFinite(more) && more > 0 ? more : 0, list };
+}
+
 export interface AlertPageProps {
   params: URLSearchParams;
 }
@@ -33,6 +59,7 @@ export function AlertPage({ params }: AlertPageProps) {
   const title = params.get("title") ?? "Rappel";
   const body = params.get("body") ?? "";
   const titleId = useId();
+  const { more, list } = gatheredAlerts(params);
 
   useEffect(() => {
     clearPageBackground(document);
@@ -48,12 +75,16 @@ export function AlertPage({ params }: AlertPageProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
+  // A gathered card snoozes every alert it keeps, each coming back on its own.
+  const listKey = params.get("list") ?? "";
   const snooze = useCallback(
     (minutes: number) => {
-      sendEvent(bus, "snooze-alert", { title, body, minutes });
+      for (const alert of [{ title, body }, ...gatheredAlerts(new URLSearchParams({ list: listKey })).list]) {
+        sendEvent(bus, "snooze-alert", { ...alert, minutes });
+      }
       closeOwnWindow();
     },
-    [bus, title, body],
+    [bus, title, body, listKey],
   );
 
   return (
@@ -70,6 +101,17 @@ export function AlertPage({ params }: AlertPageProps) {
           {title}
         </div>
         {body !== "" && <div className="alertbody">{body}</div>}
+        {more > 0 && (
+          <div className="alertmore">
+            <div className="alertmorecount">{more === 1 ? "Et 1 autre rappel" : `Et ${more} autres rappels`}</div>
+            <ul className="alertmorelist">
+              {list.map((alert, i) => (
+                <li key={i}>{alert.title}</li>
+              ))}
+              {more > list.length && <li>{`… et ${more - list.length} de plus`}</li>}
+            </ul>
+          </div>
+        )}
         <div className="alertbtns">
           {snoozeChoicesMin.map((minutes) => (
             <button type="button" className="alertbtn" key={minutes} onClick={() => snooze(minutes)}>

@@ -1,5 +1,5 @@
 import { act, renderHook } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../core/testing/fakeShell";
 import type { Panel } from "../core/types";
 import { useZoneTints, zoneTintList } from "./tints";
@@ -41,6 +41,11 @@ describe("zoneTintList", () => {
     ]);
     expect(zoneTintList(zones, false)).toEqual([]);
   });
+
+  it("asks for the first 32 tinted zones only, as many as the host stands", () => {
+    const zones = Array.from({ length: 40 }, (_, i) => zone({ id: `z${i}`, ztint: i === 0 ? 0 : 18 }));
+    expect(zoneTintList(zones, true).map((s) => s.id)).toEqual(Array.from({ length: 32 }, (_, i) => `z${i + 1}`));
+  });
 });
 
 describe("useZoneTints", () => {
@@ -73,7 +78,8 @@ describe("useZoneTints", () => {
     expect(sent()).toEqual([[["z", 103]], [["z", 403]], [], []]);
   });
 
-  it("ignores a failing host", async () => {
+  it("outlives a failing host, saying so on the console", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     removeFakeShell();
     fake = installFakeShell({ commands: { sync_zone_tints: () => { throw "fenêtre impossible"; } } });
     const { unmount } = renderHook(() => useZoneTints([zone()], true));
@@ -81,5 +87,7 @@ describe("useZoneTints", () => {
     unmount();
     await act(async () => {});
     expect(fake.calls("sync_zone_tints")).toHaveLength(2);
+    expect(warn).toHaveBeenCalledWith("Teintes des zones : fenêtre impossible");
+    warn.mockRestore();
   });
 });

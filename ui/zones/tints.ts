@@ -8,6 +8,8 @@ import type { Panel } from "../core/types";
 
 const DEFAULT_TINT_COLOR = "#3b5bdb";
 const TINT_RADIUS = 12;
+/** The most tints the host stands at once (a window each); later zones go without. */
+export const zoneTintLimit = 32;
 
 function measuredRect(value: unknown): { x: number; y: number; w: number; h: number; hh: number } | null {
   if (value === null || typeof value !== "object") return null;
@@ -18,13 +20,14 @@ function measuredRect(value: unknown): { x: number; y: number; w: number; h: num
 
 /**
  * The tints to show: when enabled, one per zone with a measure, not rolled
- * and with a tint above 0, in zone order. A thin frame ("survol",
+ * and with a tint above 0, in zone order, the first `zoneTintLimit` of them. A thin frame ("survol",
  * "minimal") is tinted whole; another one from just under its header.
  */
 export function zoneTintList(zones: readonly Panel[], enabled: boolean): ZoneTintSpec[] {
   if (!enabled) return [];
   const out: ZoneTintSpec[] = [];
   for (const z of zones) {
+    if (out.length === zoneTintLimit) break;
     const p = measuredRect(z.zpx);
     if (p === null || z.collapsed === true) continue;
     if (typeof z.ztint !== "number" || !(z.ztint > 0)) continue;
@@ -51,7 +54,7 @@ export function zoneTintList(zones: readonly Panel[], enabled: boolean): ZoneTin
 export function useZoneTints(zones: readonly Panel[], enabled: boolean): void {
   const text = useMemo(() => JSON.stringify(zoneTintList(zones, enabled)), [zones, enabled]);
   useEffect(() => {
-    command("sync_zone_tints", { specs: JSON.parse(text) as ZoneTintSpec[] }).catch(() => undefined);
+    command("sync_zone_tints", { specs: JSON.parse(text) as ZoneTintSpec[] }).catch((error: unknown) => console.warn(`Teintes des zones : ${String(error)}`));
   }, [text]);
   useEffect(
     () => () => {

@@ -122,9 +122,11 @@ std::vector<FakeMenu> FakeShell::menus_shown() const {
     return menus_shown_;
 }
 
-void FakeShell::notify(const std::string& title, const std::string& body) {
+std::optional<std::string> FakeShell::notify(const std::string& title, const std::string& body) {
     std::lock_guard<std::mutex> g(lock_);
+    if (notify_error_) return notify_error_;
     notifications_.push_back({title, body});
+    return std::nullopt;
 }
 
 std::optional<std::string> FakeShell::open_url(const std::string& url) {

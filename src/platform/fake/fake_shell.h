@@ -153,7 +153,8 @@ public:
     void popup_menu(const std::string& window, const std::vector<MenuItem>& items,
                     std::function<void(MenuOutcome)> done) override;
 
-    void notify(const std::string& title, const std::string& body) override;
+    std::optional<std::string> notify(const std::string& title, const std::string& body) override;
+    bool tray_shown(const std::string& id) const override { return has_tray(id) && tray_shown_.load(); }
     bool notification_server() const override { return notification_server_.load(); }
     std::optional<std::string> open_url(const std::string& url) override;
 
@@ -228,6 +229,13 @@ public:
     void fail_open_url(std::string error) { open_url_error_ = std::move(error); }
     // Whether a notification server runs (it does unless a test says not).
     void set_notification_server(bool on) { notification_server_.store(on); }
+    // Whether a tray of the desktop shows the icons (it does unless a test says not).
+    void set_tray_shown(bool on) { tray_shown_.store(on); }
+    // Notifications are refused with this text (none: they show again).
+    void fail_notifications(std::optional<std::string> error) {
+        std::lock_guard<std::mutex> g(lock_);
+        notify_error_ = std::move(error);
+    }
     void fail_autostart(std::string error) { autostart_error_ = std::move(error); }
     void fail_hotkey(const std::string& accelerator, std::string error);
     // Creating a tray icon and giving it a menu fail with this text (none: they work again).
@@ -334,6 +342,8 @@ private:
     std::vector<FakeMessage> messages_;
     std::vector<FakeNotification> notifications_;
     std::atomic<bool> notification_server_{true};
+    std::optional<std::string> notify_error_;
+    std::atomic<bool> tray_shown_{true};
     std::vector<std::string> opened_urls_;
     std::optional<std::string> open_url_error_;
     bool autostart_ = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace shell::gtk {
 
@@ -355,7 +356,10 @@ void GtkShell::apply_input_shape(Win* w) {
         return;
     }
     const double s = gtk_widget_get_scale_factor(widget);
-    cairo_region_t* region = cairo_region_create();
+    // Gathered first and made one region at once: adding the rectangles one
+    // by one would merge each into the whole shape built so far.
+    std::vector<cairo_rectangle_int_t> parts;
+    parts.reserve(w->region.size());
     for (const auto& r : w->region) {
         if (r.w <= 0 || r.h <= 0) continue;
         const double x = r.x / s, y = r.y / s, wd = r.w / s, ht = r.h / s;
@@ -365,7 +369,7 @@ void GtkShell::apply_input_shape(Win* w) {
             cairo_rectangle_int_t rc{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
                                      static_cast<int>(std::ceil(x1) - std::floor(x0)),
                                      static_cast<int>(std::ceil(y1) - std::floor(y0))};
-            if (rc.width > 0 && rc.height > 0) cairo_region_union_rectangle(region, &rc);
+            if (rc.width > 0 && rc.height > 0) parts.push_back(rc);
         };
         if (radius_rows == 0) {
             add(x, y, x + wd, y + ht);
@@ -379,6 +383,7 @@ void GtkShell::apply_input_shape(Win* w) {
             add(x + inset, y + ht - row - 1, x + wd - inset, y + ht - row);
         }
     }
+    cairo_region_t* region = cairo_region_create_rectangles(parts.data(), static_cast<int>(parts.size()));
     gtk_widget_input_shape_combine_region(widget, region);
     cairo_region_destroy(region);
 }

@@ -3,7 +3,7 @@
 // exit), windows.cpp and geometry.cpp, bridge.cpp (page messages and events),
 // schemes.cpp (the app and ombrefile schemes), dialogs.cpp, menus.cpp,
 // drops.cpp, services.cpp (notifications, opener, autostart, global
-// shortcuts), tray.cpp (the tray icon on the session bus), automation.cpp (WebDriver sessions) and control.cpp (the control
+// shortcuts), tray.cpp (the tray icon on the session bus, or in the XEmbed tray), automation.cpp (WebDriver sessions) and control.cpp (the control
 // channel's view of menus and dialogs).
 #pragma once
 
@@ -173,7 +173,7 @@ public:
                      std::function<void(std::optional<std::string>)> done) override;
     void popup_menu(const std::string& window, const std::vector<MenuItem>& items,
                     std::function<void(MenuOutcome)> done) override;
-    void notify(const std::string& title, const std::string& body) override;
+    std::optional<std::string> notify(const std::string& title, const std::string& body) override;
     bool notification_server() const override;
     std::optional<std::string> open_url(const std::string& url) override;
     bool autostart_enabled() const override;
@@ -185,6 +185,7 @@ public:
     bool has_tray(const std::string& id) const override;
     std::optional<std::string> set_tray_menu(const std::string& id, const std::vector<TrayItem>& items) override;
     std::optional<std::string> set_tray_tooltip(const std::string& id, const std::string& text) override;
+    bool tray_shown(const std::string& id) const override;
     std::optional<std::string> allow_dir(const std::string& path) override { return scope_.allow(path); }
     // The application's window icon (none when the resource is missing).
     GdkPixbuf* window_icon() const { return icon_; }

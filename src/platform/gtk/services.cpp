@@ -9,6 +9,7 @@
 #include <libnotify/notify.h>
 
 #include <cerrno>
+#include <future>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,19 +48,29 @@ bool GtkShell::notification_server() const {
     return owned != FALSE;
 }
 
-void GtkShell::notify(const std::string& title, const std::string& body) {
-    auto show = [this, title, plain = body] {
+std::optional<std::string> GtkShell::notify(const std::string& title, const std::string& body) {
+    auto show = [this, title, plain = body]() -> std::optional<std::string> {
         const std::string body = body_for_server(plain);
         NotifyNotification* n = notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
         if (icon_) notify_notification_set_image_from_pixbuf(n, icon_);
         GError* err = nullptr;
+        std::optional<std::string> failure;
         if (!notify_notification_show(n, &err)) {
-            std::fprintf(stderr, "notification non affichée : %s\n", err ? err->message : "?");
+            failure = "notification non affichée : " + std::string(err ? err->message : "serveur de notifications injoignable");
             g_clear_error(&err);
         }
         g_object_unref(n);
+        return failure;
     };
-    if (on_main()) show(); else run_on_main(show);
+    if (on_main()) return show();
+    // From another thread: shown by the loop, its outcome awaited here (a
+    // loop that no longer runs never answers).
+    auto done = std::make_shared<std::promise<std::optional<std::string>>>();
+    auto outcome = done->get_future();
+    run_on_main([show, done] { done->set_value(show()); });
+    if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        return std::string("notification non affichée : la boucle du programme ne répond pas");
+    return outcome.get();
 }
 
 std::optional<std::string> GtkShell::open_url(const std::string& url) {

@@ -1,8 +1,11 @@
 // The tray icon: a StatusNotifierItem on the session bus (title, tooltip,
 // the window icon as pixmaps, a left click as Activate) with its menu
 // exported by libdbusmenu-glib, registered with the StatusNotifierWatcher
-// whenever one is on the bus. The icon exists without a watcher; without a
-// session bus it cannot be created.
+// whenever one is on the bus. While no watcher has taken it, the same icon is
+// offered to the XEmbed system tray of the screen (the _NET_SYSTEM_TRAY_S0
+// selection, through GTK's status icon), which embeds it whenever such a tray
+// runs: a left click shows the board, a right click pops the same menu up.
+// The icon exists without either; without a session bus it cannot be created.
 #include "gtk_shell_impl.h"
 
 #include <libdbusmenu-glib/menuitem.h>
@@ -108,20 +111,27 @@ struct TrayIcon {
     bool registered = false;      // the watcher accepted it
     DbusmenuServer* server = nullptr;
     GDBusNodeInfo* info = nullptr;
+    // The XEmbed fallback: offered (visible) while no watcher has the item.
+    GtkStatusIcon* status = nullptr;
+    GtkWidget* popup = nullptr;   // the last menu popped up from it
 };
 
 namespace {
 
-void on_item_activated(DbusmenuMenuitem* mi, guint, gpointer data) {
-    auto* icon = static_cast<TrayIcon*>(data);
-    const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "ombrelune-id"));
+// The item `item` (of either menu) was chosen: its id goes to the handler
+// from the loop, once the menu is done with the event, as the handler may
+// replace the menu the item belongs to.
+void choose_later(TrayIcon* icon, GObject* item) {
+    const char* id = static_cast<const char*>(g_object_get_data(item, "ombrelune-id"));
     if (!id || !icon->cfg.on_menu) return;
-    // From the loop, after dbusmenu's own handling of the event: the handler
-    // may replace the menu this item belongs to.
     std::string chosen = id;
     GtkShell* sh = icon->shell;
     auto handler = icon->cfg.on_menu;
     sh->run_on_main([sh, handler, chosen] { handler(*sh, chosen); });
+}
+
+void on_item_activated(DbusmenuMenuitem* mi, guint, gpointer data) {
+    choose_later(static_cast<TrayIcon*>(data), G_OBJECT(mi));
 }
 
 DbusmenuMenuitem* menu_root(TrayIcon* icon, const std::vector<TrayItem>& items) {
@@ -190,16 +200,82 @@ GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gc
 
 const GDBusInterfaceVTable ITEM_VTABLE = {on_method_call, on_get_property, nullptr, {nullptr}};
 
+// ---------------------------------------------------------------- the XEmbed fallback
+//
+// GTK's status icon speaks the system-tray protocol: it docks into the
+// screen's tray when one holds the selection, and again when one appears.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+void offer_to_xembed_tray(TrayIcon* icon, bool offer) {
+    if (icon->status) gtk_status_icon_set_visible(icon->status, offer ? TRUE : FALSE);
+}
+
+bool embedded(const TrayIcon* icon) {
+    return icon->status && gtk_status_icon_get_visible(icon->status) && gtk_status_icon_is_embedded(icon->status);
+}
+
+void on_status_activate(GtkStatusIcon*, gpointer data) {
+    deliver(static_cast<TrayIcon*>(data), {TrayEventKind::Click, TrayButton::Left, true});
+}
+
+void on_popup_item(GtkMenuItem* mi, gpointer data) { choose_later(static_cast<TrayIcon*>(data), G_OBJECT(mi)); }
+
+// The icon's menu as a GTK menu, texts shown literally.
+GtkWidget* popup_menu_of(TrayIcon* icon) {
+    GtkWidget* menu = gtk_menu_new();
+    for (const auto& t : icon->menu) {
+        GtkWidget* mi = nullptr;
+        if (t.kind == TrayItemKind::Separator) {
+            mi = gtk_separator_menu_item_new();
+        } else {
+            mi = t.kind == TrayItemKind::Check ? gtk_check_menu_item_new_with_label(t.text.c_str())
+                                               : gtk_menu_item_new_with_label(t.text.c_str());
+            if (t.kind == TrayItemKind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), t.checked);
+            gtk_widget_set_sensitive(mi, t.enabled);
+            g_object_set_data_full(G_OBJECT(mi), "ombrelune-id", g_strdup(t.id.c_str()), g_free);
+            g_signal_connect(mi, "activate", G_CALLBACK(on_popup_item), icon);
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+    }
+    gtk_widget_show_all(menu);
+    return menu;
+}
+
+void on_status_popup(GtkStatusIcon*, guint, guint, gpointer data) {
+    auto* icon = static_cast<TrayIcon*>(data);
+    deliver(icon, {TrayEventKind::Click, TrayButton::Right, true});
+    if (icon->popup) gtk_widget_destroy(icon->popup);
+    icon->popup = popup_menu_of(icon);
+    gtk_menu_popup_at_pointer(GTK_MENU(icon->popup), nullptr);
+}
+
+void create_status_icon(TrayIcon* icon, GdkPixbuf* picture, const std::string& title) {
+    icon->status = picture ? gtk_status_icon_new_from_pixbuf(picture)
+                           : gtk_status_icon_new_from_icon_name("application-x-executable");
+    // Hidden until it is known that no watcher takes the item.
+    gtk_status_icon_set_visible(icon->status, FALSE);
+    gtk_status_icon_set_name(icon->status, ("ombrelune-" + icon->cfg.id).c_str());
+    // Told apart from the board's window, which bears the product's name alone.
+    gtk_status_icon_set_title(icon->status, (title + " (zone de notification)").c_str());
+    gtk_status_icon_set_tooltip_text(icon->status, icon->tooltip.c_str());
+    g_signal_connect(icon->status, "activate", G_CALLBACK(on_status_activate), icon);
+    g_signal_connect(icon->status, "popup-menu", G_CALLBACK(on_status_popup), icon);
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
+
 void on_registered(GObject* source, GAsyncResult* res, gpointer data) {
     auto* icon = static_cast<TrayIcon*>(data);
     GError* err = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &err);
     if (reply) {
         icon->registered = true;
+        offer_to_xembed_tray(icon, false);   // one icon, where the desktop shows it
         g_variant_unref(reply);
     } else {
         std::fprintf(stderr, "icône de notification non inscrite : %s\n", err ? err->message : "?");
         g_clear_error(&err);
+        offer_to_xembed_tray(icon, true);
     }
 }
 
@@ -211,7 +287,9 @@ void on_watcher_appeared(GDBusConnection* bus, const gchar*, const gchar*, gpoin
 }
 
 void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
-    static_cast<TrayIcon*>(data)->registered = false;
+    auto* icon = static_cast<TrayIcon*>(data);
+    icon->registered = false;
+    offer_to_xembed_tray(icon, true);
 }
 
 std::string take_error(GError*& err, const char* fallback) {
@@ -258,6 +336,7 @@ std::optional<std::string> GtkShell::create_tray(const TrayConfig& cfg) {
         g_dbus_node_info_unref(icon->info);
         return "nom de bus refusé pour l'icône de notification : " + take_error(err, icon->bus_name.c_str());
     }
+    create_status_icon(icon.get(), window_icon(), icon->title);
     icon->server = dbusmenu_server_new(MENU_PATH);
     DbusmenuMenuitem* root = menu_root(icon.get(), icon->menu);
     dbusmenu_server_set_root(icon->server, root);
@@ -286,7 +365,15 @@ std::optional<std::string> GtkShell::set_tray_tooltip(const std::string& id, con
     if (it == trays_.end()) return "icône de notification inconnue : " + id;
     it->second->tooltip = text;
     emit_item_signal(it->second.get(), "NewToolTip");
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (it->second->status) gtk_status_icon_set_tooltip_text(it->second->status, text.c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
     return std::nullopt;
+}
+
+bool GtkShell::tray_shown(const std::string& id) const {
+    auto it = trays_.find(id);
+    return it != trays_.end() && (it->second->registered || embedded(it->second.get()));
 }
 
 json GtkShell::tray_json(const std::string& id) const {
@@ -305,8 +392,17 @@ json GtkShell::tray_json(const std::string& id) const {
         }
         items.push_back(std::move(j));
     }
-    return json{{"id", id},           {"title", icon.title},          {"tooltip", icon.tooltip},
-                {"items", items},     {"service", icon.bus_name},     {"registered", icon.registered}};
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const bool offered = icon.status && gtk_status_icon_get_visible(icon.status);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return json{{"id", id},
+                {"title", icon.title},
+                {"tooltip", icon.tooltip},
+                {"items", items},
+                {"service", icon.bus_name},
+                {"registered", icon.registered},
+                {"xembed", {{"offered", offered}, {"embedded", embedded(&icon)}}},
+                {"shown", icon.registered || embedded(&icon)}};
 }
 
 void GtkShell::tray_click(const std::string& id, const TrayEvent& ev) {

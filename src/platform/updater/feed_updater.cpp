@@ -13,6 +13,27 @@ std::string signature_failure_text(const std::string& why) {
     return "Signature de la mise à jour refusée : " + why;
 }
 
+bool is_placeholder_feed(const std::string& endpoint) {
+    const auto scheme = endpoint.find("://");
+    std::size_t at = scheme == std::string::npos ? 0 : scheme + 3;
+    std::size_t end = endpoint.find_first_of("/?#", at);
+    if (end == std::string::npos) end = endpoint.size();
+    std::string host = endpoint.substr(at, end - at);
+    if (const auto user = host.rfind('@'); user != std::string::npos) host.erase(0, user + 1);
+    if (const auto port = host.rfind(':'); port != std::string::npos && host.find(']') == std::string::npos)
+        host.erase(port);
+    for (char& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    while (!host.empty() && host.back() == '.') host.pop_back();   // the root's dot
+    if (host.empty()) return true;
+    constexpr std::string_view RESERVED = ".invalid";
+    return host == RESERVED.substr(1) ||
+           (host.size() > RESERVED.size() && host.compare(host.size() - RESERVED.size(), RESERVED.size(), RESERVED) == 0);
+}
+
+std::string no_server_text(const std::string& endpoint) {
+    return "aucun serveur de mises à jour configuré (" + (endpoint.empty() ? std::string("aucune adresse") : endpoint) + ")";
+}
+
 namespace {
 
 class FeedUpdater : public Updater {
@@ -20,6 +41,9 @@ public:
     explicit FeedUpdater(FeedSettings s) : s_(std::move(s)) {}
 
     std::variant<std::optional<Release>, std::string> check() override {
+        // The build's placeholder is never asked: its name resolves nowhere,
+        // or, on a resolver that answers anything, to a stranger's server.
+        if (is_placeholder_feed(s_.endpoint)) return forget(no_server_text(s_.endpoint));
         std::string body;
         Transfer t = fetch(s_.endpoint, s_.manifest, s_.ca_file, [&](std::string_view piece) {
             body.append(piece);

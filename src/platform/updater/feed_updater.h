@@ -25,6 +25,15 @@ struct FeedSettings {
 // "Signature de la mise à jour refusée : " + why.
 std::string signature_failure_text(const std::string& why);
 
+// A feed that no server answers by construction: no address at all, or one
+// whose host is under the reserved domain "invalid", which never resolves
+// (the build's placeholder until a distributor sets its own).
+bool is_placeholder_feed(const std::string& endpoint);
+
+// What a check of such a feed answers, without reaching the network:
+// "aucun serveur de mises à jour configuré (" + the address + ")".
+std::string no_server_text(const std::string& endpoint);
+
 std::shared_ptr<Updater> make_feed_updater(FeedSettings settings);
 
 }  // namespace updater

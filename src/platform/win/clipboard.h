@@ -10,6 +10,7 @@
 #include "types.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ struct DesktopClipboard {
     std::function<std::optional<Content>()> read;
     std::function<std::optional<std::string>(const std::string&)> write;   // a failure text
 };
+// The most bytes of a text `read` gives: the text may stop there, at the end
+// of a code point. Enough for the longest text a reader here keeps (2 000
+// code points, the history's entries), so a huge text is never read whole.
+inline constexpr std::size_t DESKTOP_CLIPBOARD_READ_BYTES = 4 * 2000;
 // Used by the simulated session unless its fixture models the clipboard; the
 // real layer has the system's own clipboard and ignores it.
 void attach_desktop_clipboard(DesktopClipboard clipboard);

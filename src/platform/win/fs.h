@@ -170,12 +170,20 @@ struct OpenedForReading {
 };
 OpenedForReading open_regular_file(const std::string& path);
 
+// Who may open what a call creates. Shared leaves it to the system's
+// defaults (the umask on Linux). OwnerOnly keeps it to the user: on Linux a
+// file is made 0600 and the folders created 0700 (an existing last folder is
+// narrowed to 0700 too); on Windows the user's profile folders already keep
+// their files to the user, and the system's defaults stay. Narrowing is done
+// as far as the file system allows: one that keeps no modes is no failure.
+enum class Access { Shared, OwnerOnly };
+
 // Creates the file or empties an existing one, for writing. Never waits: a
 // named pipe without a reader fails at once.
-std::variant<File, std::string> create_file(const std::string& path);
+std::variant<File, std::string> create_file(const std::string& path, Access access = Access::Shared);
 
 // Creates the folder with every missing parent; an existing folder is fine.
-std::optional<std::string> create_folders(const std::string& path);
+std::optional<std::string> create_folders(const std::string& path, Access access = Access::Shared);
 
 // Deletes a file (never a folder).
 std::optional<std::string> remove_file(const std::string& path);
@@ -189,7 +197,9 @@ std::optional<std::string> move_no_replace(const std::string& from, const std::s
 
 // Copies a file with the system's copy operation. replace false fails when
 // to exists. flush: the copy reaches the disk before the call answers.
-std::optional<std::string> copy_file(const std::string& from, const std::string& to, bool replace, bool flush);
+// access OwnerOnly: the copy is the user's alone, whatever the original's mode.
+std::optional<std::string> copy_file(const std::string& from, const std::string& to, bool replace, bool flush,
+                                     Access access = Access::Shared);
 
 // A second name for an existing file.
 std::optional<std::string> hard_link(const std::string& existing, const std::string& new_name);

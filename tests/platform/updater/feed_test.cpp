@@ -168,6 +168,38 @@ TEST_F(FeedServer, ACheckAnswersTheTextOfEachFailure) {
     }
 }
 
+TEST(PlaceholderFeed, IsAnsweredAsNoServerWithoutReachingTheNetwork) {
+    struct Case {
+        std::string endpoint;
+        bool placeholder;
+    };
+    const Case cases[] = {
+        {"https://updates.ombrelune.invalid/nusk/latest.json", true},
+        {"https://UPDATES.Ombrelune.INVALID./nusk/latest.json", true},
+        {"https://invalid:8443/nusk/latest.json", true},
+        {"https://user@feed.invalid/nusk/latest.json", true},
+        {"", true},
+        {"https:///nusk/latest.json", true},
+        {"https://updates.example.org/nusk/latest.json", false},
+        {"https://invalid.example.org/nusk/latest.json", false},
+        {"https://updates.notinvalid/nusk/latest.json", false},
+        {"https://127.0.0.1:8443/nusk/latest.json", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(updater::is_placeholder_feed(c.endpoint), c.placeholder) << c.endpoint;
+
+    // Answered at once: the address would not even need to be parsed by the transport.
+    updater::FeedSettings s;
+    s.endpoint = "https://updates.ombrelune.invalid/nusk/latest.json";
+    s.running_version = "0.5.9";
+    auto up = updater::make_feed_updater(s);
+    auto r = up->check();
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_EQ(std::get<std::string>(r),
+              "aucun serveur de mises à jour configuré (https://updates.ombrelune.invalid/nusk/latest.json)");
+    // Nothing was found, so nothing can be installed.
+    EXPECT_NE(up->download_and_install("0.6.0"), std::nullopt);
+}
+
 TEST_F(FeedServer, ACheckFindsOnlyAVersionAboveTheRunningOne) {
     manifest("newer.json", "0.6.0", url("/files/package"), "c2ln");
     manifest("same.json", "0.5.9", url("/files/package"), "c2ln");

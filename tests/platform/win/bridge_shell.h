@@ -165,7 +165,10 @@ public:
         unexpected("popup_menu");
         done({std::nullopt, std::string("pas de menu ici")});
     }
-    void notify(const std::string& title, const std::string&) override { unexpected("notify " + title); }
+    std::optional<std::string> notify(const std::string& title, const std::string&) override {
+        unexpected("notify " + title);
+        return std::nullopt;
+    }
     bool notification_server() const override { return false; }
     std::optional<std::string> open_url(const std::string& url) override {
         unexpected("open_url " + url);
@@ -198,6 +201,7 @@ public:
         unexpected("set_tray_tooltip " + id);
         return std::nullopt;
     }
+    bool tray_shown(const std::string&) const override { return false; }
 
     // ---- for the case
     void on_run(std::function<void(StandInShell&)> fn) { on_run_ = std::move(fn); }

@@ -12,6 +12,7 @@
 #include "win/fixture_icons.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <variant>
 #include <vector>
 
@@ -168,13 +169,18 @@ inline void desktop_icons_move_spacing_and_styles(Session& s, Check& c) {
         if (!buf) return;
         struct Row {
             int index, x, y;
+            int at_x, at_y;   // where it lands: beyond 16 bits, at the edge, never wrapped round
         };
-        const Row rows[] = {{1, 500, 300}, {2, -10, 40}, {3, 40, -20}, {4, 0, 0}, {1, 32767, 7}};
+        const Row rows[] = {{1, 500, 300, 500, 300},         {2, -10, 40, -10, 40},
+                            {3, 40, -20, 40, -20},           {4, 0, 0, 0, 0},
+                            {1, 32767, 7, 32767, 7},         {2, -100000, 40, -32768, 40},
+                            {3, 40, 100000, 40, 32767},      {4, 32768, -32769, 32767, -32768},
+                            {4, INT32_MIN, INT32_MAX, -32768, 32767}};
         for (const auto& r : rows) {
             c.row(std::to_string(r.index) + " to " + std::to_string(r.x) + "," + std::to_string(r.y));
             di::listview_set_item_position(lv, r.index, r.x, r.y);
             LC_EQ(c, di::listview_item_position(lv, buf->process(), buf->address(), r.index),
-                  std::optional<di::IconPosition>(di::IconPosition{r.x, r.y}));
+                  std::optional<di::IconPosition>(di::IconPosition{r.at_x, r.at_y}));
         }
         c.row("others untouched");
         const auto& icons = fixture::desktop_icons();

@@ -101,6 +101,25 @@ export function dueReminders(occurrences: readonly AgendaOccurrence[], now: Date
   return out;
 }
 
+/** The most alerts one check delivers; the host stands as many alert windows at once. */
+export const reminderDeliveryLimit = 5;
+/** The titles a gathered reminder names before it says how many more. */
+const gatheredTitlesShown = 12;
+
+/**
+ * The notices of one check's reminders: up to `reminderDeliveryLimit` each on
+ * its own; beyond that the first ones keep theirs and all the others are
+ * gathered into the last, which says how many they are and names them.
+ */
+export function gatherReminders(due: readonly Reminder[]): { title: string; body: string }[] {
+  if (due.length <= reminderDeliveryLimit) return due.map(({ title, body }) => ({ title, body }));
+  const own = due.slice(0, reminderDeliveryLimit - 1).map(({ title, body }) => ({ title, body }));
+  const rest = due.slice(reminderDeliveryLimit - 1);
+  const named = rest.slice(0, gatheredTitlesShown).map((r) => r.title);
+  if (rest.length > named.length) named.push(`… et ${rest.length - named.length} de plus`);
+  return [...own, { title: `${rest.length} autres rappels`, body: named.join(" · ") }];
+}
+
 /** A snoozed notice's body: a leading "Dans N min" becomes "Rappel". */
 export function snoozedBody(body: string): string {
   return body.replace(/^Dans \d+ min/, "Rappel");

@@ -127,6 +127,30 @@ describe("reminder scheduler", () => {
     expect(bodies()).toEqual(["Nouveau: Dans 5 min · 14:00 · Moi (both)"]);
   });
 
+  it("gathers reminders due together beyond five into one notice that counts and names them", async () => {
+    vi.setSystemTime(at(13, 55));
+    const events = Array.from({ length: 200 }, (_, i): [string, Date] => [`Évènement ${i}`, at(14, 0, i % 60)]);
+    const { deliver } = schedule({ calendars: [MOI], remind: REMIND, main: true }, () => Promise.resolve(agendaText(...events)));
+    await settle();
+    expect(deliver).toHaveBeenCalledTimes(5);
+    expect(deliver.mock.calls.slice(0, 4).map(([title]) => title)).toEqual(["Évènement 0", "Évènement 1", "Évènement 2", "Évènement 3"]);
+    const [title, body] = deliver.mock.calls[4];
+    expect(title).toBe("196 autres rappels");
+    expect(body.split(" · ")).toEqual([...Array.from({ length: 12 }, (_, i) => `Évènement ${i + 4}`), "… et 184 de plus"]);
+    // Every one of them counts as raised: none comes again.
+    expect(Object.keys(JSON.parse(localStorage.getItem(NOTIFIED_KEY)!))).toHaveLength(200);
+    await pass(30_000);
+    expect(deliver).toHaveBeenCalledTimes(5);
+  });
+
+  it("delivers five due together each on its own", async () => {
+    vi.setSystemTime(at(13, 55));
+    const events = Array.from({ length: 5 }, (_, i): [string, Date] => [`R${i}`, at(14, 0)]);
+    const { deliver } = schedule({ calendars: [MOI], remind: REMIND, main: true }, () => Promise.resolve(agendaText(...events)));
+    await settle();
+    expect(deliver.mock.calls.map(([title]) => title)).toEqual(["R0", "R1", "R2", "R3", "R4"]);
+  });
+
   it("delivers with the mode in force at the check", async () => {
     vi.setSystemTime(at(13, 40));
     const fetch = () => Promise.resolve(agendaText(["Réunion", at(14, 0)]));

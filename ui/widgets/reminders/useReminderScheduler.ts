@@ -9,6 +9,7 @@ import { reminderExpansion, type AgendaOccurrence, type Calendar, type ExpandIcs
 import {
   deliverReminder,
   dueReminders,
+  gatherReminders,
   markNotified,
   readNotified,
   reminderCheckMs,
@@ -54,9 +55,11 @@ export function useReminderScheduler(calendars: readonly Calendar[], remind: Rem
   check.current = () => {
     const now = new Date();
     const raised = readNotified(now.getTime());
-    for (const r of dueReminders(occurrences.current, now, settings.current, raised)) {
-      markNotified(raised, r.key, now.getTime());
-      void deliverNow.current(r.title, r.body, settings.current.mode).catch(() => false);
+    const due = dueReminders(occurrences.current, now, settings.current, raised);
+    for (const r of due) markNotified(raised, r.key, now.getTime());
+    // Many due at once come as a few notices, the last one gathering the rest.
+    for (const n of gatherReminders(due)) {
+      void deliverNow.current(n.title, n.body, settings.current.mode).catch(() => false);
     }
   };
 

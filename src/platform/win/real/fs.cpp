@@ -285,7 +285,8 @@ OpenedForReading open_regular_file(const std::string& path) {
     return r;
 }
 
-std::variant<File, std::string> create_file(const std::string& path) {
+// The profile's folders keep their files to the user: OwnerOnly needs nothing more.
+std::variant<File, std::string> create_file(const std::string& path, Access) {
     // Opened or created, then emptied: unlike CREATE_ALWAYS this also
     // replaces the content of a hidden or system file, and keeps its
     // attributes, as an emptying open does elsewhere.
@@ -297,7 +298,7 @@ std::variant<File, std::string> create_file(const std::string& path) {
     return f;
 }
 
-std::optional<std::string> create_folders(const std::string& path) {
+std::optional<std::string> create_folders(const std::string& path, Access access) {
     const std::wstring w = wide(path);
     if (CreateDirectoryW(w.c_str(), nullptr)) return std::nullopt;
     ::DWORD err = ::GetLastError();
@@ -309,7 +310,7 @@ std::optional<std::string> create_folders(const std::string& path) {
     if (err != ERROR_PATH_NOT_FOUND) return real::os_error_text(err);
     const std::string parent = parent_path(path);
     if (parent.empty() || parent == path) return real::os_error_text(err);
-    if (auto e = create_folders(parent)) return e;
+    if (auto e = create_folders(parent, access)) return e;
     if (CreateDirectoryW(w.c_str(), nullptr)) return std::nullopt;
     err = ::GetLastError();
     if (err == ERROR_ALREADY_EXISTS) {
@@ -335,7 +336,8 @@ std::optional<std::string> move_no_replace(const std::string& from, const std::s
     return std::nullopt;
 }
 
-std::optional<std::string> copy_file(const std::string& from, const std::string& to, bool replace, bool flush) {
+std::optional<std::string> copy_file(const std::string& from, const std::string& to, bool replace, bool flush,
+                                     Access) {
     const std::wstring wto = wide(to);
     if (!CopyFileW(wide(from).c_str(), wto.c_str(), replace ? FALSE : TRUE)) return last_error_text();
     if (flush) {

@@ -14,6 +14,7 @@ std::mutex CLIP_MUTEX;
 sim::ClipboardModel MODEL;
 int OCCUPIED_OPENS = 0;
 bool IS_OPEN = false;
+int DESKTOP_OPENS = 0;          // holders of the desktop clipboard, which excludes none
 bool USE_DESKTOP = false;       // a desktop clipboard is attached and no fixture models one
 bool FIXTURE_MODEL = false;     // the fixture has a "clipboard" section
 DesktopClipboard DESKTOP;
@@ -50,6 +51,12 @@ bool clipboard_open() {
         --OCCUPIED_OPENS;
         return false;
     }
+    // The desktop's clipboard serves a reader and a writer at once: our own
+    // watcher, waiting for a slow owner's text, never keeps a write out.
+    if (USE_DESKTOP) {
+        ++DESKTOP_OPENS;
+        return true;
+    }
     if (IS_OPEN) return false;
     IS_OPEN = true;
     SNAPSHOT.reset();
@@ -59,6 +66,10 @@ bool clipboard_open() {
 
 void clipboard_close() {
     std::lock_guard lock(CLIP_MUTEX);
+    if (DESKTOP_OPENS > 0) {
+        // The snapshot is dropped by the last holder only.
+        if (--DESKTOP_OPENS > 0) return;
+    }
     IS_OPEN = false;
     SNAPSHOT.reset();
     SNAPSHOT_TAKEN = false;
@@ -153,6 +164,7 @@ void clipboard_load(const json& section) {
     std::lock_guard lock(CLIP_MUTEX);
     OCCUPIED_OPENS = occupied;
     IS_OPEN = false;
+    DESKTOP_OPENS = 0;
     FIXTURE_MODEL = !section.is_null();
     if (section.is_null()) {
         // No section: the desktop's clipboard when one is attached, else an empty model.

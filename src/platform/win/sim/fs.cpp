@@ -260,18 +260,44 @@ OpenedForReading open_regular_file(const std::string& path) {
     return r;
 }
 
-std::variant<File, std::string> create_file(const std::string& path) {
+std::variant<File, std::string> create_file(const std::string& path, Access access) {
+    const bool owner_only = access == Access::OwnerOnly;
     // O_NONBLOCK: a named pipe without a reader fails at once instead of
     // holding the caller; it changes nothing for a regular file.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                          owner_only ? 0600 : 0666);
     if (fd < 0) return error_text(errno);
+    // A file that was there already (a temporary file a failed save left)
+    // keeps its mode through the open: narrowed here, before anything is written.
+    if (owner_only) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0077)) (void)::fchmod(fd, 0600);
+    }
     return File(fd);
 }
 
-std::optional<std::string> create_folders(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec) return error_text(ec.value());
+std::optional<std::string> create_folders(const std::string& path, Access access) {
+    if (access == Access::Shared) {
+        std::error_code ec;
+        std::filesystem::create_directories(path, ec);
+        if (ec) return error_text(ec.value());
+        return std::nullopt;
+    }
+    // Each missing folder from the top, 0700; those that exist stay as they are.
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        if (path[i - 1] == '/') continue;   // a doubled or trailing separator
+        const std::string part = path.substr(0, i);
+        if (::mkdir(part.c_str(), 0700) == 0) continue;
+        const int err = errno;
+        struct stat st;
+        if (err != EEXIST || ::stat(part.c_str(), &st) != 0) return error_text(err);
+        if (!S_ISDIR(st.st_mode)) return error_text(ENOTDIR);
+    }
+    // A folder an earlier version made readable by all is the user's alone again.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 0077) && st.st_uid == ::geteuid())
+        (void)::chmod(path.c_str(), 0700);
     return std::nullopt;
 }
 
@@ -297,11 +323,14 @@ std::optional<std::string> move_no_replace(const std::string& from, const std::s
     return std::nullopt;
 }
 
-std::optional<std::string> copy_file(const std::string& from, const std::string& to, bool replace, bool flush) {
+std::optional<std::string> copy_file(const std::string& from, const std::string& to, bool replace, bool flush,
+                                     Access access) {
     std::error_code ec;
     const auto options = replace ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none;
     // The copy refuses what is not a regular file without opening it.
     if (!std::filesystem::copy_file(from, to, options, ec) || ec) return error_text(ec ? ec.value() : EEXIST);
+    // The copy takes the original's mode: narrowed when it is to be the user's alone.
+    if (access == Access::OwnerOnly) (void)::chmod(to.c_str(), 0600);
     if (flush) {
         if (const int e = sync_file(to)) return error_text(e);
     }

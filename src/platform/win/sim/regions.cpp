@@ -76,16 +76,24 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {
     auto dst = REGIONS.find(key(destination));
     auto a = REGIONS.find(key(source1));
     if (dst == REGIONS.end() || a == REGIONS.end()) return REGION_ERROR;
-    sim::RegionShape result = a->second;
     if (mode == RGN_OR) {
         auto b = REGIONS.find(key(source2));
         if (b == REGIONS.end()) return REGION_ERROR;
-        result.insert(result.end(), b->second.begin(), b->second.end());
-    } else if (mode != RGN_COPY) {
+        if (dst == a && b != a) {
+            // Adding to a union being built (the usual loop over the pieces):
+            // appended in place, so n additions cost n, not n² copies.
+            dst->second.insert(dst->second.end(), b->second.begin(), b->second.end());
+        } else {
+            sim::RegionShape result = a->second;
+            result.insert(result.end(), b->second.begin(), b->second.end());
+            dst->second = std::move(result);
+        }
+    } else if (mode == RGN_COPY) {
+        if (dst != a) dst->second = a->second;
+    } else {
         // Intersections and differences are not pieces of a union: the model has none.
         return REGION_ERROR;
     }
-    dst->second = std::move(result);
     return sim::region_kind(dst->second);
 }
 
@@ -115,10 +123,17 @@ int region_kind(const RegionShape& shape) {
         if (p.ellipse_w != 0) return COMPLEXREGION;
     }
     // Rectangles only: one rectangle when one of them holds all the others
-    // (rectangles that only together make one are counted complex).
+    // (rectangles that only together make one are counted complex). Such a
+    // piece is the bounding box of them all, so one pass finds it.
+    RegionPiece box = shape.front();
+    for (const auto& p : shape) {
+        box.left = std::min(box.left, p.left);
+        box.top = std::min(box.top, p.top);
+        box.right = std::max(box.right, p.right);
+        box.bottom = std::max(box.bottom, p.bottom);
+    }
     for (const auto& p : shape)
-        if (std::all_of(shape.begin(), shape.end(), [&](const RegionPiece& q) { return covers(p, q); }))
-            return SIMPLEREGION;
+        if (covers(p, box)) return SIMPLEREGION;
     return COMPLEXREGION;
 }
 
