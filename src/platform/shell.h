@@ -215,6 +215,13 @@ public:
     virtual bool has_window(const std::string& label) const = 0;
     virtual std::vector<std::string> window_labels() const = 0;
     virtual void show_window(const std::string& label) = 0;
+    // Calls `done` on the main loop once the window's page has drawn its
+    // first frame on screen (at once when it has, or when there is no such
+    // window). A shell that cannot tell calls it at once.
+    virtual void when_painted(const std::string& label, std::function<void()> done) {
+        (void)label;
+        done();
+    }
     virtual void hide_window(const std::string& label) = 0;
     virtual void focus_window(const std::string& label) = 0;
     virtual void close_window(const std::string& label) = 0;     // asks; the handler may prevent

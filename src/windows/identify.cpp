@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -17,6 +19,7 @@ namespace windows {
 namespace {
 
 constexpr double CARD_SIDE = 240;   // logical pixels
+constexpr std::chrono::seconds PAINT_WAIT{5};
 
 // Labels repeat from one call to the next: each creation of an identify
 // window gets a serial of its own, and a thread destroys a window only while
@@ -61,6 +64,15 @@ std::optional<std::pair<std::string, std::uint64_t>> show_card(shell::Shell& sh,
     cfg.focused = false;
     cfg.accepts_focus = false;
     cfg.file_drops = false;
+    // Made at its place and size: a window mapped at the default size and
+    // resized afterwards is drawn, and placed by the window manager, at the
+    // default size first (and a window that is not resizable keeps it).
+    const int s = card_side(m.scale);
+    const double scale = m.scale > 0 ? m.scale : 1.0;
+    cfg.x = centred(m.rect.x, m.rect.width, s);
+    cfg.y = centred(m.rect.y, m.rect.height, s);
+    cfg.width = s / scale;
+    cfg.height = s / scale;
     if (sh.create_window(cfg)) return std::nullopt;
     std::uint64_t serial;
     {
@@ -68,8 +80,7 @@ std::optional<std::pair<std::string, std::uint64_t>> show_card(shell::Shell& sh,
         serial = ++IDENTIFY_NEXT;
         IDENTIFY_SERIALS[label] = serial;
     }
-    const int s = card_side(m.scale);
-    sh.set_position(label, centred(m.rect.x, m.rect.width, s), centred(m.rect.y, m.rect.height, s));
+    sh.set_position(label, *cfg.x, *cfg.y);
     sh.set_size(label, s, s);
     sh.show_window(label);
     return std::make_pair(label, serial);
@@ -100,6 +111,16 @@ void identify_screens(shell::Shell& sh, std::chrono::milliseconds lifetime) {
             if (auto card = show_card(sh, monitors[i], i)) out.push_back(std::move(*card));
         return out;
     });
+    // The cards are up once their pages have drawn them (a transparent
+    // window shows nothing before): their time runs from then, so that a
+    // slow start does not eat it. A page that never draws holds nothing up
+    // for long.
+    for (const auto& card : made) {
+        auto drawn = std::make_shared<std::promise<void>>();
+        auto seen = drawn->get_future();
+        sh.run_on_main([&sh, label = card.first, drawn] { sh.when_painted(label, [drawn] { drawn->set_value(); }); });
+        seen.wait_for(PAINT_WAIT);
+    }
     destroy_later(sh, made, lifetime);
 }
 

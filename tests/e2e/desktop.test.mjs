@@ -61,13 +61,15 @@ describe("desktop mode", () => {
     // No frame asked of the window manager: the decorations field of the hints is 0.
     const hints = x("xprop", "-id", id, "_MOTIF_WM_HINTS");
     assert.match(hints, /= 0x2, 0x0, 0x0/, hints);
-    // The whole 1600 × 1000 screen (openbox reserves no work area here).
+    // The whole 1600 × 1000 screen (openbox reserves no work area here) but
+    // its bottom row: exactly monitor-sized, an undecorated window is taken
+    // for a full-screen one whenever it has the focus.
     await waitFor(
       "main framed to the monitor",
       () => {
         const info = x("xwininfo", "-id", id);
         const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
-        return num("Absolute upper-left X") === 0 && num("Absolute upper-left Y") === 0 && num("Width") === 1600 && num("Height") === 1000;
+        return num("Absolute upper-left X") === 0 && num("Absolute upper-left Y") === 0 && num("Width") === 1600 && num("Height") === 999;
       },
       { timeoutMs: 10000 },
     );

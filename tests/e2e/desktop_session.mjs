@@ -2,12 +2,13 @@
 // true})) through the X server itself, as a user's input and eyes would:
 // keys, text and pointer through xdotool, the outputs through xrandr, the
 // stacking order of the top-level windows (xwininfo), a window's own pixels
-// with their alpha (xwd -id), another program's window (xterm), and the
-// panel and StatusNotifier host the session runs.
+// with their alpha (XGetImage, as xwd -id reads a window nothing overlaps),
+// another program's window (xterm), and the panel and StatusNotifier host the
+// session runs.
 import { execFileSync, spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { waitFor, xauthorityOf } from "./harness.mjs";
+import { BUILD_DIR, waitFor, xauthorityOf } from "./harness.mjs";
 
 /** The X tools of a started app's session. */
 export function desktopSession(app) {
@@ -58,11 +59,11 @@ export function desktopSession(app) {
       const list = quiet("xprop", "-root", "-notype", "_NET_CLIENT_LIST") ?? "";
       const ids = list.match(/0x[0-9a-f]+/gi) ?? [];
       return ids.map((id) => {
-        const props = quiet("xprop", "-id", id, "-notype", "WM_WINDOW_ROLE", "_NET_WM_NAME") ?? "";
+        const props = quiet("xprop", "-id", id, "-notype", "WM_WINDOW_ROLE", "_NET_WM_NAME", "WM_NAME") ?? "";
         return {
           id: Number(id),
           role: /WM_WINDOW_ROLE = "([^"]*)"/.exec(props)?.[1] ?? null,
-          title: /_NET_WM_NAME = "([^"]*)"/.exec(props)?.[1] ?? null,
+          title: /(?:_NET_WM_NAME|^WM_NAME) = "([^"]*)"/m.exec(props)?.[1] ?? null,
         };
       });
     },
@@ -108,8 +109,14 @@ export function desktopSession(app) {
       return order.indexOf(x.topLevelOf(a)) > order.indexOf(x.topLevelOf(b));
     },
 
-    /** A window's own pixels (xwd -id): {width, height, depth, pixel(x, y) -> [r, g, b, a]}. */
-    pixels: (id) => decodeXwd(execFileSync("xwd", ["-silent", "-id", hex(id)], { env: env(), maxBuffer: 256 << 20 })),
+    /**
+     * A window's own pixels, alpha included: {width, height, depth, pixel(x, y) -> [r, g, b, a]}.
+     * Read with XGetImage on the window (helpers/window_pixels.c): `xwd -id`
+     * reads a window that a window of another visual overlaps (the panel)
+     * from the screen instead, without alpha.
+     */
+    pixels: (id) =>
+      decodeWindowPixels(execFileSync(join(BUILD_DIR, "window_pixels"), [hex(id)], { env: env(), maxBuffer: 256 << 20 })),
 
     /** Starts another program's window: an xterm at `geometry` ("80x24+100+100"); resolves to {id, stop}. */
     async xterm(geometry = "80x24+100+100", title = "terminal-e2e") {
@@ -141,35 +148,20 @@ export function desktopSession(app) {
 }
 
 /**
- * Decodes an X window dump (xwd, Z pixmap, 24 or 32 bits per pixel):
- * {width, height, depth, pixel(x, y) -> [r, g, b, a]}; a window of depth 24
- * has no alpha and reads 255.
+ * Decodes what window_pixels writes: {width, height, depth, pixel(x, y) ->
+ * [r, g, b, a]}; a window of depth 24 has no alpha and reads 255.
  */
-export function decodeXwd(buffer) {
-  const field = (i) => buffer.readUInt32BE(i * 4);
-  const headerSize = field(0);
-  const format = field(2);
-  const depth = field(3);
-  const width = field(4);
-  const height = field(5);
-  const byteOrder = field(7);
-  const bitsPerPixel = field(11);
-  const bytesPerLine = field(12);
-  const [redMask, greenMask, blueMask] = [field(14), field(15), field(16)];
-  const colours = field(19);
-  if (format !== 2 || bitsPerPixel !== 32) throw new Error(`decodeXwd: format ${format}, ${bitsPerPixel} bits per pixel`);
-  const data = headerSize + colours * 12;
-  const shift = (mask) => 31 - Math.clz32(mask) - 7;
-  const channel = (value, mask) => ((value & mask) >>> 0) >>> Math.max(0, shift(mask));
+export function decodeWindowPixels(buffer) {
+  const end = buffer.indexOf(10);
+  const [width, height, depth] = buffer.subarray(0, end).toString("latin1").split(" ").map(Number);
+  const data = end + 1;
   return {
     width,
     height,
     depth,
     pixel(px, py) {
-      const at = data + py * bytesPerLine + px * 4;
-      const v = byteOrder === 0 ? buffer.readUInt32LE(at) : buffer.readUInt32BE(at);
-      const alpha = depth === 32 ? v >>> 24 : 255;
-      return [channel(v, redMask), channel(v, greenMask), channel(v, blueMask), alpha];
+      const at = data + (py * width + px) * 4;
+      return [buffer[at + 2], buffer[at + 1], buffer[at], depth === 32 ? buffer[at + 3] : 255];
     },
   };
 }

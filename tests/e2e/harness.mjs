@@ -119,13 +119,13 @@ export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, al
  * compositor (xcompmgr), startupTrace (set OMBRELUNE_STARTUP_TRACE to a file
  * in the temporary folder), control (set OMBRELUNE_CONTROL to a socket there),
  * binary (the program the driver starts in place of the executable),
- * beforeProgram (an async function of the app, run once the X server and the
- * bus are up and before the program starts),
  * desktop (the desktop session in place of the virtual screen: Xorg with the
  * dummy video driver and one output per entry of `outputs`, side by side
  * from the left, the first one primary; openbox, xcompmgr, a StatusNotifier
  * host on the bus, a dock panel along the bottom of the primary output and
- * the French keyboard layout; see desktop_session.mjs for its helpers).
+ * the French keyboard layout; see desktop_session.mjs for its helpers),
+ * beforeProgram (an async function of the app, run once the X server and the
+ * bus are up and before the program starts).
  */
 export async function startApp(options = {}) {
   if (!existsSync(EXECUTABLE)) throw new Error(`no executable at ${EXECUTABLE}: build first (scripts/build.sh)`);

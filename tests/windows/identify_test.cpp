@@ -1,5 +1,6 @@
 // Identify cards on the fake shell: one per monitor, 240 × scale physical
-// pixels centred on the whole monitor, never focused; a second call replaces
+// pixels centred on the whole monitor (made there at that size), never
+// focused; a second call replaces
 // the first's cards, and each call's thread destroys only its own.
 #include "windows/identify.h"
 
@@ -45,10 +46,11 @@ TEST(Identify, OneCardPerMonitorCentredOnTheWholeMonitor) {
         const char* label;
         const char* url;
         shell::Rect outer;
+        double logical_side;
     } cards[] = {
-        {"identify-0", "index.html?identify=1", {780, 360, 360, 360}},
-        {"identify-1", "index.html?identify=2", {1920 + 520, -100 + 392, 240, 240}},
-        {"identify-2", "index.html?identify=3", {-400, 300, 0, 0}},   // a scale that is no number: side 0
+        {"identify-0", "index.html?identify=1", {780, 360, 360, 360}, 240},
+        {"identify-1", "index.html?identify=2", {1920 + 520, -100 + 392, 240, 240}, 240},
+        {"identify-2", "index.html?identify=3", {-400, 300, 0, 0}, 0},   // a scale that is no number: side 0
     };
     for (const auto& c : cards) {
         SCOPED_TRACE(c.label);
@@ -62,6 +64,11 @@ TEST(Identify, OneCardPerMonitorCentredOnTheWholeMonitor) {
         EXPECT_TRUE(w->config.skip_taskbar);
         EXPECT_FALSE(w->config.decorations);
         EXPECT_TRUE(w->config.transparent);
+        // Made at its place and size: never mapped at the default size first.
+        EXPECT_EQ(w->config.x, c.outer.x);
+        EXPECT_EQ(w->config.y, c.outer.y);
+        EXPECT_DOUBLE_EQ(w->config.width, c.logical_side);
+        EXPECT_DOUBLE_EQ(w->config.height, c.logical_side);
         auto outer = sh.outer_rect(c.label);
         ASSERT_TRUE(outer);
         EXPECT_EQ(outer->x, c.outer.x);

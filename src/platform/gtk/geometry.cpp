@@ -73,6 +73,7 @@ void GtkShell::set_position(const std::string& label, int x, int y) {
     w->asked = {static_cast<int>(std::lround(x / s)), static_cast<int>(std::lround(y / s))};
     w->geometry_pending = true;
     gtk_window_move(w->window, w->asked->first, w->asked->second);
+    if (!gtk_window_get_decorated(w->window)) resize_as_asked(w);
 }
 
 // The size of the client area, in physical pixels.
@@ -90,7 +91,39 @@ void GtkShell::set_logical_size(const std::string& label, double width, double h
 void GtkShell::ask_size(Win* w, double width, double height) {
     w->asked_size = {std::max(1, static_cast<int>(std::lround(width))), std::max(1, static_cast<int>(std::lround(height)))};
     w->geometry_pending = true;
-    gtk_window_resize(w->window, w->asked_size->first, w->asked_size->second);
+    resize_as_asked(w);
+}
+
+// Window managers keep an old convention: an undecorated window exactly as
+// large as its monitor is a full-screen window whenever it has the focus,
+// and rises above every other window, panels included, whatever its
+// _NET_WM_STATE says (openbox, measured: a click in such a board kept below
+// put it over a terminal and the panel; one pixel shorter, it stayed under
+// both, focused and taking keys). Such a window is therefore given one row
+// less than its monitor, at the bottom edge, where a panel usually lies
+// over it anyway; a window of any other size is left as asked.
+void GtkShell::resize_as_asked(Win* w) {
+    int width = 0, height = 0;
+    if (w->asked_size) {
+        width = w->asked_size->first;
+        height = w->asked_size->second;
+    } else {
+        gtk_window_get_size(w->window, &width, &height);
+    }
+    if (!gtk_window_get_decorated(w->window) && height > 1) {
+        GdkRectangle r{};
+        unplaced_position(w, r);
+        GdkDisplay* d = gdk_display_get_default();
+        for (int i = 0, n = d ? gdk_display_get_n_monitors(d) : 0; i < n; ++i) {
+            GdkRectangle m{};
+            gdk_monitor_get_geometry(gdk_display_get_monitor(d, i), &m);
+            if (m.x == r.x && m.y == r.y && m.width == width && m.height == height) {
+                --height;
+                break;
+            }
+        }
+    }
+    gtk_window_resize(w->window, width, height);
 }
 
 void GtkShell::client_size(const Win* w, GdkRectangle& r) {
@@ -107,6 +140,7 @@ std::optional<std::string> GtkShell::set_decorations(const std::string& label, b
     Win* w = find(label);
     if (!w) return "fenêtre inconnue : " + label;
     gtk_window_set_decorated(w->window, on);
+    if (w->asked_size) resize_as_asked(w);
     send_window_event(label, WindowEvent::Changed);
     return std::nullopt;
 }
@@ -210,6 +244,22 @@ void GtkShell::set_input_region(const std::string& label, const std::vector<Regi
     if (!w) return;
     w->region = rects;
     apply_input_shape(w);
+    // A page asks for click-through only while it is transparent.
+    if (!rects.empty()) compose_transparent_page(w);
+}
+
+// Painted without composited layers, the engine lays each update of the page
+// over the view's previous picture: where the page became transparent (a
+// closed dialog and its dimming, the old place of a dragged compartment, a
+// hidden bar) the old pixels stay, opaque, in the window's own buffer. A
+// transparent page is therefore composed, which draws every frame whole;
+// the window keeps that for the rest of its life (the page may turn
+// transparent again, and switching costs a full redraw each time).
+void GtkShell::compose_transparent_page(Win* w) {
+    if (!w->cfg.transparent) return;
+    WebKitSettings* settings = webkit_web_view_get_settings(w->view);
+    if (webkit_settings_get_hardware_acceleration_policy(settings) != WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
 }
 
 double GtkShell::scale_factor(const std::string& label) const {

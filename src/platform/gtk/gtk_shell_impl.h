@@ -91,6 +91,9 @@ struct Win {
     bool minimized = false;
     bool keep_above = false, keep_below = false;   // as last asked (GTK has no getter)
     int crashes = 0;
+    // Whether the page has drawn a frame since it was loaded, and who waits for it.
+    bool painted = false;
+    std::vector<std::function<void()>> on_painted;
     // native file drags
     bool dragging = false;
     bool dropping = false;
@@ -130,6 +133,7 @@ public:
     bool has_window(const std::string& label) const override;
     std::vector<std::string> window_labels() const override;
     void show_window(const std::string& label) override;
+    void when_painted(const std::string& label, std::function<void()> done) override;
     void hide_window(const std::string& label) override;
     void focus_window(const std::string& label) override;
     void close_window(const std::string& label) override;
@@ -259,13 +263,17 @@ private:
     static void on_destroy(GtkWidget*, gpointer data);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent ev, gpointer data);
+    // Marks the window's page painted and answers those who wait for it.
+    void painted(const std::string& label);
     static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
 
     // ---- geometry (geometry.cpp)
     static void unplaced_position(const Win* w, GdkRectangle& r);
     // The client size asked for while the server has not answered, else GTK's.
     static void client_size(const Win* w, GdkRectangle& r);
-    static void ask_size(Win* w, double width, double height);
+    void ask_size(Win* w, double width, double height);
+    // Asks the window manager for the size asked of the window (see geometry.cpp).
+    void resize_as_asked(Win* w);
     static Rect scaled(const GdkRectangle& r, double s);
     // X11 GDK has one scale for the whole screen.
     static double global_scale();
@@ -273,6 +281,8 @@ private:
     // The input region: every rectangle (rounded corners approximated by one
     // strip per pixel row), or nothing at all while the cursor is ignored.
     void apply_input_shape(Win* w);
+    // Has the engine compose the page of a transparent window from now on.
+    void compose_transparent_page(Win* w);
 
     // ---- the page bridge (bridge.cpp)
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data);

@@ -99,15 +99,30 @@ std::optional<std::string> GtkShell::create_window(const WindowConfig& cfg) {
         "allow-universal-access-from-file-urls", FALSE, "javascript-can-open-windows-automatically", FALSE,
         nullptr);
     // Composing in software OpenGL costs each frame of a busy board about
-    // twice what painting it directly does; with no graphics device the
-    // pages are painted without composited layers.
-    if (compositing_ == Compositing::never)
+    // twice what painting it directly does; with no graphics device opaque
+    // pages are painted without composited layers (OMBRELUNE_COMPOSITING
+    // forces one way or the other, to measure them against each other). A
+    // transparent page is always composed (see compose_transparent_page):
+    // painted directly, the engine lays each update over its previous picture
+    // and what the page no longer draws stays in the window. The frameless
+    // transparent windows (tints, identify cards, alerts, screen boards) are
+    // composed from the start, "main" once its page turns transparent.
+    if (cfg.transparent && !cfg.decorations)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+    else if (compositing_ == Compositing::never)
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     else if (compositing_ == Compositing::always)
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+    // The short-lived pages (tints, identify cards, alerts) run in the web
+    // process of "main", which already holds the page's code: a process of
+    // their own would be started and load everything again first, which
+    // takes seconds on a busy machine while an identify card lives 2.8 s.
+    WebKitWebView* related = nullptr;
+    if (cfg.label != "main" && !cfg.decorations)
+        if (Win* m = find("main")) related = m->view;
     w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx_, "user-content-manager", w->ucm,
                                            "settings", settings, "is-controlled-by-automation", automation_,
-                                           nullptr));
+                                           "related-view", related, nullptr));
     g_object_unref(settings);
     if (cfg.transparent) {
         GdkRGBA clear{0, 0, 0, 0};
@@ -255,9 +270,27 @@ bool GtkShell::is_visible(const std::string& label) const {
     return w && gtk_widget_get_visible(GTK_WIDGET(w->window));
 }
 
+// The focus as the user sees it: the window manager's active window. A key
+// grab (a global shortcut being pressed) takes the keyboard focus from the
+// window for the length of the press, and GTK reports that as a loss of
+// focus; the window manager keeps the window active. Without a window
+// manager that names its active window, GTK's view is all there is.
 bool GtkShell::is_focused(const std::string& label) const {
     Win* w = find(label);
-    return w && gtk_window_is_active(w->window);
+    if (!w) return false;
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w->window));
+    if (gw && GDK_IS_X11_WINDOW(gw) && gtk_widget_get_mapped(GTK_WIDGET(w->window))) {
+        GdkScreen* screen = gdk_window_get_screen(gw);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        if (gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
+            GdkWindow* active = gdk_screen_get_active_window(screen);
+            const bool mine = active == gw;
+            if (active) g_object_unref(active);
+            return mine;
+        }
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+    return gtk_window_is_active(w->window);
 }
 
 bool GtkShell::is_minimized(const std::string& label) const {
@@ -356,6 +389,8 @@ void GtkShell::on_destroy(GtkWidget*, gpointer data) {
         self->order_.erase(std::remove(self->order_.begin(), self->order_.end(), label), self->order_.end());
     }
     self->send_window_event(label, WindowEvent::Destroyed);
+    if (gone)
+        for (auto& done : gone->on_painted) done();
     // `gone` is freed here; its signal handlers died with the widgets.
 }
 
@@ -379,9 +414,49 @@ gboolean GtkShell::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
     return FALSE;
 }
 
-void GtkShell::on_load_changed(WebKitWebView*, WebKitLoadEvent ev, gpointer data) {
+void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent ev, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    if (ev == WEBKIT_LOAD_FINISHED) w->shell->trace_.mark("page-loaded:" + w->label);
+    if (ev == WEBKIT_LOAD_STARTED) w->painted = false;
+    if (ev != WEBKIT_LOAD_FINISHED) return;
+    w->shell->trace_.mark("page-loaded:" + w->label);
+    if (w->painted) return;
+    // The page has run its scripts: the second animation frame from now
+    // comes after the first one that shows them was drawn.
+    struct Ask {
+        GtkShell* shell;
+        std::string label;
+        WebKitWebView* view;   // only compared: a window made again under the label has another
+    };
+    webkit_web_view_call_async_javascript_function(
+        view, "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));", -1,
+        nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* src, GAsyncResult* res, gpointer d) {
+            std::unique_ptr<Ask> ask(static_cast<Ask*>(d));
+            GError* err = nullptr;
+            JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
+            if (v) g_object_unref(v);
+            g_clear_error(&err);
+            if (Win* now = ask->shell->find(ask->label); now && now->view == ask->view) ask->shell->painted(ask->label);
+        },
+        new Ask{w->shell, w->label, view});
+}
+
+void GtkShell::painted(const std::string& label) {
+    Win* w = find(label);
+    if (!w) return;
+    w->painted = true;
+    auto waiting = std::move(w->on_painted);
+    w->on_painted.clear();
+    for (auto& done : waiting) done();
+}
+
+void GtkShell::when_painted(const std::string& label, std::function<void()> done) {
+    Win* w = find(label);
+    if (!w || w->painted) {
+        done();
+        return;
+    }
+    w->on_painted.push_back(std::move(done));
 }
 
 void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
