@@ -26,6 +26,8 @@ std::vector<ScreenWindow> SCREEN_REGISTRY;
 std::mutex SCREEN_SYNC_LOCK;
 // Numbers of screen windows, never reused within a process.
 std::atomic<std::uint32_t> SCREEN_WINDOW_COUNTER{0};
+// Runs of sync_screens that a monitor change started and that have not ended.
+std::atomic<int> PENDING_RESYNCS{0};
 
 // What the page asked for last: a change of the monitors applies it again.
 struct ScreenRequest {
@@ -87,8 +89,14 @@ void on_monitors_changed(shell::Shell& sh) {
     }
     if (request.screens.empty() && registry_copy().empty()) return;
     // The run waits for the main loop: it goes to the task runtime.
-    runtime::spawn([request = std::move(request)] { (void)commands::sync_screens(request.screens, request.veil_screens); });
+    PENDING_RESYNCS.fetch_add(1);
+    runtime::spawn([request = std::move(request)] {
+        (void)commands::sync_screens(request.screens, request.veil_screens);
+        PENDING_RESYNCS.fetch_sub(1);
+    });
 }
+
+int pending_screen_resyncs() { return PENDING_RESYNCS.load(); }
 
 std::string url_encode(const std::string& text) {
     static const char HEX[] = "0123456789ABCDEF";

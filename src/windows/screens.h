@@ -33,6 +33,8 @@ std::uint32_t next_screen_window_number();
 // screen windows of the last request follow at once: refitted, or destroyed
 // when their monitor is gone, or made when it came back. Main thread.
 void on_monitors_changed(shell::Shell& sh);
+// How many of the screen synchronisations a monitor change started are still running.
+int pending_screen_resyncs();
 
 // Letters, digits, "-", "." and "_" pass; every other byte becomes %XX.
 std::string url_encode(const std::string& text);

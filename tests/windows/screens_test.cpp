@@ -170,6 +170,8 @@ TEST_F(Screens, AMonitorChangeRefitsOrRemovesTheScreenWindowsAtOnceInDesktopMode
         const Rect want = outer->x == 1920 ? RIGHT.rect : LEFT.work_area;
         EXPECT_EQ(std::tie(outer->x, outer->y, outer->width, outer->height), std::tie(want.x, want.y, want.width, want.height)) << label;
     }
+    // Every run a change started ends before this shell goes away.
+    ASSERT_TRUE(sh.pump_until([] { return windows::pending_screen_resyncs() == 0; }));
     windows::DESKTOP_MODE.store(false);
     shell::set_monitors_handler(nullptr);
 }
