@@ -27,8 +27,10 @@ std::optional<std::string> FakeShell::create_window(const WindowConfig& cfg) {
         if (!cfg.x || !cfg.y) {
             for (const auto& mm : monitors_) if (mm.primary) m = mm;
         }
-        int width = static_cast<int>(cfg.width * m.scale + 0.5);
-        int height = static_cast<int>(cfg.height * m.scale + 0.5);
+        // A monitor whose scale is no number (or none) counts as unscaled.
+        const double scale = m.scale > 0 ? m.scale : 1.0;
+        int width = static_cast<int>(cfg.width * scale + 0.5);
+        int height = static_cast<int>(cfg.height * scale + 0.5);
         int ox, oy;
         if (cfg.x && cfg.y) {
             ox = *cfg.x;
