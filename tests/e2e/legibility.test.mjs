@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, startOnDocument, waitFor } from "./harness.mjs";
+import { boardDocument, By, startOnDocument, waitFor } from "./harness.mjs";
 
 const PALETTES = { nuit: "#14161c", minuit: "#000000", ocean: "#0b1c2c", foret: "#101c16", aubergine: "#1c1424", sable: "#f3efe6", clair: "#f4f6fb" };
 const SURFACES = ["sobre", "verre", "cristal"];
@@ -76,27 +76,13 @@ describe("legibility", () => {
     const folder = join(base, "Dossier");
     mkdirSync(join(folder, "Archives"), { recursive: true });
     for (const name of ["notes.txt", "photo.png"]) writeFileSync(join(folder, name), "x");
-    doc = {
-      v: 1,
-      groups: ["Général"],
-      tiles: [],
-      workspaces: [],
-      boardOn: true,
-      welcomed: true,
-      activeLayout: "L",
-      layouts: [
-        {
-          id: "L",
-          name: "Principale",
-          panels: [
-            { id: "dossier", title: "Dossier", kind: "folder", path: folder, fGroup: "type", x: 0, y: 0, w: 10, h: 8 },
-            { id: "monde", title: "Monde", kind: "worldclock", vw: "cards", x: 10, y: 0, w: 10, h: 6, items: [{ id: "p", label: "Paris", tz: "Europe/Paris" }, { id: "t", label: "Tokyo", tz: "Asia/Tokyo" }] },
-            { id: "heure", title: "Heure", kind: "clock", x: 20, y: 0, w: 4, h: 4 },
-          ],
-        },
-        { id: "S", name: "Soir", panels: [] },
-      ],
-    };
+    const panels = [
+      { id: "dossier", title: "Dossier", kind: "folder", path: folder, fGroup: "type", x: 0, y: 0, w: 10, h: 8 },
+      { id: "monde", title: "Monde", kind: "worldclock", vw: "cards", x: 10, y: 0, w: 10, h: 6, items: [{ id: "p", label: "Paris", tz: "Europe/Paris" }, { id: "t", label: "Tokyo", tz: "Asia/Tokyo" }] },
+      { id: "heure", title: "Heure", kind: "clock", x: 20, y: 0, w: 4, h: 4 },
+    ];
+    doc = boardDocument(panels);
+    doc.layouts.push({ id: "S", name: "Soir", panels: [] });
     ({ app } = await startOnDocument(doc));
     await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-panel="dossier"] .fsec-head'))).length > 0, 20000);
     await app.driver.executeScript(MEASURE);
