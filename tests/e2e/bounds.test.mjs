@@ -70,7 +70,7 @@ describe("bounds of crowded or hostile input", () => {
     await waitFor("the alert windows closed", async () => (await labels("alert-")).length === 0);
   });
 
-  it("refuses more tinted zones than it stands, and a cleared tint's window and web process go", async () => {
+  it("refuses more tinted zones than it stands, and a cleared tint's window goes with no web process of its own left", async () => {
     const spec = (i) => ({ id: `z${i}`, x: 10 + i, y: 10, w: 40, h: 40, color: "#2f9e44", alpha: 0.2, radius: 12 });
     const before = webProcesses();
     const refused = await invokeIn(app.driver, "sync_zone_tints", { specs: Array.from({ length: 33 }, (_, i) => spec(i)) });
@@ -78,11 +78,12 @@ describe("bounds of crowded or hostile input", () => {
     assert.deepEqual(await labels("ztint-"), []);
     assert.deepEqual(await invokeIn(app.driver, "sync_zone_tints", { specs: [spec(1), spec(2), spec(3)] }), { ok: true, value: null });
     assert.equal((await labels("ztint-")).length, 3);
-    await waitFor("the tints' web processes", () => webProcesses() === before + 3);
+    // The tints' pages run in the main window's web process: none has a
+    // process of its own that could outlive its window.
+    assert.equal(webProcesses(), before);
     assert.deepEqual(await invokeIn(app.driver, "sync_zone_tints", { specs: [] }), { ok: true, value: null });
     assert.deepEqual(await labels("ztint-"), []);
-    // The engine ends a closed page's process on its own, shortly after.
-    await waitFor("the tints' web processes ended", () => webProcesses() === before);
+    assert.equal(webProcesses(), before);
   });
 
   it("keeps threads for the statistics, the media session and the desktop icons while forty fetches wait on a silent server", async () => {
