@@ -29,6 +29,9 @@ function shownWindows(x) {
     .map((c) => ({ label: c.role, id: c.id, ...x.geometry(c.id) }));
 }
 const box = (w) => `${w.x},${w.y} ${w.width}x${w.height}`;
+// A board window covers its monitor but its last row: the shell never gives a
+// frameless window exactly its monitor's size (the window manager would raise it).
+const board = (m) => ({ ...m, height: m.height - 1 });
 const inside = (w, m) => w.x >= m.x && w.y >= m.y && w.x + w.width <= m.x + m.width && w.y + w.height <= m.y + m.height;
 
 describe("a start in desktop mode with zones", () => {
@@ -105,7 +108,7 @@ describe("a start in desktop mode with zones", () => {
     await waitFor("each board over its monitor", () => {
       const boards = shownWindows(x).filter((w) => w.label === "main" || w.label.startsWith("nusk-"));
       seen.push(boards.map(box).join(" | "));
-      return boards.length === 2 && [LEFT, RIGHT].every((m) => boards.some((w) => box(w) === box(m)));
+      return boards.length === 2 && [LEFT, RIGHT].every((m) => boards.some((w) => box(w) === box(board(m))));
     }, { timeoutMs: 15000 }).catch((e) => {
       throw new Error(`${e.message}: ${[...new Set(seen)].join(" ; ")}`);
     });
@@ -120,14 +123,14 @@ describe("a start in desktop mode with zones", () => {
     x.setOutput("DUMMY1", false);
     await waitFor("nothing left of the right board", () => {
       const boards = shownWindows(x).filter((w) => !w.label.startsWith("ztint-"));
-      return boards.length === 1 && boards[0].label === "main" && box(boards[0]) === box(LEFT);
+      return boards.length === 1 && boards[0].label === "main" && box(boards[0]) === box(board(LEFT));
     }, { timeoutMs: 10000 }).catch((e) => {
       throw new Error(`${e.message}: ${JSON.stringify(shownWindows(x))}`);
     });
     x.setOutput("DUMMY1", true, { mode: "1024x768", pos: "1280x0" });
     await waitFor("each board within its own monitor", () => {
       const boards = shownWindows(x).filter((w) => !w.label.startsWith("ztint-"));
-      return boards.length === 2 && boards.every((w) => inside(w, LEFT) || inside(w, RIGHT)) && boards.some((w) => box(w) === box(RIGHT));
+      return boards.length === 2 && boards.every((w) => inside(w, LEFT) || inside(w, RIGHT)) && boards.some((w) => box(w) === box(board(RIGHT)));
     }, { timeoutMs: 10000 }).catch((e) => {
       throw new Error(`${e.message}: ${JSON.stringify(shownWindows(x))}`);
     });

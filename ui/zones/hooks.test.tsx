@@ -113,8 +113,8 @@ describe("useZoneMeasure", () => {
     rerender({ f: null });
     await flush(1000);
     expect(patch).not.toHaveBeenCalled();
-    // Placed on its screen: the next trigger measures.
-    rerender({ f: fit() });
+    // Placed on its screen, one row short as the host leaves a board window: the next trigger measures.
+    rerender({ f: { width: window.innerWidth, height: window.innerHeight + 1 } });
     await flush(zoneMeasureDelayMs + 10);
     expect(patch).toHaveBeenCalledTimes(1);
   });

@@ -31,9 +31,15 @@ export interface MeasureFit {
   height: number;
 }
 
-/** Whether the page's viewport has the size `fit` asks for. */
+/**
+ * Whether the page's viewport has the size `fit` asks for. The host leaves a
+ * frameless board window one row short of its monitor (a focused window of
+ * exactly the monitor's size is raised above every other by the window
+ * manager): that row, at most one logical pixel, counts as fitted.
+ */
 function fitted(fit: MeasureFit, dpr: number): boolean {
-  return Math.round(window.innerWidth * dpr) === fit.width && Math.round(window.innerHeight * dpr) === fit.height;
+  const short = fit.height - Math.round(window.innerHeight * dpr);
+  return Math.round(window.innerWidth * dpr) === fit.width && short >= 0 && short <= Math.ceil(dpr);
 }
 
 /**
