@@ -3,12 +3,14 @@
 #include "../platform.h"
 #include "processes.h"
 
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -160,6 +162,7 @@ public:
                 handle(more);
                 std::free(more);
             }
+            if (dirty_ && between_focused_windows()) settle_focus_change();
             if (dirty_) publish();
         }
         // The server went away: the session goes back to its model.
@@ -242,9 +245,45 @@ private:
         }
     }
 
+    // A window manager moving the focus clears the active window when the old
+    // one loses it and names the new one an instant later: that instant is not
+    // the desktop in front. No active window while a window had it reads as
+    // such only once it has lasted this long.
+    static constexpr int FOCUS_SETTLE_MS = 200;
+
+    bool between_focused_windows() const {
+        const auto it = snap_.root_props.find("_NET_ACTIVE_WINDOW");
+        const bool none = it == snap_.root_props.end() || it->second.numbers.empty() || it->second.numbers[0] == 0;
+        const auto shown = snap_.root_props.find("_NET_SHOWING_DESKTOP");
+        const bool showing = shown != snap_.root_props.end() && !shown->second.numbers.empty() && shown->second.numbers[0] != 0;
+        return none && !showing && had_active_;
+    }
+
+    // Reads what comes in the next moment, until a window has the focus again
+    // or the moment has passed.
+    void settle_focus_change() {
+        const int fd = xcb_get_file_descriptor(c_.conn);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(FOCUS_SETTLE_MS);
+        while (between_focused_windows()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return;
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0) return;
+            bool any = false;
+            while (xcb_generic_event_t* more = xcb_poll_for_event(c_.conn)) {
+                handle(more);
+                std::free(more);
+                any = true;
+            }
+            if (!any && xcb_connection_has_error(c_.conn)) return;
+        }
+    }
+
     void publish() {
         dirty_ = false;
         const ewmh::Session s = ewmh::read_session(snap_, context_);
+        const auto active = snap_.root_props.find("_NET_ACTIVE_WINDOW");
+        had_active_ = active != snap_.root_props.end() && !active->second.numbers.empty() && active->second.numbers[0] != 0;
         {
             std::lock_guard lock(SESSION_MUTEX);
             SESSION = s;
@@ -256,6 +295,8 @@ private:
     ewmh::Context context_;
     ewmh::Snapshot snap_;
     bool dirty_ = false;
+    // Whether the last session handed on had an active window.
+    bool had_active_ = false;
 };
 
 Connection* connect() {
