@@ -115,7 +115,7 @@ describe("desktop mode", () => {
     await waitFor("an ordinary window again", () => !/_NET_WM_STATE_BELOW|_NET_WM_STATE_SKIP_TASKBAR/.test(state()), { timeoutMs: 10000 });
   });
 
-  it("ends a second copy at start-up with a non-zero status", async () => {
+  it("ends a second copy at start-up with status 0, the running copy going on", async () => {
     const env = { ...app.env, DISPLAY: app.display, DBUS_SESSION_BUS_ADDRESS: app.bus, XAUTHORITY: xauthorityOf(app.display) };
     const second = spawn(EXECUTABLE, [], { env, stdio: ["ignore", "ignore", "pipe"] });
     let err = "";
@@ -133,8 +133,9 @@ describe("desktop mode", () => {
       });
     });
     assert.notEqual(code, "still running", "the second copy ended by itself");
-    assert.notEqual(code, 0, err);
-    assert.match(err, /Control\+Shift\+Space/);
+    // It handed its start to the running copy: one copy per data folder.
+    assert.equal(code, 0, err);
+    assert.equal(await app.driver.executeScript("return document.readyState"), "complete", "the running copy answers");
   });
 });
 
