@@ -50,6 +50,9 @@ describe("a second start of the program", () => {
       const shown = visibleNamed();
       return shown.length === 1 ? shown : null;
     });
+    // The running copy's own first save, so that what the second copy must not
+    // change is the file as the first one keeps it.
+    await waitFor("the first copy's first save", () => Array.isArray(readDataFile(dataFile)?.layouts));
   });
   after(async () => {
     await app?.stop();
