@@ -49,12 +49,17 @@ constexpr std::size_t COLOR_MATCH_WINDOW = 20;   // scalar values from the key's
 }  // namespace
 
 bool read_color_match() {
-    // The file the store reads: the data folder is under the roaming
-    // application-data folder, which on Linux falls back to $XDG_CONFIG_HOME
-    // (then ~/.config) when APPDATA is unset. The folder is only named here:
+    // The file under APPDATA when the variable is set; else the file the
+    // store reads (its roaming folder falls back, on Linux, to
+    // $XDG_CONFIG_HOME, then ~/.config). The folder is only named here:
     // nothing is created and no migration runs.
-    if (auto appdata = win::environment_variable("APPDATA"); appdata && !appdata->valid) return true;
-    const auto where = commands::data_file_path();
+    std::optional<std::string> where;
+    if (auto appdata = win::environment_variable("APPDATA")) {
+        if (!appdata->valid) return true;
+        where = win::fs::join(win::fs::join(appdata->text, commands::APP_IDENTIFIER), commands::DATA_FILE);
+    } else {
+        where = commands::data_file_path();
+    }
     if (!where) return true;
     const std::string& path = *where;
     // Only a regular file is read: a pipe or device under that name would hold up the start.

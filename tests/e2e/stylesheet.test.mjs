@@ -42,6 +42,7 @@ const SURFACES = ["sobre", "verre", "cristal"];
 const LOOKS = Object.keys(PALETTES).flatMap((palette) => SURFACES.map((surface) => ({ palette, surface })));
 const ACCENT = "#3b5bdb";
 const DANGER = "#ff7b7b";
+const DANGER_ON_LIGHT = "#a61e1e";
 // Largest difference per channel between a sampled pixel and the colour it should be.
 const TOLERANCE = 6;
 // Glyphs of a covered compartment against the surface above them: below this they cannot be read.
@@ -226,8 +227,11 @@ describe("every palette and surface drawn by the real engine", () => {
       png = await shot(driver, `settings-${name}`);
       const tab = await pointOf(driver, ".settings .s-tab.on", 0.97, 0.5);
       assert.ok(!near(png.pixel(...tab), PALETTES[palette], 2), `${name}: the current page is marked`);
-      const red = await nearestIn(driver, png, ".s-danger", DANGER);
-      assert.ok(near(red, DANGER, 12), `${name}: danger text ${red}`);
+      // Light palettes draw danger texts darker, to read on their light backgrounds.
+      const light = (await driver.executeScript("return document.documentElement.getAttribute('data-scheme')")) === "light";
+      const danger = light ? DANGER_ON_LIGHT : DANGER;
+      const red = await nearestIn(driver, png, ".s-danger", danger);
+      assert.ok(near(red, danger, 12), `${name}: danger text ${red}`);
 
       // The alert card keeps its own palette.
       await driver.switchTo().window(alert);
