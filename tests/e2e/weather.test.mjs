@@ -77,11 +77,14 @@ describe("weather compartment", () => {
     assert.match(asked, /&timezone=auto&forecast_days=7$/);
   });
 
-  it("shows curl's own text for an HTTP error", async () => {
+  it("says in French what an HTTP error means, curl's own text after it", async () => {
     const shown = await waitFor("the failure", async () => {
       const t = await textOf('[data-panel="ailleurs"] .widget.weather');
       return t?.startsWith("Météo indisponible") ? t : null;
     });
-    assert.match(shown, /^Météo indisponible : curl: \(22\) The requested URL returned error: 404/);
+    assert.match(
+      shown,
+      /^Météo indisponible : Le serveur a refusé la demande \(adresse erronée ou accès refusé\)\. Détail : curl: \(22\) The requested URL returned error: 404/,
+    );
   });
 });
