@@ -71,12 +71,12 @@ describe("bounds of crowded or hostile input", () => {
   });
 
   it("refuses more tinted zones than it stands, and a cleared tint's window goes with no web process of its own left", async () => {
-    const spec = (i) => ({ id: `z${i}`, x: 10 + i, y: 10, w: 40, h: 40, color: "#2f9e44", alpha: 0.2, radius: 12 });
+    const tint = (i) => ({ id: `z${i}`, x: 10 + i, y: 10, w: 40, h: 40, color: "#2f9e44", alpha: 0.2, radius: 12 });
     const before = webProcesses();
-    const refused = await invokeIn(app.driver, "sync_zone_tints", { specs: Array.from({ length: 33 }, (_, i) => spec(i)) });
+    const refused = await invokeIn(app.driver, "sync_zone_tints", { specs: Array.from({ length: 33 }, (_, i) => tint(i)) });
     assert.equal(refused.error, "Trop de zones teintées : 33 demandées, au plus 32 à la fois.");
     assert.deepEqual(await labels("ztint-"), []);
-    assert.deepEqual(await invokeIn(app.driver, "sync_zone_tints", { specs: [spec(1), spec(2), spec(3)] }), { ok: true, value: null });
+    assert.deepEqual(await invokeIn(app.driver, "sync_zone_tints", { specs: [tint(1), tint(2), tint(3)] }), { ok: true, value: null });
     assert.equal((await labels("ztint-")).length, 3);
     // The tints' pages run in the main window's web process: none has a
     // process of its own that could outlive its window.

@@ -97,9 +97,9 @@ ewmh::Properties read_properties(const Connection& c, xcb_window_t w, std::size_
 
 // The process of the local connection that made the window.
 std::optional<std::uint32_t> client_pid(const Connection& c, xcb_window_t w) {
-    xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     std::unique_ptr<xcb_res_query_client_ids_reply_t, decltype(&std::free)> r(
-        xcb_res_query_client_ids_reply(c.conn, xcb_res_query_client_ids(c.conn, 1, &spec), nullptr), &std::free);
+        xcb_res_query_client_ids_reply(c.conn, xcb_res_query_client_ids(c.conn, 1, &wanted), nullptr), &std::free);
     if (!r) return std::nullopt;
     for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem; xcb_res_client_id_value_next(&it)) {
         if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) || xcb_res_client_id_value_value_length(it.data) < 1)
