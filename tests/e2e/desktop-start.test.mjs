@@ -10,7 +10,7 @@
 // where the user left it after Alt+F4 and the hotkey.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { control, focusMainWindow, readDataFile, sleep, startOnDocument, transparentDesktopDocument, waitFor, waitForRoot } from "./harness.mjs";
 import { desktopSession } from "./desktop_session.mjs";
@@ -62,6 +62,10 @@ describe("a start in desktop mode with zones", () => {
     const saved = readDataFile(dataFile);
     saved.layouts[0].panels[0].zmem = ICONS.map((n) => n.replace(/\..*$/, ""));
     writeFileSync(dataFile, JSON.stringify(saved));
+    // The icons back on the desktop's own cells, outside the zone, whether or
+    // not the first run arranged them: a re-arrangement at a later start then
+    // moves them, and shows.
+    rmSync(join(app.dirs.state, "ombrelune", "desktop-icons.json"), { force: true });
     await restart();
     // Settled once: measured again over its screen, the file as the program writes it.
     await waitFor("the page transparent over its screen", () =>

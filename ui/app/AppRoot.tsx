@@ -233,8 +233,8 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   // primary one, where the host puts a window whose screen is not listed.
   const fitScreen = thisScreen ?? screens.find((s) => s.primary);
   const measureFit = useMemo<MeasureFit | null>(
-    () => (fitScreen === undefined ? null : { width: fitScreen.width, height: fitScreen.height }),
-    [fitScreen?.width, fitScreen?.height, fitScreen !== undefined],
+    () => (fitScreen === undefined ? null : { width: fitScreen.width, height: fitScreen.height, x: fitScreen.x, y: fitScreen.y }),
+    [fitScreen?.width, fitScreen?.height, fitScreen?.x, fitScreen?.y, fitScreen !== undefined],
   );
   useZoneMeasure(board.panels, desktopMode && page.view === null && frame.transparent && visible, patchPanel, measureFit);
   useZoneRelayout(zones, desktopMode && !page.secondary && visible, data.zonesAuto === true, patchPanel);

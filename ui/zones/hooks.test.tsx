@@ -5,7 +5,7 @@ import type { DesktopIcon, IconMove } from "../core/commands";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../core/testing/fakeShell";
 import type { Panel } from "../core/types";
 import type { ZoneRect } from "./arrange";
-import { autoArrangePollMs, usePendingZone, useZoneMeasure, useZoneRelayout, zoneMeasureDelayMs, zoneRelayoutDelayMs } from "./hooks";
+import { autoArrangePollMs, type MeasureFit, usePendingZone, useZoneMeasure, useZoneRelayout, zoneMeasureDelayMs, zoneRelayoutDelayMs } from "./hooks";
 
 const px: ZoneRect = { x: 300, y: 100, w: 235, h: 410, hh: 44 };
 
@@ -16,11 +16,13 @@ function zonePanel(extra: Partial<Panel> = {}): Panel {
 let fake: FakeShell;
 let desk: DesktopIcon[];
 let iconsFailure: string | null;
+let inner: { x: number; y: number };
 beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
   desk = [{ name: "a", x: 21, y: 702 }];
   iconsFailure = null;
+  inner = { x: 1000, y: 20 };
   fake = installFakeShell({
     commands: {
       desktop_icons: () => {
@@ -32,7 +34,7 @@ beforeEach(() => {
       list_screens: [{ key: "pos:0,0", device: "", name: "Écran 1", width: 1920, height: 1080, x: 0, y: 0, scale: 1, primary: true }],
       desktop_icons_place: (args: Record<string, unknown>) => (args.moves as IconMove[]).length,
     },
-    ops: { "window.inner_position": { x: 1000, y: 20 } },
+    ops: { "window.inner_position": () => inner },
   });
 });
 afterEach(() => {
@@ -64,6 +66,26 @@ describe("useZoneRelayout", () => {
     expect(patch).toHaveBeenCalledWith("z", { zmem: ["a"] });
   });
 
+  it("moves nothing when the rectangle comes back within the delay, and counts a later change from the one arranged for", async () => {
+    const patch = vi.fn();
+    const moved = { ...px, x: px.x - 107, w: 224 };
+    const { rerender } = renderHook(({ zones }) => useZoneRelayout(zones, true, false, patch), {
+      initialProps: { zones: [zonePanel({ zpx: px })] },
+    });
+    rerender({ zones: [zonePanel({ zpx: moved })] });
+    await flush(zoneRelayoutDelayMs - 100);
+    rerender({ zones: [zonePanel({ zpx: px })] });
+    await flush(1000);
+    expect(fake.calls("desktop_icons_place")).toHaveLength(0);
+
+    rerender({ zones: [zonePanel({ zpx: moved })] });
+    await flush(zoneRelayoutDelayMs + 10);
+    expect(fake.calls("desktop_icons_place")).toHaveLength(1);
+    rerender({ zones: [zonePanel({ zpx: px })] });
+    await flush(zoneRelayoutDelayMs + 10);
+    expect(fake.calls("desktop_icons_place")).toHaveLength(2);
+  });
+
   it("places new icons on a later tick only, and records them in zmem", async () => {
     const patch = vi.fn();
     renderHook(() => useZoneRelayout([zonePanel({ zpx: px, zmem: [] })], true, true, patch));
@@ -79,6 +101,9 @@ describe("useZoneRelayout", () => {
 });
 
 describe("useZoneMeasure", () => {
+  // Two frames of the page and then some.
+  const FRAMES_MS = 60;
+
   function mountZone() {
     document.body.innerHTML = `<div class="panel" data-panel="z"><div class="phead"></div></div>`;
     const el = document.querySelector(".panel") as HTMLElement;
@@ -86,7 +111,7 @@ describe("useZoneMeasure", () => {
     (el.querySelector(".phead") as HTMLElement).getBoundingClientRect = () => ({ height: 30 }) as DOMRect;
   }
 
-  const fit = () => ({ width: window.innerWidth, height: window.innerHeight });
+  const fit = () => ({ width: window.innerWidth, height: window.innerHeight, x: 1000, y: 20 });
 
   it("measures after the delay, again after a resize, and only what changed", async () => {
     mountZone();
@@ -94,12 +119,13 @@ describe("useZoneMeasure", () => {
     renderHook(() => useZoneMeasure([zonePanel()], true, patch, fit()));
     await flush(zoneMeasureDelayMs - 10);
     expect(patch).not.toHaveBeenCalled();
-    await flush(20);
+    // The measure reads the page two frames after its timer.
+    await flush(FRAMES_MS);
     expect(patch).toHaveBeenCalledWith("z", { zpx: { x: 1011, y: 60, w: 200, h: 300, hh: 38 } });
 
     patch.mockClear();
     window.dispatchEvent(new Event("resize"));
-    await flush(zoneMeasureDelayMs + 10);
+    await flush(zoneMeasureDelayMs + FRAMES_MS);
     expect(patch).toHaveBeenCalledTimes(1);
   });
 
@@ -107,16 +133,30 @@ describe("useZoneMeasure", () => {
     mountZone();
     const patch = vi.fn();
     const { rerender } = renderHook(({ f }) => useZoneMeasure([zonePanel()], true, patch, f), {
-      initialProps: { f: { width: window.innerWidth + 896, height: window.innerHeight + 312 } as { width: number; height: number } | null },
+      initialProps: { f: { ...fit(), width: window.innerWidth + 896, height: window.innerHeight + 312 } as MeasureFit | null },
     });
     await flush(1000);
     rerender({ f: null });
     await flush(1000);
     expect(patch).not.toHaveBeenCalled();
     // Placed on its screen, one row short as the host leaves a board window: the next trigger measures.
-    rerender({ f: { width: window.innerWidth, height: window.innerHeight + 1 } });
-    await flush(zoneMeasureDelayMs + 10);
+    rerender({ f: { ...fit(), height: window.innerHeight + 1 } });
+    await flush(zoneMeasureDelayMs + FRAMES_MS);
     expect(patch).toHaveBeenCalledTimes(1);
+  });
+
+  it("waits, at its screen's size, for the window to reach its screen's corner, and measures once the move is announced", async () => {
+    mountZone();
+    // Mapped where the window manager put it; the shell moves it to the corner next.
+    inner = { x: 670, y: 304 };
+    const patch = vi.fn();
+    renderHook(() => useZoneMeasure([zonePanel()], true, patch, fit()));
+    await flush(1000);
+    expect(patch).not.toHaveBeenCalled();
+    inner = { x: 1000, y: 20 };
+    act(() => fake.deliver("shell-window-geometry", null));
+    await flush(zoneMeasureDelayMs + FRAMES_MS);
+    expect(patch.mock.calls).toEqual([["z", { zpx: { x: 1011, y: 60, w: 200, h: 300, hh: 38 } }]]);
   });
 });
 

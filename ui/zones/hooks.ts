@@ -6,6 +6,7 @@
 import { useEffect, useRef } from "react";
 import { command } from "../core/commands";
 import { notice } from "../core/dialogs";
+import { useShellEvent } from "../core/events";
 import { shellOp } from "../core/shell";
 import type { Panel } from "../core/types";
 import { applyZoneMembers, arrangeZone, arrangeZones, zoneTargets, type PatchPanel, type ZoneRect } from "./arrange";
@@ -13,6 +14,18 @@ import { applyZoneMembers, arrangeZone, arrangeZones, zoneTargets, type PatchPan
 export const zoneMeasureDelayMs = 200;
 export const zoneRelayoutDelayMs = 350;
 export const autoArrangePollMs = 8000;
+
+/**
+ * Resolves after two frames of the page: the board's own width follows the
+ * window through a ResizeObserver, whose callbacks (and the render they ask
+ * for) run in the frame after a resize, so a window just mapped at its
+ * screen's size still shows the old grid until then.
+ */
+function afterTwoFrames(): Promise<void> {
+  const frame = (go: () => void) =>
+    typeof requestAnimationFrame === "function" ? requestAnimationFrame(() => go()) : setTimeout(go, 16);
+  return new Promise((resolve) => frame(() => frame(() => setTimeout(resolve, 0))));
+}
 
 /** Rounds halves upwards, as the measure is stored. */
 function round(v: number): number {
@@ -25,10 +38,13 @@ function measureKey(panels: readonly Panel[]): string {
   );
 }
 
-/** The size, in physical pixels, that the window has once it is placed on its screen. */
+/** The place, in physical pixels, that the window has once it is placed on its screen. */
 export interface MeasureFit {
   width: number;
   height: number;
+  /** The screen's top-left corner, where the window's client area starts once placed. */
+  x: number;
+  y: number;
 }
 
 /**
@@ -44,11 +60,14 @@ function fitted(fit: MeasureFit, dpr: number): boolean {
 
 /**
  * Measures this window's zone panels `zoneMeasureDelayMs` after the last
- * trigger (enabling, a change of the zones' grid places, a window resize) and
- * patches each `zpx` that differs. A window on its way to its screen (still
- * the size of an ordinary window at start, or the window manager's own
- * placement) lays the board out at another size: nothing is measured until
- * its viewport has the size of `fit`, its screen; without a screen, nothing.
+ * trigger (enabling, a change of the zones' grid places, a window resized or
+ * moved) and patches each `zpx` that differs. A window on its way to its
+ * screen (still the size of an ordinary window at start, or mapped where the
+ * window manager put it before the shell moves it to its screen's corner)
+ * would give every zone a wrong rectangle, and the re-arrangement that follows
+ * would move the icons: nothing is measured until its viewport has the size
+ * of `fit`, its screen, and starts at the screen's corner; without a screen,
+ * nothing.
  */
 export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch: PatchPanel, fit: MeasureFit | null): void {
   const key = measureKey(panels);
@@ -56,9 +75,14 @@ export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch
   panelsNow.current = panels;
   const patchNow = useRef(patch);
   patchNow.current = patch;
-  const fitKey = fit === null ? "" : `${fit.width}x${fit.height}`;
+  const fitKey = fit === null ? "" : `${fit.width}x${fit.height}@${fit.x},${fit.y}`;
   const fitNow = useRef(fit);
   fitNow.current = fit;
+  // The shell's move-or-resize event of this window: a move alone fires no
+  // resize in the page, and the window reaching its screen's corner must
+  // trigger the measure it was waiting for.
+  const moved = useRef<(() => void) | null>(null);
+  useShellEvent("shell-window-geometry", () => moved.current?.(), enabled && fit !== null);
   useEffect(() => {
     if (!enabled || fitKey === "") return;
     let timer: ReturnType<typeof setTimeout> | undefined;
@@ -69,6 +93,7 @@ export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch
       if (target === null || !fitted(target, dpr)) return;
       // The header's height follows the font once it is loaded.
       await document.fonts?.ready;
+      await afterTwoFrames();
       let inner: { x: number; y: number };
       try {
         inner = await shellOp<{ x: number; y: number }>("window", "inner_position");
@@ -76,6 +101,7 @@ export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch
         return;
       }
       if (gone || inner === null || typeof inner !== "object" || !fitted(target, dpr)) return;
+      if (inner.x !== target.x || inner.y !== target.y) return;
       for (const p of panelsNow.current) {
         if (p.kind !== "zone") continue;
         const el = document.querySelector(`.panel[data-panel="${CSS.escape(p.id)}"]`);
@@ -100,10 +126,12 @@ export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch
     };
     trigger();
     window.addEventListener("resize", trigger);
+    moved.current = trigger;
     return () => {
       gone = true;
       if (timer !== undefined) clearTimeout(timer);
       window.removeEventListener("resize", trigger);
+      if (moved.current === trigger) moved.current = null;
     };
   }, [enabled, key, fitKey]);
 }
@@ -117,7 +145,10 @@ function relayoutKey(zones: readonly Panel[]): string {
 /**
  * In the main window: re-arranges a zone `zoneRelayoutDelayMs` after its
  * rectangle changed (never on first sight), and with `auto` places the icons
- * that appear on the desktop, polling every `autoArrangePollMs`.
+ * that appear on the desktop, polling every `autoArrangePollMs`. The change
+ * counts against the rectangle last arranged for (or first seen): a rectangle
+ * that goes and comes back within the delay (a window laid out once at its
+ * old size) moves nothing.
  */
 export function useZoneRelayout(zones: readonly Panel[], enabled: boolean, auto: boolean, patch: PatchPanel): void {
   const zonesNow = useRef(zones);
@@ -137,13 +168,14 @@ export function useZoneRelayout(zones: readonly Panel[], enabled: boolean, auto:
       if (zone.zpx === undefined || zone.zpx === null) continue;
       const text = JSON.stringify(zone.zpx);
       const before = seen.current.get(zone.id);
-      seen.current.set(zone.id, text);
       const members = Array.isArray(zone.zmem) ? zone.zmem.length : 0;
+      if (before === undefined || members === 0) seen.current.set(zone.id, text);
       if (before === undefined || before === text || members === 0) continue;
       const px = zone.zpx as ZoneRect;
       const { w, h } = zone;
       timers.push(
         setTimeout(() => {
+          seen.current.set(zone.id, text);
           void (async () => {
             try {
               const screens = await command("list_screens");
