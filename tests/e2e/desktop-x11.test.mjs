@@ -2,7 +2,8 @@
 // outputs, openbox, xcompmgr, a panel, a French keyboard), every action
 // through the keyboard and the pointer, every check on what the X server
 // holds afterwards: the window's own pixels (alpha included) where a transparent page
-// is transparent again, the stacking order after the board took the focus,
+// is transparent again (after a dialog, the top bar, a zone dragged, a zone
+// unrolled, another layout, desktop mode off and on), the stacking order after the board took the focus,
 // the show/hide hotkey pressed on the keyboard, the zone tints made at
 // start-up, and the identify cards on each monitor.
 import { after, before, describe, it } from "node:test";
@@ -21,15 +22,17 @@ const rectsOf = (app, css) =>
   );
 
 /**
- * The points of a 37-pixel grid over the window that no rectangle of `keep`
- * (grown by 6 pixels, for borders and shadows) covers, whose alpha in the
- * window's own pixels is not 0: [[x, y, alpha], ...].
+ * The points of a grid over the window (every 37 pixels, or `step` over the
+ * rectangle `within`) that no rectangle of `keep` (grown by 6 pixels, for
+ * borders and shadows) covers, whose alpha in the window's own pixels is not
+ * 0: [[x, y, alpha], ...].
  */
-function opaqueOutside(image, keep) {
+function opaqueOutside(image, keep, { within = [0, 0, image.width, image.height], step = 37 } = {}) {
   const covered = (px, py) => keep.some(([l, t, r, b]) => px >= l - 6 && px <= r + 6 && py >= t - 6 && py <= b + 6);
   const out = [];
-  for (let py = 5; py < image.height; py += 37)
-    for (let px = 5; px < image.width; px += 37) {
+  const [left, top, right, bottom] = within.map(Math.round);
+  for (let py = Math.max(0, top) + 5; py < Math.min(image.height, bottom); py += step)
+    for (let px = Math.max(0, left) + 5; px < Math.min(image.width, right); px += step) {
       if (covered(px, py)) continue;
       const alpha = image.pixel(px, py)[3];
       if (alpha !== 0) out.push([px, py, alpha]);
@@ -37,8 +40,16 @@ function opaqueOutside(image, keep) {
   return out;
 }
 
+const zone = (id, title, x, y, w, h, extra = {}) => ({ id, title, kind: "zone", x, y, w, h, zrule: { types: [], sort: "name", flow: "cols" }, ...extra });
+
 describe("a transparent board in a real session", () => {
-  const doc = transparentDesktopDocument([notes("alpha", "Alpha", 1, 3, 6, 4)]);
+  const doc = transparentDesktopDocument([
+    notes("alpha", "Alpha", 1, 3, 6, 4),
+    zone("zone-libre", "Libre", 9, 3, 5, 5),
+    zone("zone-rangee", "Rangée", 1, 10, 6, 5, { collapsed: true }),
+  ]);
+  // A second layout, its one compartment elsewhere than the first's.
+  doc.layouts.push({ id: "L2", name: "Seconde", panels: [notes("beta", "Beta", 16, 9, 5, 4)] });
   let app;
   let x;
   let main;
@@ -62,20 +73,42 @@ describe("a transparent board in a real session", () => {
     await app?.stop();
   });
 
-  /** What the page draws that may stay opaque: compartments, the corner button, the top bar. */
-  const drawn = async () => [...(await rectsOf(app, ".board .panel")), ...(await rectsOf(app, ".chrome-btn")), ...(await rectsOf(app, ".bar"))];
-  /** Waits until the window's own pixels are transparent outside what the page draws. */
-  const cleanOutside = (what) =>
-    waitFor(
-      what,
-      async () => {
-        const keep = await drawn();
-        return opaqueOutside(x.pixels(main), keep).length === 0;
-      },
-      { timeoutMs: 10000 },
-    ).catch(async (e) => {
-      throw new Error(`${e.message}: opaque at ${JSON.stringify(opaqueOutside(x.pixels(main), await drawn()).slice(0, 8))}`);
+  /**
+   * What the page draws that may stay opaque: compartments (of a zone, its
+   * header and its border: its inside shows the desktop), rolled zones'
+   * wallpaper, the corner button, the top bar.
+   */
+  const drawn = async () => {
+    const zones = await app.driver.executeScript(
+      `return [...document.querySelectorAll('.board .panel.kind-zone')].map((z) => {
+         const r = z.getBoundingClientRect();
+         const h = z.querySelector('.phead')?.getBoundingClientRect();
+         const head = h ? [h.left, h.top, h.right, h.bottom] : [r.left, r.top, r.right, r.top + 36];
+         return [head, [r.left, r.top, r.left + 2, r.bottom], [r.right - 2, r.top, r.right, r.bottom], [r.left, r.bottom - 2, r.right, r.bottom]];
+       }).flat();`,
+    );
+    return [
+      ...(await rectsOf(app, ".board .panel:not(.kind-zone)")),
+      ...zones,
+      ...(await rectsOf(app, ".board .zmask")),
+      ...(await rectsOf(app, ".chrome-btn")),
+      ...(await rectsOf(app, ".bar")),
+    ];
+  };
+  /**
+   * Waits until the window's own pixels are transparent outside what the page
+   * draws: over the whole window, and every 4 pixels over `within` when given.
+   */
+  const cleanOutside = (what, within = null) => {
+    const opaque = async () => {
+      const keep = await drawn();
+      const image = x.pixels(main);
+      return [...opaqueOutside(image, keep), ...(within ? opaqueOutside(image, keep, { within, step: 4 }) : [])];
+    };
+    return waitFor(what, async () => (await opaque()).length === 0, { timeoutMs: 10000 }).catch(async (e) => {
+      throw new Error(`${e.message}: opaque at ${JSON.stringify((await opaque()).slice(0, 8))}`);
     });
+  };
   /** The screen point of the middle of the first element matching `css` (the board lies at 0, 0). */
   const middleOf = async (css) => {
     const [[l, t, r, b]] = await rectsOf(app, css);
@@ -126,6 +159,78 @@ describe("a transparent board in a real session", () => {
     x.key("ctrl+j");
     await waitFor("the top bar hidden", async () => !(await barShown()));
     await cleanOutside("the top bar gone from the window's pixels");
+  });
+
+  /** Presses the left button at one point, moves in steps to another and lets go there. */
+  const drag = async ([fx, fy], [tx, ty]) => {
+    x.move(fx, fy);
+    x.xdotool("mousedown", "1");
+    for (let i = 1; i <= 40; i++) {
+      x.move(Math.round(fx + ((tx - fx) * i) / 40), Math.round(fy + ((ty - fy) * i) / 40));
+      await new Promise((resolve) => setTimeout(resolve, 15));
+    }
+    x.xdotool("mouseup", "1");
+  };
+  const zoneBox = (id) =>
+    app.driver.executeScript(`const r = document.querySelector('.board .panel[data-panel="${id}"]')?.getBoundingClientRect(); return r ? [r.left, r.top, r.right, r.bottom] : null;`);
+
+  it("leaves no trail of a zone dragged by its header", async () => {
+    const before = await zoneBox("zone-libre");
+    const [[hl, ht, hr, hb]] = await rectsOf(app, '.board .panel[data-panel="zone-libre"] .phead');
+    const head = [Math.round((hl + hr) / 2), Math.round((ht + hb) / 2)];
+    // Eight columns right and four rows down: nowhere over where it was.
+    const col = 1280 / 24;
+    await drag(head, [head[0] + Math.round(8 * col), head[1] + 4 * 50]);
+    await waitFor("the zone moved", async () => (await zoneBox("zone-libre"))?.[0] > before[2]);
+    // Closely over the way its header went.
+    await cleanOutside("the zone's old places gone from the window's pixels", [hl, ht, (await zoneBox("zone-libre"))[2], (await zoneBox("zone-libre"))[1] + (hb - ht)]);
+  });
+
+  it("leaves no trace of a rolled zone's wallpaper once unrolled", async () => {
+    await waitFor("the rolled zone's wallpaper", async () => (await rectsOf(app, '.board .zmask[data-panel="zone-rangee"]')).length > 0, { timeoutMs: 30000 });
+    await waitFor("the wallpaper in the window's pixels", async () => {
+      const [[l, t, r, b]] = await rectsOf(app, '.board .zmask[data-panel="zone-rangee"]');
+      return x.pixels(main).pixel(Math.round((l + r) / 2), Math.round((t + b) / 2) + 20)[3] > 0;
+    }, { timeoutMs: 10000 });
+    // Unrolled by a double click on its wallpaper.
+    const [mx, my] = await middleOf('.board .zmask[data-panel="zone-rangee"]');
+    x.xdotool("mousemove", "--sync", mx, my + 20, "click", "--repeat", "2", "--delay", "80", "1");
+    await waitFor("the zone unrolled", async () => (await rectsOf(app, ".board .zmask")).length === 0);
+    await cleanOutside("the wallpaper gone from the window's pixels");
+  });
+
+  it("leaves no trace of the layout it leaves", async () => {
+    const barShown = async () => (await rectsOf(app, ".bar")).length > 0;
+    if (!(await barShown())) {
+      x.click(...(await middleOf('.board .panel[data-panel="alpha"]')));
+      x.key("ctrl+j");
+      await waitFor("the top bar shown", barShown);
+    }
+    x.click(...(await middleOf('.bar button[title="Changer de disposition"]')));
+    await waitFor("the layouts' menu", async () => (await rectsOf(app, '.bar .lmenu[aria-label="Dispositions"]')).length > 0);
+    const second = await app.driver.executeScript(
+      `const b = [...document.querySelectorAll('.bar .lmenu[aria-label="Dispositions"] .lrow button')].find((e) => e.textContent.trim() === 'Seconde');
+       if (!b) return document.querySelector('.bar .lmenu[aria-label="Dispositions"]').textContent;
+       const r = b.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
+    );
+    assert.ok(Array.isArray(second), `the menu reads: ${second}`);
+    x.click(...second);
+    await waitFor("the second layout shown", () => app.driver.executeScript(`return !!document.querySelector('.board .panel[data-panel="beta"]') && !document.querySelector('.board .panel[data-panel="alpha"]')`));
+    await cleanOutside("the first layout gone from the window's pixels");
+  });
+
+  it("leaves no trace of the board it showed before desktop mode went off and on again", async () => {
+    const veil = () => app.driver.executeScript("return document.documentElement.getAttribute('data-veil')");
+    x.click(...(await middleOf(".board .panel")));
+    x.key("ctrl+alt+d");
+    await waitFor("desktop mode off", async () => (await veil()) !== "on", { timeoutMs: 10000 });
+    x.key("ctrl+alt+d");
+    await waitFor("desktop mode on again", async () => (await veil()) === "on", { timeoutMs: 10000 });
+    await waitFor("the board over the first monitor again", () => {
+      const g = x.geometry(main);
+      return g.x === 0 && g.y === 0 && g.width === 1280;
+    });
+    await cleanOutside("the opaque board gone from the window's pixels");
   });
 
   it("stays under another program's window and the panel while it has the focus", async () => {
