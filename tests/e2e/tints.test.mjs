@@ -49,7 +49,13 @@ describe("zone tints", () => {
     }
     const out = {};
     for (const id of ids) {
-      const role = /WM_WINDOW_ROLE\(STRING\) = "([^"]*)"/.exec(x("xprop", "-id", id, "WM_WINDOW_ROLE"))?.[1];
+      let props;
+      try {
+        props = x("xprop", "-id", id, "WM_WINDOW_ROLE");
+      } catch {
+        continue;   // destroyed between the search and this question (a tint being replaced)
+      }
+      const role = /WM_WINDOW_ROLE\(STRING\) = "([^"]*)"/.exec(props)?.[1];
       if (role) out[role] = Number(id);
     }
     return out;
