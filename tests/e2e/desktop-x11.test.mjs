@@ -5,7 +5,8 @@
 // is transparent again (after a dialog, the top bar, a zone dragged, a zone
 // unrolled, another layout, desktop mode off and on), the stacking order after the board took the focus,
 // the show/hide hotkey pressed on the keyboard, the zone tints made at
-// start-up, and the identify cards on each monitor.
+// start-up, the identify cards on each monitor, and the list a drop-down
+// pops up, drawn in the palette's dark or light variant.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { boardDocument, focusMainWindow, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
@@ -343,5 +344,79 @@ describe("identify cards", () => {
     }
     // The call answers once the cards are up (the time is reported, not tested).
     if (process.env.OMBRELUNE_E2E_TIMES) console.log(`identify_screens answered after ${answered} ms`);
+  });
+});
+
+describe("the list of a drop-down", () => {
+  const doc = { ...boardDocument([]), settings: { palette: "nuit" } };
+  let app;
+  let x;
+  before(async () => {
+    ({ app } = await startOnDocument(doc, { desktop: true }));
+    x = desktopSession(app);
+    await focusMainWindow(app.driver);
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  /** Mean brightness (0 to 255) of a window's own pixels, over a 6-pixel grid. */
+  const brightness = (id) => {
+    const image = x.pixels(id);
+    let sum = 0;
+    let n = 0;
+    for (let py = 3; py < image.height; py += 6)
+      for (let px = 3; px < image.width; px += 6) {
+        const [r, g, b] = image.pixel(px, py);
+        sum += 0.299 * r + 0.587 * g + 0.114 * b;
+        n++;
+      }
+    return sum / n;
+  };
+  /** Opens the page's drop-down with a real click; resolves to the X window of the list the engine pops up. */
+  const openList = async (main) => {
+    const before = new Set(x.stacking());
+    const g = x.geometry(main);
+    x.click(g.x + 150, g.y + 119);
+    return waitFor(
+      "the drop-down's list on the screen",
+      () => x.stacking().find((id) => !before.has(id) && x.viewable(id) && x.geometry(id).height > 60) ?? null,
+      { timeoutMs: 10000 },
+    );
+  };
+
+  it("draws its list in the palette's variant, dark on a dark palette and light on a light one", async () => {
+    const main = await x.awaitWindow("main");
+    x.xdotool("windowactivate", "--sync", main);
+    // A drop-down of the page, over everything at a known place.
+    await app.driver.executeScript(`
+      const s = document.createElement("select");
+      s.id = "e2e-list";
+      s.style.cssText = "position: fixed; left: 50px; top: 100px; width: 200px; height: 38px; z-index: 99999";
+      for (const t of ["Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi"]) s.append(new Option(t));
+      document.body.append(s);`);
+    const dark = await openList(main);
+    const onDark = await waitFor("the list painted", () => {
+      const v = brightness(dark);
+      return v > 0 ? v : null;
+    });
+    x.key("Escape");
+    await waitFor("the list closed", () => !x.viewable(dark), { timeoutMs: 10000 }).catch(() => {});
+
+    await app.driver.executeAsyncScript(
+      "const done = arguments[arguments.length - 1]; window.shell.op('event', 'emit_to', { target: 'main', event: 'nusk-sync', payload: { from: 'e2e', data: arguments[0] } }).then(() => done(), done);",
+      { ...doc, settings: { palette: "sable" } },
+    );
+    await waitFor("the light palette", () =>
+      app.driver.executeScript("return getComputedStyle(document.documentElement).getPropertyValue('--bg').trim() === '#f3efe6'"),
+    );
+    const light = await openList(main);
+    const onLight = await waitFor("the list painted", () => {
+      const v = brightness(light);
+      return v > 0 ? v : null;
+    });
+    x.key("Escape");
+    assert.ok(onDark < 110, `the list is dark on Nuit: brightness ${onDark.toFixed(0)}`);
+    assert.ok(onLight > 150, `the list is light on Sable: brightness ${onLight.toFixed(0)}`);
   });
 });
