@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark that stands beside a bare engine (or find) and prints
+# Runs every benchmark that stands beside a bare engine (or find), and the
+# identify cards against their time goal, and prints
 # the table of their figures, each with its anchor, the ratio and the goal.
 #   bench/all.sh [--exe PATH] [--quick]
 # --quick: fewer rounds and a shorter idle window (a check that all runs, not
@@ -22,10 +23,10 @@ if [[ ${#EXE[@]} -eq 0 ]]; then
 fi
 LOGS="$(mktemp -d "${TMPDIR:-/tmp}/ombrelune-bancs-XXXXXX")"
 if [[ $QUICK -eq 1 ]]; then
-  BRIDGE=(--rounds 1); IDLE=(--from 5 --seconds 10); BOARD=(--rounds 1 --frames 30); STARTUP=(--runs 1); SEARCH=(--rounds 3)
+  BRIDGE=(--rounds 1); IDLE=(--from 5 --seconds 10); BOARD=(--rounds 1 --frames 30); STARTUP=(--runs 1); SEARCH=(--rounds 3); IDENTIFY=(--rounds 2)
   REST=(--settle 3 --seconds 8)
 else
-  BRIDGE=(); IDLE=(); BOARD=(); STARTUP=(); SEARCH=(); REST=()
+  BRIDGE=(); IDLE=(); BOARD=(); STARTUP=(); SEARCH=(); REST=(); IDENTIFY=()
 fi
 # The rest benchmark's boards with a goal: the whole table of every kind is
 # bench/rest/run.sh without --boards.
@@ -43,6 +44,7 @@ run tableau-300 bash "$ROOT/bench/board/run.sh" "${EXE[@]}" "${BOARD[@]}"
 run tableau-1000 bash "$ROOT/bench/board/run.sh" "${EXE[@]}" "${BOARD[@]}" --panels 1000 --tiles 10000
 run demarrage bash "$ROOT/bench/startup/run.sh" "${EXE[@]}" "${STARTUP[@]}"
 run recherche bash "$ROOT/bench/search/run.sh" "${EXE[@]}" "${SEARCH[@]}"
+run identification bash "$ROOT/bench/identify/run.sh" "${EXE[@]}" "${IDENTIFY[@]}"
 
 # The goal of each figure, by the start of its row.
 goal() {
@@ -83,6 +85,9 @@ for name in pont repos tableaux-au-repos tableau-300 tableau-1000 demarrage rech
     printf '%s   %s\n' "$line" "$g"
   done
 done
+# The identify cards have a goal of their own (a time, no anchor).
+echo "— identification"
+tail -n 1 "$LOGS/identification.txt" 2>/dev/null || true
 echo
 echo "rapports complets : $LOGS"
 echo "charge de la machine : $(cut -d' ' -f1-3 /proc/loadavg) sur $(nproc) processeurs"
