@@ -50,6 +50,8 @@ function titleOf(p: Panel): string {
 function HeadButton(props: {
   title: string;
   label: string;
+  /** The delete button: held back (dimmer) and red under the pointer. */
+  remove?: boolean;
   pressed?: boolean;
   disabled?: boolean;
   onClick: (e: React.MouseEvent<HTMLButtonElement>) => void;
@@ -58,7 +60,7 @@ function HeadButton(props: {
   return (
     <button
       type="button"
-      className="pbtn"
+      className={props.remove === true ? "pbtn pdel" : "pbtn"}
       title={props.title}
       aria-label={props.label}
       aria-pressed={props.pressed}
@@ -251,7 +253,7 @@ export const PanelItem = memo(function PanelItem(props: PanelItemProps) {
                 </HeadButton>
               )}
               {!editing && removable && (
-                <HeadButton title="Supprimer ce compartiment" label="Supprimer le compartiment" disabled={!props.canRemove} onClick={() => act.current.remove(p.id)}>
+                <HeadButton title="Supprimer ce compartiment" label="Supprimer le compartiment" remove disabled={!props.canRemove} onClick={() => act.current.remove(p.id)}>
                   <X size={14} />
                 </HeadButton>
               )}
@@ -276,7 +278,7 @@ export const PanelItem = memo(function PanelItem(props: PanelItemProps) {
                 </HeadButton>
               )}
               {editing && removable && (
-                <HeadButton title="Supprimer" label="Supprimer le compartiment" disabled={!props.canRemove} onClick={() => act.current.remove(p.id)}>
+                <HeadButton title="Supprimer" label="Supprimer le compartiment" remove disabled={!props.canRemove} onClick={() => act.current.remove(p.id)}>
                   <X size={14} />
                 </HeadButton>
               )}
