@@ -43,11 +43,26 @@ describe("templates in the real program", () => {
   const pickerClosed = () => app.driver.wait(async () => (await app.driver.findElements(By.css(".tpls"))).length === 0, 5000, "the picker to close");
   const menuEntry = async (label) => {
     await (await app.driver.findElement(By.css('button[title="Changer de disposition"]'))).click();
-    const menu = await app.driver.wait(async () => (await app.driver.findElements(By.css(".lmenu")))[0] ?? null, 5000, "the layout menu");
-    for (const button of await menu.findElements(By.css("button"))) {
-      if ((await button.getText()).trim() === label.trim()) return button;
-    }
-    throw new Error(`no entry "${label}" in the layout menu`);
+    // The menu is looked for again while the board draws itself anew (after
+    // a template is applied): an element found just before is then stale.
+    const entry = await app.driver.wait(
+      async () => {
+        try {
+          const menu = (await app.driver.findElements(By.css(".lmenu")))[0];
+          if (!menu) return null;
+          for (const button of await menu.findElements(By.css("button"))) {
+            if ((await button.getText()).trim() === label.trim()) return button;
+          }
+          return null;
+        } catch (e) {
+          if (e.name === "StaleElementReferenceError") return null;
+          throw e;
+        }
+      },
+      5000,
+      `the entry "${label}" in the layout menu`,
+    );
+    return entry;
   };
 
   it("fills the first layout from the welcome, and only shows it when applied again", async () => {
