@@ -191,7 +191,13 @@ describe("every palette and surface drawn by the real engine", () => {
       "const done = arguments[arguments.length - 1]; window.shell.emit('snooze-alert', { title: 'Réunion', body: 'Dans 10 min · salle B', minutes: 0 }).then(() => done(), done);",
     );
     alert = await toWindow(driver, "view=alert");
-    await waitFor("the alert card", () => driver.executeScript("return document.querySelector('.alertcard') !== null"));
+    // Its font loaded: the card is laid out again once it is, and the places read would not be the ones shot.
+    await waitFor("the alert card in its font", () =>
+      driver.executeScript(
+        "return document.querySelector('.alertcard') !== null && document.fonts.status === 'loaded' && document.fonts.check(arguments[0]);",
+        '700 16px "DM Sans Variable"',
+      ),
+    );
     await driver.switchTo().window(main);
   });
   after(async () => {
