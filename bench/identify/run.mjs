@@ -18,12 +18,9 @@ const { values: opts } = parseArgs({
 if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
 const { startOnDocument, boardDocument, focusMainWindow, sleep } = await import("../../tests/e2e/harness.mjs");
 const { desktopSession } = await import("../../tests/e2e/desktop_session.mjs");
+const { median } = await import("../anchor/anchor.mjs");
 const ROUNDS = Number(opts.rounds);
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 const { app } = await startOnDocument(boardDocument([]), { desktop: true });
 try {

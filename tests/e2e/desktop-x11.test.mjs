@@ -145,14 +145,18 @@ describe("a transparent board in a real session", () => {
     await cleanOutside("the dialog and its dimming gone from the window's pixels");
   });
 
-  it("leaves no trace of the top bar hidden from the keyboard", async () => {
-    // The keys go to the board once a click in a compartment gave it the focus.
+  const barShown = async () => (await rectsOf(app, ".bar")).length > 0;
+  /** Shows the top bar from the keyboard, which reaches the board once a click in a compartment gave it the focus. */
+  const showBar = async () => {
     x.click(...(await middleOf(".board .panel")));
-    const barShown = async () => (await rectsOf(app, ".bar")).length > 0;
     if (!(await barShown())) {
       x.key("ctrl+j");
       await waitFor("the top bar shown", barShown);
     }
+  };
+
+  it("leaves no trace of the top bar hidden from the keyboard", async () => {
+    await showBar();
     const [bar] = await rectsOf(app, ".bar");
     await waitFor("the top bar in the window's pixels", () => x.pixels(main).pixel(Math.round((bar[0] + bar[2]) / 2), Math.round((bar[1] + bar[3]) / 2))[3] > 0, {
       timeoutMs: 10000,
@@ -172,8 +176,7 @@ describe("a transparent board in a real session", () => {
     }
     x.xdotool("mouseup", "1");
   };
-  const zoneBox = (id) =>
-    app.driver.executeScript(`const r = document.querySelector('.board .panel[data-panel="${id}"]')?.getBoundingClientRect(); return r ? [r.left, r.top, r.right, r.bottom] : null;`);
+  const zoneBox = async (id) => (await rectsOf(app, `.board .panel[data-panel="${id}"]`))[0] ?? null;
 
   it("leaves no trail of a zone dragged by its header", async () => {
     const before = await zoneBox("zone-libre");
@@ -184,7 +187,8 @@ describe("a transparent board in a real session", () => {
     await drag(head, [head[0] + Math.round(8 * col), head[1] + 4 * 50]);
     await waitFor("the zone moved", async () => (await zoneBox("zone-libre"))?.[0] > before[2]);
     // Closely over the way its header went.
-    await cleanOutside("the zone's old places gone from the window's pixels", [hl, ht, (await zoneBox("zone-libre"))[2], (await zoneBox("zone-libre"))[1] + (hb - ht)]);
+    const [, top, right] = await zoneBox("zone-libre");
+    await cleanOutside("the zone's old places gone from the window's pixels", [hl, ht, right, top + (hb - ht)]);
   });
 
   it("leaves no trace of a rolled zone's wallpaper once unrolled", async () => {
@@ -201,12 +205,7 @@ describe("a transparent board in a real session", () => {
   });
 
   it("leaves no trace of the layout it leaves", async () => {
-    const barShown = async () => (await rectsOf(app, ".bar")).length > 0;
-    if (!(await barShown())) {
-      x.click(...(await middleOf('.board .panel[data-panel="alpha"]')));
-      x.key("ctrl+j");
-      await waitFor("the top bar shown", barShown);
-    }
+    await showBar();
     x.click(...(await middleOf('.bar button[title="Changer de disposition"]')));
     await waitFor("the layouts' menu", async () => (await rectsOf(app, '.bar .lmenu[aria-label="Dispositions"]')).length > 0);
     const second = await app.driver.executeScript(
@@ -401,7 +400,7 @@ describe("the list of a drop-down", () => {
       return v > 0 ? v : null;
     });
     x.key("Escape");
-    await waitFor("the list closed", () => !x.viewable(dark), { timeoutMs: 10000 }).catch(() => {});
+    await waitFor("the list closed", () => !x.viewable(dark), { timeoutMs: 10000 });
 
     await app.driver.executeAsyncScript(
       "const done = arguments[arguments.length - 1]; window.shell.op('event', 'emit_to', { target: 'main', event: 'nusk-sync', payload: { from: 'e2e', data: arguments[0] } }).then(() => done(), done);",

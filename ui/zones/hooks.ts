@@ -22,9 +22,7 @@ export const autoArrangePollMs = 8000;
  * screen's size still shows the old grid until then.
  */
 function afterTwoFrames(): Promise<void> {
-  const frame = (go: () => void) =>
-    typeof requestAnimationFrame === "function" ? requestAnimationFrame(() => go()) : setTimeout(go, 16);
-  return new Promise((resolve) => frame(() => frame(() => setTimeout(resolve, 0))));
+  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
 }
 
 /** Rounds halves upwards, as the measure is stored. */
