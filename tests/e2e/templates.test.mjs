@@ -40,7 +40,16 @@ describe("templates in the real program", () => {
     }
     throw new Error(`no template "${name}"`);
   };
-  const pickerClosed = () => app.driver.wait(async () => (await app.driver.findElements(By.css(".tpls"))).length === 0, 5000, "the picker to close");
+  /** The elements matching `css` now; null while the page removes one under the search (a stale handle). */
+  const findNow = async (css) => {
+    try {
+      return await app.driver.findElements(By.css(css));
+    } catch (e) {
+      if (e.name === "StaleElementReferenceError") return null;
+      throw e;
+    }
+  };
+  const pickerClosed = () => app.driver.wait(async () => (await findNow(".tpls"))?.length === 0, 5000, "the picker to close");
   const menuEntry = async (label) => {
     await (await app.driver.findElement(By.css('button[title="Changer de disposition"]'))).click();
     // The menu is looked for again while the board draws itself anew (after
