@@ -55,6 +55,16 @@ inline void a_program_past_its_limit_is_no_answer(Session& s, Check& c) {
     LC_EQ(c, r.output, "");
 }
 
+// Wine answers a start with ERROR_INTERNAL_ERROR when the new process ends
+// before its loader reports in, which a busy wineserver does now and then
+// with many processes starting at once; the program was never reached, so
+// under Wine such a start is made once more. Any other answer stands.
+inline std::optional<std::string> start_program_retried_under_wine(Session& s, const win::ProgramLaunch& l) {
+    auto error = win::start_program(l);
+    if (error && s.name() == "wine" && error->ends_with(" (os error 1359)")) error = win::start_program(l);
+    return error;
+}
+
 inline void cmd_start_hands_target_and_arguments_over_literally(Session& s, Check& c) {
     s.set_environment("OMBRELUNE_PROBE_VAR", "injected");
     // Wine's cmd removes the escapes before it expands variables; Windows'
@@ -101,7 +111,7 @@ inline void cmd_start_hands_target_and_arguments_over_literally(Session& s, Chec
         const auto launch = win::cmd_start_launch(probe, row.args);
         LC_TRUE(c, std::holds_alternative<win::ProgramLaunch>(launch));
         if (!std::holds_alternative<win::ProgramLaunch>(launch)) continue;
-        LC_EQ(c, win::start_program(std::get<win::ProgramLaunch>(launch)), std::optional<std::string>());
+        LC_EQ(c, start_program_retried_under_wine(s, std::get<win::ProgramLaunch>(launch)), std::optional<std::string>());
         probes.back() = probe;
     }
     for (std::size_t n = 0; n < std::size(rows); ++n) {
