@@ -191,10 +191,16 @@ describe("every palette and surface drawn by the real engine", () => {
       "const done = arguments[arguments.length - 1]; window.shell.emit('snooze-alert', { title: 'Réunion', body: 'Dans 10 min · salle B', minutes: 0 }).then(() => done(), done);",
     );
     alert = await toWindow(driver, "view=alert");
-    // Its font loaded: the card is laid out again once it is, and the places read would not be the ones shot.
+    // Its font loaded and painted: the card is laid out again once it is, and the places read would not
+    // be the ones shot. fonts.check() holds before the stylesheet's faces are known (no face to wait
+    // for), so the wait asks for a face of that family to be loaded, then lets two frames be drawn.
     await waitFor("the alert card in its font", () =>
-      driver.executeScript(
-        "return document.querySelector('.alertcard') !== null && document.fonts.status === 'loaded' && document.fonts.check(arguments[0]);",
+      driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         if (!document.querySelector('.alertcard')) { done(false); return; }
+         document.fonts.load(arguments[0], "Réunion Fermer").then(
+           (faces) => faces.length === 0 ? done(false) : requestAnimationFrame(() => requestAnimationFrame(() => done(true))),
+           () => done(false));`,
         '700 16px "DM Sans Variable"',
       ),
     );
