@@ -11,7 +11,8 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Key, Origin } from "selenium-webdriver";
-import { boardDocument, By, control, focusMainWindow, invokeIn, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
+import { boardDocument, By, chooseMenuEntry, focusMainWindow, invokeIn, startOnDocument, toWindow, transparentDesktopDocument, waitFor } from "./harness.mjs";
+import { styleDifferences } from "./style_rows.mjs";
 
 // The default look: palette nuit, accent #3b5bdb.
 const NUIT = { panel: [15, 17, 22], tile: [27, 30, 39], text: [231, 233, 238] };
@@ -57,29 +58,6 @@ const tracks = (count, least) =>
     { text: `${count ?? "any number of"} tracks of at least ${least}px` },
   );
 const atLeast = (n) => Object.assign((got) => parseFloat(got) >= n - 0.01, { text: `at least ${n}px` });
-const wanted = (want) => (typeof want === "function" ? want.text : String(want));
-
-// In the page: each row's computed value. A property starting with "@" is
-// measured from the layout: @width and @height of the border box, @below
-// the room between the element's top and its parent's bottom.
-const READ = `
-  return arguments[0].map(([selector, pseudo, property]) => {
-    const e = document.querySelector(selector);
-    if (!e) return null;
-    if (property.startsWith("@")) {
-      const r = e.getBoundingClientRect();
-      const v = { "@width": r.width, "@height": r.height, "@below": r.top - e.parentElement.getBoundingClientRect().bottom }[property];
-      return Math.round(v * 100) / 100 + "px";
-    }
-    return getComputedStyle(e, pseudo).getPropertyValue(property);
-  });`;
-
-const matches = (want, got) => (typeof want === "function" ? want(got) : want instanceof RegExp ? want.test(got) : got === want);
-/** The rows whose value read (`got`, in their order) differs from the stated one, as readable lines. */
-const differing = (rows, got) =>
-  rows.flatMap(([what, selector, pseudo, property, want], i) =>
-    got[i] !== null && matches(want, got[i]) ? [] : [`${what} (${selector}${pseudo ?? ""}) ${property}: ${got[i] ?? "not drawn"}, stated ${wanted(want)}`],
-  );
 
 const PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==", "base64");
 
@@ -157,25 +135,7 @@ describe("the stylesheet's component rows", () => {
       },
       data,
     );
-  /** The rows whose computed value differs from the stated one, as readable lines. */
-  const differences = async (rows) => differing(rows, await run(READ, rows.map(([, selector, pseudo, property]) => [selector, pseudo, property])));
-  /** Chooses the entry `text` of the native menu shown, through the control channel. */
-  const chooseFromMenu = async (text) => {
-    const socket = app.env.OMBRELUNE_CONTROL;
-    const menu = await waitFor("the native menu", () => control(socket, "menu.current"), { timeoutMs: 10000 });
-    const entry = menu.items.find((e) => e.text === text);
-    assert.ok(entry, `"${text}" in ${JSON.stringify(menu.items.map((e) => e.text))}`);
-    await control(socket, "menu.choose", { id: entry.id });
-  };
-  const toWindow = (part) =>
-    waitFor(`the ${part} window`, async () => {
-      for (const handle of await app.driver.getAllWindowHandles()) {
-        await app.driver.switchTo().window(handle);
-        if ((await app.driver.getCurrentUrl()).includes(part)) return handle;
-      }
-      return null;
-    });
-
+  const differences = (rows) => styleDifferences(app.driver, rows);
   const FRAME = [
     ["frame", ".app", null, "display", "flex"],
     ["frame", ".app", null, "flex-direction", "row"],
@@ -540,7 +500,7 @@ describe("the stylesheet's component rows", () => {
     await shown('.main > .grid .tile[data-tile="t1"]', "the simple page");
     const tile = await app.driver.findElement(By.css('.main > .grid .tile[data-tile="t1"]'));
     await app.driver.actions().move({ origin: tile }).contextClick().perform();
-    await chooseFromMenu("Modifier…");
+    await chooseMenuEntry(app.env.OMBRELUNE_CONTROL, "Modifier…");
     await shown(".dialog .emojis", "the tile's editor");
     seen.push(...(await differences(NARROW_DIALOG)));
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
@@ -739,7 +699,7 @@ describe("the stylesheet's component rows", () => {
 
   it("draws the settings window: its card, its pages' controls, the template gallery and the about page", async () => {
     assert.deepEqual(await invokeIn(app.driver, "open_settings", { tab: "theme" }), { ok: true, value: null });
-    await toWindow("view=settings");
+    await toWindow(app.driver, "view=settings");
     await shown(".settings .s-pals", "the theme page", 20000);
     await app.driver.manage().window().setRect({ width: 1100, height: 760 });
     await waitFor("1100 px", async () => (await run("return innerWidth")) === 1100, { timeoutMs: 5000 });
@@ -841,7 +801,7 @@ describe("the stylesheet's component rows", () => {
     await app.driver.executeAsyncScript(
       "const done = arguments[arguments.length - 1]; window.shell.emit('snooze-alert', { title: 'Réunion', body: 'Dans 10 min · salle B', minutes: 0 }).then(() => done(), done);",
     );
-    await toWindow("view=alert");
+    await toWindow(app.driver, "view=alert");
     await shown(".alertcard", "the alert card", 20000);
     const seen = await differences(ALERT);
     await app.driver.switchTo().window(main);
@@ -892,7 +852,6 @@ describe("the stylesheet's zone rows, on a transparent screen", () => {
     const [x, y] = await app.driver.executeScript("return [Math.round(innerWidth / 2), innerHeight - 20]");
     await app.driver.actions().move({ x, y, origin: Origin.VIEWPORT }).perform();
     await app.driver.sleep(SETTLE_MS);
-    const got = await app.driver.executeScript(READ, ZONES.map(([, selector, pseudo, property]) => [selector, pseudo, property]));
-    assert.deepEqual(differing(ZONES, got), []);
+    assert.deepEqual(await styleDifferences(app.driver, ZONES), []);
   });
 });

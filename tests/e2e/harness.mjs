@@ -364,6 +364,17 @@ export async function focusMainWindow(driver) {
   });
 }
 
+/** Switches `driver` to the window whose address holds `part`, once there is one; answers its handle. */
+export function toWindow(driver, part) {
+  return waitFor(`the ${part} window`, async () => {
+    for (const handle of await driver.getAllWindowHandles()) {
+      await driver.switchTo().window(handle);
+      if ((await driver.getCurrentUrl()).includes(part)) return handle;
+    }
+    return null;
+  });
+}
+
 /** The path of the program's data file, from the page's data_path command. */
 export async function dataFilePath(app) {
   const dir = await app.invoke("data_path", {});
@@ -448,6 +459,15 @@ export function control(socketPath, cmd, args = {}) {
     });
     socket.write(JSON.stringify({ id: 1, cmd, args }) + "\n");
   });
+}
+
+/** Chooses the entry `text` (at any depth) of the native menu shown, through the control channel. */
+export async function chooseMenuEntry(socketPath, text) {
+  const menu = await waitFor("the native menu", () => control(socketPath, "menu.current"), { timeoutMs: 10000 });
+  const flat = (items) => items.flatMap((e) => [e, ...flat(e.items ?? e.children ?? [])]);
+  const entry = flat(menu.items).find((e) => e.text === text);
+  if (!entry) throw new Error(`no entry "${text}" in ${JSON.stringify(flat(menu.items).map((e) => e.text))}`);
+  await control(socketPath, "menu.choose", { id: entry.id });
 }
 
 /**

@@ -9,6 +9,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { boardDocument, By, startOnDocument, waitFor } from "./harness.mjs";
+import { styleDifferences } from "./style_rows.mjs";
 
 const PALETTES = { nuit: "#14161c", minuit: "#000000", ocean: "#0b1c2c", foret: "#101c16", aubergine: "#1c1424", sable: "#f3efe6", clair: "#f4f6fb" };
 const SURFACES = ["sobre", "verre", "cristal"];
@@ -165,17 +166,7 @@ describe("legibility", () => {
   ];
   it("computes the stated values of the dialogs' and widgets' rows", async () => {
     await look({ palette: "nuit", surface: "sobre", accent: "#3b5bdb" });
-    const seen = [];
-    for (const [what, selector, pseudo, property, value] of ROWS) {
-      const got = await app.driver.executeScript(
-        "const e = document.querySelector(arguments[0]); return e ? getComputedStyle(e, arguments[1]).getPropertyValue(arguments[2]) : null;",
-        selector,
-        pseudo,
-        property,
-      );
-      const ok = value instanceof RegExp ? value.test(got ?? "") : got === value;
-      if (!ok) seen.push(`${what} (${selector}${pseudo ?? ""}) ${property}: ${got}`);
-    }
+    const seen = await styleDifferences(app.driver, ROWS);
     // The large cards keep their lines apart: no two lines of a card overlap.
     const overlaps = await app.driver.executeScript(`
       return [...document.querySelectorAll('[data-panel="monde"] .wc-card')].flatMap((card) => {
@@ -213,16 +204,7 @@ describe("legibility", () => {
     ["Essayer buttons", ".h-try", null, "min-height", "38px"],
     ["Essayer buttons", ".h-try", null, "border-top-left-radius", "10px"],
   ];
-  const differences = (rows) =>
-    app.driver.executeScript(
-      `return arguments[0].flatMap(([what, selector, pseudo, property, value, pattern]) => {
-         const e = document.querySelector(selector);
-         const got = e ? getComputedStyle(e, pseudo).getPropertyValue(property) : null;
-         const ok = pattern ? new RegExp(pattern).test(got ?? "") : got === value;
-         return ok ? [] : [what + " (" + selector + (pseudo ?? "") + ") " + property + ": " + got];
-       });`,
-      rows.map(([w, sel, pseudo, prop, v]) => (v instanceof RegExp ? [w, sel, pseudo, prop, null, v.source] : [w, sel, pseudo, prop, v, null])),
-    );
+  const differences = (rows) => styleDifferences(app.driver, rows);
   it("draws the help and the tour with the stylesheet's stated values", async () => {
     await app.driver.get("app://localhost/index.html?view=settings&tab=aide");
     await app.driver.wait(async () => (await app.driver.findElements(By.css(".tour-card"))).length > 0, 20000, "the tour on the first visit");

@@ -14,12 +14,14 @@ import { Origin } from "selenium-webdriver";
 import {
   BUILD_DIR,
   By,
+  chooseMenuEntry,
   control,
   decodePng,
   focusMainWindow,
   invokeIn,
   screenshot,
   startOnDocument,
+  toWindow,
   transparentDesktopDocument,
   waitFor,
   xauthorityOf,
@@ -149,22 +151,8 @@ async function nearestIn(driver, png, css, colour) {
 /** Right-clicks at a page point with the real pointer's driver, then chooses the native menu's entry `text`. */
 async function chooseFromMenu(app, [x, y], text) {
   await app.driver.actions().move({ x, y, origin: Origin.VIEWPORT }).contextClick().perform();
-  const menu = await waitFor("the native menu", () => control(app.env.OMBRELUNE_CONTROL, "menu.current"), { timeoutMs: 10000 });
-  const flat = (items) => items.flatMap((e) => [e, ...flat(e.items ?? e.children ?? [])]);
-  const entry = flat(menu.items).find((e) => e.text === text);
-  assert.ok(entry, `"${text}" in ${JSON.stringify(flat(menu.items).map((e) => e.text))}`);
-  await control(app.env.OMBRELUNE_CONTROL, "menu.choose", { id: entry.id });
+  await chooseMenuEntry(app.env.OMBRELUNE_CONTROL, text);
   await waitFor("the menu to close", async () => (await control(app.env.OMBRELUNE_CONTROL, "menu.current")) === null, { timeoutMs: 5000 });
-}
-
-async function toWindow(driver, part) {
-  return waitFor(`the ${part} window`, async () => {
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      if ((await driver.getCurrentUrl()).includes(part)) return handle;
-    }
-    return null;
-  });
 }
 
 describe("every palette and surface drawn by the real engine", () => {

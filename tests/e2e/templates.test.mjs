@@ -40,38 +40,34 @@ describe("templates in the real program", () => {
     }
     throw new Error(`no template "${name}"`);
   };
-  /** The elements matching `css` now; null while the page removes one under the search (a stale handle). */
-  const findNow = async (css) => {
+  /** What `look` answers; null while the page removes an element under the search (a stale handle). */
+  const unlessStale = async (look) => {
     try {
-      return await app.driver.findElements(By.css(css));
+      return await look();
     } catch (e) {
       if (e.name === "StaleElementReferenceError") return null;
       throw e;
     }
   };
-  const pickerClosed = () => app.driver.wait(async () => (await findNow(".tpls"))?.length === 0, 5000, "the picker to close");
+  const pickerClosed = () =>
+    app.driver.wait(async () => (await unlessStale(() => app.driver.findElements(By.css(".tpls"))))?.length === 0, 5000, "the picker to close");
   const menuEntry = async (label) => {
     await (await app.driver.findElement(By.css('button[title="Changer de disposition"]'))).click();
     // The menu is looked for again while the board draws itself anew (after
     // a template is applied): an element found just before is then stale.
-    const entry = await app.driver.wait(
-      async () => {
-        try {
+    return app.driver.wait(
+      () =>
+        unlessStale(async () => {
           const menu = (await app.driver.findElements(By.css(".lmenu")))[0];
           if (!menu) return null;
           for (const button of await menu.findElements(By.css("button"))) {
             if ((await button.getText()).trim() === label.trim()) return button;
           }
           return null;
-        } catch (e) {
-          if (e.name === "StaleElementReferenceError") return null;
-          throw e;
-        }
-      },
+        }),
       5000,
       `the entry "${label}" in the layout menu`,
     );
-    return entry;
   };
 
   it("fills the first layout from the welcome, and only shows it when applied again", async () => {
