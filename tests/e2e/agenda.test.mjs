@@ -16,8 +16,10 @@ import { boardDocument, startHttpsServer, startOnDocument, waitFor, xauthorityOf
 const NOTIFIED = "nusk-notified";
 const utcStamp = (d) => d.toISOString().replace(/[-:]/g, "").replace(/\.\d{3}/, "");
 
+const EVENT_MS = 30 * 60000;
+
 function agendaText(start) {
-  const end = new Date(start.getTime() + 30 * 60000);
+  const end = new Date(start.getTime() + EVENT_MS);
   return [
     "BEGIN:VCALENDAR",
     "VERSION:2.0",
@@ -90,10 +92,13 @@ describe("agenda and month compartments", () => {
 
   it("marks the event's day in the month and lists it under the grid when it is today", async () => {
     const sameDay = start.toDateString() === new Date().toDateString();
-    await waitFor("the month's marked day", async () =>
+    // Begun in the half hour before midnight, the event marks the next day too.
+    const end = new Date(start.getTime() + EVENT_MS);
+    const markedDays = end.toDateString() !== start.toDateString() && end > new Date(end.toDateString()) ? 2 : 1;
+    await waitFor("the month's marked days", async () =>
       (await app.driver.executeScript(
         `return [...document.querySelectorAll('[data-panel="mois"] .mday')].filter((c) => c.getAttribute('aria-label').endsWith(', 1 événement')).length;`,
-      )) === 1,
+      )) === markedDays,
     );
     assert.equal((await inPanel("mois", ".mday")).length, 42);
     if (sameDay) assert.deepEqual(await inPanel("mois", ".mev b"), ["Point d'équipe"]);
