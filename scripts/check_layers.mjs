@@ -23,7 +23,7 @@ export function layerOf(path) {
     if (parts[1] === 'gtk' || parts[1] === 'fake' || parts[1] === 'updater') return parts[1];
     if (parts[1] === 'win') {
       if (parts.length === 3) return 'platform';
-      if (parts[2] === 'sim' || parts[2] === 'real') return parts[2];
+      if (parts[2] === 'linux' || parts[2] === 'real') return parts[2];
     }
     return 'unknown';
   }
@@ -44,7 +44,7 @@ export const MAY_INCLUDE = {
   gtk: ['gtk', 'platform', 'base'],
   fake: ['fake', 'platform', 'base'],
   updater: ['updater', 'platform', 'base'],
-  sim: ['sim', 'platform', 'base'],
+  linux: ['linux', 'platform', 'base'],
   real: ['real', 'platform', 'base'],
   commands: BELOW_COMMANDS,
   ...Object.fromEntries(DOMAINS.map((d) => [d, [d, ...BELOW_COMMANDS]])),
@@ -60,12 +60,12 @@ export const MAY_INCLUDE = {
 // shell (and the icon lookup of the simulated session), Windows to the real
 // layer (and Base64's system encoder in base).
 const SYSTEM_HEADERS = [
-  { pattern: /^(gtk|gdk|webkit2|libnotify|libayatana-appindicator|libdbusmenu-glib)\/|^keybinder\.h$/, layers: ['gtk', 'sim'] },
-  { pattern: /^(glib|gio|gdk-pixbuf)[/.]/, layers: ['gtk', 'sim'] },
+  { pattern: /^(gtk|gdk|webkit2|libnotify|libayatana-appindicator|libdbusmenu-glib)\/|^keybinder\.h$/, layers: ['gtk', 'linux'] },
+  { pattern: /^(glib|gio|gdk-pixbuf)[/.]/, layers: ['gtk', 'linux'] },
   // Progman's painting and the JPEG encoder of the simulated session.
-  { pattern: /^(cairo|jpeglib)\.h$/, layers: ['gtk', 'sim'] },
+  { pattern: /^(cairo|jpeglib)\.h$/, layers: ['gtk', 'linux'] },
   // The simulated session's own connection to the X server.
-  { pattern: /^xcb\//, layers: ['gtk', 'sim'] },
+  { pattern: /^xcb\//, layers: ['gtk', 'linux'] },
   // The updater's HTTPS transfers.
   { pattern: /^curl\//, layers: ['updater'] },
   {

@@ -4,9 +4,9 @@
 #include "bridge.h"
 
 #include "platform/fake/fake_shell.h"
-#include "platform/win/sim/desktop.h"
-#include "platform/win/sim/media.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/desktop.h"
+#include "platform/win/linux/media.h"
+#include "platform/win/fixture_env.h"
 #include "runtime.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ struct Case {
 const char* const NO_LISTVIEW = "Liste d'icônes du bureau introuvable";
 const char* const NO_DESKTOP_ICONS = "Icônes du bureau introuvables";
 
-class BridgeTest : public testenv::SimTest {
+class BridgeTest : public testenv::LinuxLayerTest {
 protected:
     TempDir tmp;
     ScopedEnv appdata{"APPDATA", (tmp.path / "roaming").string()};
@@ -60,7 +60,7 @@ protected:
     shell::FakeShell sh;
 
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         std::filesystem::create_directories(tmp.path / "roaming");
         std::filesystem::create_directories(tmp.path / "home");
         std::filesystem::create_directories(tmp.path / "empty");
@@ -69,13 +69,13 @@ protected:
         shell::set_app_shell(&sh);
         sh.set_command_handler(dispatch_command);
         // A media model without a session: the desktop's players are never asked.
-        win::sim::media_load({{"sessions", json::array()}});
+        win::on_linux::media_load({{"sessions", json::array()}});
         // No Explorer desktop: the icon commands answer without reading a folder.
-        win::sim::desktop_load({{"layout", "none"}});
+        win::on_linux::desktop_load({{"layout", "none"}});
     }
     void TearDown() override {
         shell::set_app_shell(nullptr);
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
 
     std::string p(const char* rel) const { return (tmp.path / rel).string(); }
@@ -368,10 +368,10 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
 
 TEST_F(BridgeTest, ARejectedLaunchStartsNothingAndNullArgsMeanNone) {
     call("launch", {{"args", "x"}});
-    EXPECT_TRUE(win::sim::started_programs().empty());
+    EXPECT_TRUE(win::on_linux::started_programs().empty());
     call("launch", {{"target", "notes.txt"}, {"args", nullptr}});
     call("launch", {{"target", "notes.txt"}});
-    auto started = win::sim::started_programs();
+    auto started = win::on_linux::started_programs();
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[0].args, started[1].args);
 }

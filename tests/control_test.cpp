@@ -4,7 +4,7 @@
 
 #include "files.h"
 #include "platform/win/platform.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/fixture_env.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -16,10 +16,10 @@ namespace {
 
 json call(const std::string& line) { return json::parse(control::handle_line(line)); }
 
-class Control : public testenv::SimTest {
+class Control : public testenv::LinuxLayerTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         // The layer's handlers, as start-up registers them.
         win::register_control_handlers();
     }
@@ -93,7 +93,7 @@ TEST_F(Control, RegistryProgramsAndFolders) {
     call(R"({"cmd":"programs.clear"})");
     EXPECT_TRUE(call(R"({"cmd":"programs.started"})")["result"].empty());
 
-    call(R"({"cmd":"sim.load","args":{"fixture":{"known_folders":{"Desktop":"/d","RoamingAppData":null}}}})");
+    call(R"({"cmd":"fixture.load","args":{"fixture":{"known_folders":{"Desktop":"/d","RoamingAppData":null}}}})");
     EXPECT_EQ(call(R"({"cmd":"known_folders"})")["result"], json::parse(R"({"RoamingAppData":null,"Desktop":"/d"})"));
 }
 

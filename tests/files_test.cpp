@@ -2,8 +2,8 @@
 #include "files.h"
 
 #include "platform/fake/fake_shell.h"
-#include "platform/win/sim/registry.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/registry.h"
+#include "platform/win/fixture_env.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@ using testenv::write_file;
 
 namespace {
 
-class Files : public testenv::SimTest {
+class Files : public testenv::LinuxLayerTest {
 protected:
     TempDir tmp_;
 };
@@ -60,11 +60,11 @@ TEST_F(Files, LaunchArguments) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        win::sim::clear_program_records();
+        win::on_linux::clear_program_records();
         const auto r = commands::launch(target, c.args);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(r.value.is_null());
-        const auto started = win::sim::started_programs();
+        const auto started = win::on_linux::started_programs();
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0].program, "cmd");
         EXPECT_EQ(started[0].args, c.expected_args);
@@ -80,9 +80,9 @@ TEST_F(Files, LaunchKeepsTheTargetLiteral) {
         "a|b>c<d",
     };
     for (const auto& t : targets) {
-        win::sim::clear_program_records();
+        win::on_linux::clear_program_records();
         ASSERT_TRUE(commands::launch(t, std::nullopt).ok) << t;
-        const auto effects = win::sim::effects();
+        const auto effects = win::on_linux::effects();
         ASSERT_EQ(effects.size(), 1u) << t;
         EXPECT_EQ(effects[0].argv, (std::vector<std::string>{"gio", "open", t}));
     }
@@ -93,7 +93,7 @@ TEST_F(Files, LaunchRunsAnExecutableWithItsArgumentsAsOne) {
     write_file(exe, "#!/bin/sh\n");
     ::chmod(exe.c_str(), 0755);
     ASSERT_TRUE(commands::launch(exe, std::string("--mode \"a b\" & x")).ok);
-    const auto effects = win::sim::effects();
+    const auto effects = win::on_linux::effects();
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0].kind, "exec");
     EXPECT_EQ(effects[0].argv, (std::vector<std::string>{exe, "--mode \"a b\" & x"}));
@@ -103,8 +103,8 @@ TEST_F(Files, LaunchFailures) {
     auto r = commands::launch("un \"guillemet\"", std::nullopt);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "la cible contient un guillemet");
-    EXPECT_TRUE(win::sim::started_programs().empty()) << "nothing is started";
-    win::sim::remove_program("cmd");
+    EXPECT_TRUE(win::on_linux::started_programs().empty()) << "nothing is started";
+    win::on_linux::remove_program("cmd");
     r = commands::launch("x", std::nullopt);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "No such file or directory (os error 2)");
@@ -334,9 +334,9 @@ TEST_F(Files, WriteTextFile) {
 // ---------------------------------------------------------------- folders and wallpaper
 
 TEST_F(Files, DesktopDir) {
-    win::sim::load_fixture(json::parse(R"({"known_folders": {"Desktop": "/home/u/Bureau\u00e9"}})"));
+    win::on_linux::load_fixture(json::parse(R"({"known_folders": {"Desktop": "/home/u/Bureau\u00e9"}})"));
     EXPECT_EQ(commands::desktop_dir().value, "/home/u/Bureau\xC3\xA9");
-    win::sim::load_fixture(json::parse(R"({"known_folders": {"Desktop": null}})"));
+    win::on_linux::load_fixture(json::parse(R"({"known_folders": {"Desktop": null}})"));
     const auto r = commands::desktop_dir();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "unknown path");
@@ -370,11 +370,11 @@ TEST_F(Files, WindowsWallpaper) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        win::sim::reset();
+        win::on_linux::reset();
         fs::remove_all(appdata);
         if (c.transcoded_exists) write_file(transcoded, "bmp");
         if (c.wallpaper) {
-            ASSERT_FALSE(win::sim::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", *c.wallpaper));
+            ASSERT_FALSE(win::on_linux::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", *c.wallpaper));
         }
         ScopedEnv env("APPDATA", c.appdata);
         const auto r = commands::windows_wallpaper();
@@ -387,21 +387,21 @@ TEST_F(Files, WindowsWallpaperWhenTheToolFailsOrHangs) {
     const std::string appdata = tmp_.str() + "/Roaming";
     write_file(appdata + "/Microsoft/Windows/Themes/TranscodedWallpaper", "bmp");
     write_file(tmp_.str() + "/img.jpg", "jpg");
-    ASSERT_FALSE(win::sim::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", tmp_.str() + "/img.jpg"));
+    ASSERT_FALSE(win::on_linux::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", tmp_.str() + "/img.jpg"));
     ScopedEnv env("APPDATA", appdata);
 
-    win::sim::remove_program("reg");
+    win::on_linux::remove_program("reg");
     auto r = commands::windows_wallpaper();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "No such file or directory (os error 2)") << "a tool that cannot start fails the call";
 
     auto release = std::make_shared<std::promise<void>>();
     std::shared_future<void> released = release->get_future().share();
-    win::sim::set_program_model("reg", [released](const win::ProgramLaunch& l) {
+    win::on_linux::set_program_model("reg", [released](const win::ProgramLaunch& l) {
         released.wait();
         auto argv = std::vector<std::string>{"query", "HKCU\\Control Panel\\Desktop", "/v", "WallPaper"};
-        const auto a = win::sim::reg_tool(argv);
-        return win::sim::ProgramResult{a.exit_code, a.out, a.err};
+        const auto a = win::on_linux::reg_tool(argv);
+        return win::on_linux::ProgramResult{a.exit_code, a.out, a.err};
     });
     r = commands::windows_wallpaper_within(std::chrono::milliseconds(20));
     release->set_value();
@@ -420,9 +420,9 @@ TEST_F(Files, DesktopWallpaperStamp) {
     {
         ScopedEnv env("APPDATA", appdata);
         EXPECT_EQ(commands::desktop_wallpaper_stamp().value, "|0|1600000000005") << "no wallpaper set";
-        ASSERT_FALSE(win::sim::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", image));
+        ASSERT_FALSE(win::on_linux::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", image));
         EXPECT_EQ(commands::desktop_wallpaper_stamp().value, image + "|1700000000123|1600000000005");
-        ASSERT_FALSE(win::sim::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", "/gone.jpg"));
+        ASSERT_FALSE(win::on_linux::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", "/gone.jpg"));
         EXPECT_EQ(commands::desktop_wallpaper_stamp().value, "/gone.jpg|0|1600000000005");
     }
     ScopedEnv none("APPDATA", std::nullopt);

@@ -3,7 +3,7 @@
 // reported, never run beside; once the holder has ended, the next claim holds.
 #include "instance.h"
 
-#include "platform/win/sim_env.h"
+#include "platform/win/fixture_env.h"
 
 #include <gtest/gtest.h>
 

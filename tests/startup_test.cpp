@@ -6,8 +6,8 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/win/foreground.h"
 #include "platform/win/own_windows.h"
-#include "platform/win/sim/processes.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/processes.h"
+#include "platform/win/fixture_env.h"
 
 #include <gtest/gtest.h>
 
@@ -302,7 +302,7 @@ TEST_F(RunFixture, TheShellsWindowReportsKeepTheSessionsOwnWindows) {
     sh.on_run([&](shell::FakeShell& s) {
         known = win::own_window("main") != nullptr;
         s.pump();   // the focus reports arrive from the loop
-        foreground = win::sim::foreground_state()["own"];
+        foreground = win::on_linux::foreground_state()["own"];
         s.destroy_window("main");
         gone = win::own_window("main") == nullptr;
         s.exit(0);
@@ -311,7 +311,7 @@ TEST_F(RunFixture, TheShellsWindowReportsKeepTheSessionsOwnWindows) {
     EXPECT_TRUE(known);
     EXPECT_EQ(foreground, "main");
     EXPECT_TRUE(gone);
-    EXPECT_EQ(win::sim::foreground_state()["own"], nullptr);
+    EXPECT_EQ(win::on_linux::foreground_state()["own"], nullptr);
 }
 
 TEST_F(RunFixture, AFailingConfigurationEndsWith101AndOneLine) {

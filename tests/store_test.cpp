@@ -2,7 +2,7 @@
 // load with its rolling backups, the atomic save.
 #include "store.h"
 
-#include "platform/win/sim_env.h"
+#include "platform/win/fixture_env.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -40,17 +40,17 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
     return out;
 }
 
-class Store : public testenv::SimTest {
+class Store : public testenv::LinuxLayerTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         appdata_ = std::make_unique<ScopedEnv>("APPDATA", roaming().string());
         commands::set_store_clock([this] { return at_seconds(now_); });
     }
     void TearDown() override {
         commands::set_store_clock({});
         appdata_.reset();
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
     fs::path roaming() const { return tmp_.path / "Roaming"; }
     fs::path dir() const { return roaming() / "fr.ostrel-qen.ombrelune"; }
@@ -107,7 +107,7 @@ TEST_F(Store, DataPathAndItsFailures) {
             EXPECT_EQ(res.error, "Not a directory (os error 20)");
         }
     }
-    win::sim::load_fixture(json::parse(R"({"known_folders": {"RoamingAppData": null}})"));
+    win::on_linux::load_fixture(json::parse(R"({"known_folders": {"RoamingAppData": null}})"));
     for (const auto& res : {commands::data_path(), commands::load_data(), commands::save_data("{}")}) {
         EXPECT_FALSE(res.ok);
         EXPECT_EQ(res.error, "unknown path");

@@ -3,7 +3,7 @@
 // version on disk.
 #include "base/atomic_file.h"
 
-#include "platform/win/sim_env.h"
+#include "platform/win/fixture_env.h"
 
 #include <gtest/gtest.h>
 

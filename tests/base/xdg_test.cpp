@@ -2,7 +2,7 @@
 // under the home folder, which an empty $HOME does not name.
 #include "base/xdg.h"
 
-#include "platform/win/sim_env.h"
+#include "platform/win/fixture_env.h"
 
 #include <gtest/gtest.h>
 

@@ -2,19 +2,19 @@
 // process's image, null for every failure, "ombrelune.exe" for the program's
 // own windows, and no process handle left open.
 #include "board/active_app.h"
-#include "platform/win/sim/processes.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/processes.h"
+#include "platform/win/fixture_env.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ActiveApp : public testenv::SimTest {
+class ActiveApp : public testenv::LinuxLayerTest {
 protected:
     void TearDown() override {
         win::unregister_own_window("main");
         win::unregister_own_window("settings");
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
 };
 
@@ -60,28 +60,28 @@ TEST_F(ActiveApp, NamesTheForegroundProgramOrNull) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        win::sim::load_fixture(json{{"processes", row.processes},
+        win::on_linux::load_fixture(json{{"processes", row.processes},
                                     {"windows", json::array({{{"hwnd", 4096}, {"pid", 100}}})},
                                     {"foreground", 4096}});
         const auto r = commands::active_app();
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.value, row.answer);
-        EXPECT_EQ(win::sim::open_process_handles(), 0u);
+        EXPECT_EQ(win::on_linux::open_process_handles(), 0u);
     }
 }
 
 TEST_F(ActiveApp, NoForegroundWindowIsNull) {
-    win::sim::load_fixture(json{{"processes", json::array({{{"pid", 100}, {"image", "C:\\A.exe"}}})},
+    win::on_linux::load_fixture(json{{"processes", json::array({{{"pid", 100}, {"image", "C:\\A.exe"}}})},
                                 {"windows", json::array({{{"hwnd", 4096}, {"pid", 100}}})}});
     EXPECT_EQ(commands::active_app().value, nullptr);
-    ASSERT_TRUE(win::sim::set_foreground_window(reinterpret_cast<win::HWND>(4096)));
+    ASSERT_TRUE(win::on_linux::set_foreground_window(reinterpret_cast<win::HWND>(4096)));
     EXPECT_EQ(commands::active_app().value, "a.exe");
-    ASSERT_TRUE(win::sim::set_foreground_window(nullptr));
+    ASSERT_TRUE(win::on_linux::set_foreground_window(nullptr));
     EXPECT_EQ(commands::active_app().value, nullptr);
 }
 
 TEST_F(ActiveApp, TheProgramsOwnWindowsAreOmbrelune) {
-    win::sim::load_fixture(json{{"processes", json::array({{{"pid", 100}, {"image", "C:\\Autre.exe"}}})},
+    win::on_linux::load_fixture(json{{"processes", json::array({{{"pid", 100}, {"image", "C:\\Autre.exe"}}})},
                                 {"windows", json::array({{{"hwnd", 4096}, {"pid", 100}}})},
                                 {"foreground", 4096}});
     win::register_own_window("main");
@@ -96,7 +96,7 @@ TEST_F(ActiveApp, TheProgramsOwnWindowsAreOmbrelune) {
     // The foreground window closes: none is left.
     win::unregister_own_window("settings");
     EXPECT_EQ(commands::active_app().value, nullptr);
-    EXPECT_EQ(win::sim::open_process_handles(), 0u);
+    EXPECT_EQ(win::on_linux::open_process_handles(), 0u);
 }
 
 TEST(ImageFileName, TakesThePartAfterTheLastSeparatorLowerCased) {

@@ -7,8 +7,8 @@
 #include "bridge.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/win/png_probe.h"
-#include "platform/win/sim/child_process.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/child_process.h"
+#include "platform/win/fixture_env.h"
 #include "platform/win/text.h"
 #include "runtime.h"
 
@@ -25,24 +25,24 @@ using Status = win::ProgramOutput::Status;
 
 json result(const char* kind, json icon = nullptr) { return json{{"kind", kind}, {"icon", std::move(icon)}}; }
 
-class Inspect : public testenv::SimTest {
+class Inspect : public testenv::LinuxLayerTest {
 protected:
     TempDir tmp;
 
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         fs::create_directories(tmp.path / "dossier");
         testenv::write_file(tmp.path / "notes.txt", "du texte");
     }
     void TearDown() override {
         board::set_icon_time_limit(board::ICON_TIME_LIMIT);
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
 
     std::string p(const std::string& rel) const { return (tmp.path / rel).string(); }
 
     void set_mode(const std::string& mode) {
-        win::sim::load_fixture(json{{"programs", {{"effects", "record"}, {"powershell", {{"mode", mode}}}}}});
+        win::on_linux::load_fixture(json{{"programs", {{"effects", "record"}, {"powershell", {{"mode", mode}}}}}});
     }
 
     json inspect(const std::string& target) {
@@ -53,7 +53,7 @@ protected:
 
     std::vector<win::ProgramLaunch> powershell_runs() {
         std::vector<win::ProgramLaunch> out;
-        for (const auto& l : win::sim::started_programs())
+        for (const auto& l : win::on_linux::started_programs())
             if (l.program == "powershell") out.push_back(l);
         return out;
     }
@@ -206,9 +206,9 @@ TEST_F(Inspect, EveryFailureOfTheScriptIsAFileWithoutIcon) {
 TEST_F(Inspect, AChildPastTheTimeLimitIsEndedAndTheFileHasNoIcon) {
     set_mode("hang");
     board::set_icon_time_limit(std::chrono::milliseconds(100));
-    const unsigned ended = win::sim::ended_children();
+    const unsigned ended = win::on_linux::ended_children();
     EXPECT_EQ(inspect(p("notes.txt")), result("file"));
-    EXPECT_EQ(win::sim::ended_children(), ended + 1);
+    EXPECT_EQ(win::on_linux::ended_children(), ended + 1);
     EXPECT_EQ(board::icon_queue_state().running, 0u);
 }
 
@@ -218,7 +218,7 @@ TEST_F(Inspect, AChildPastTheTimeLimitIsEndedAndTheFileHasNoIcon) {
 class HeldChildren {
 public:
     HeldChildren() {
-        win::sim::set_program_model("powershell", [s = s_](const win::ProgramLaunch& l) {
+        win::on_linux::set_program_model("powershell", [s = s_](const win::ProgramLaunch& l) {
             {
                 std::unique_lock lock(s->m);
                 ++s->started;
@@ -229,7 +229,7 @@ public:
                 --s->permits;
                 --s->running;
             }
-            return win::sim::ProgramResult{0, "icone:" + l.env.at(0).second + "\r\n", ""};
+            return win::on_linux::ProgramResult{0, "icone:" + l.env.at(0).second + "\r\n", ""};
         });
     }
     ~HeldChildren() { release(); }

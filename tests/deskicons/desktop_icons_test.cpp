@@ -4,10 +4,10 @@
 #include "deskicons/desktop_icons.h"
 #include "deskicons/listview.h"
 #include "platform/win/display.h"
-#include "platform/win/sim/desktop.h"
-#include "platform/win/sim/processes.h"
-#include "platform/win/sim/session.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/desktop.h"
+#include "platform/win/linux/processes.h"
+#include "platform/win/linux/session.h"
+#include "platform/win/fixture_env.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@
 
 namespace {
 
-class DeskIcons : public testenv::SimTest {
+class DeskIcons : public testenv::LinuxLayerTest {
 protected:
-    void seed(json desktop) { win::sim::load_fixture({{"desktop", std::move(desktop)}}); }
-    json items() { return win::sim::desktop_state()["items"]; }
+    void seed(json desktop) { win::on_linux::load_fixture({{"desktop", std::move(desktop)}}); }
+    json items() { return win::on_linux::desktop_state()["items"]; }
     void TearDown() override {
-        EXPECT_EQ(win::sim::live_remote_blocks(), 0u);
-        EXPECT_EQ(win::sim::open_process_handles(), 0u);
-        SimTest::TearDown();
+        EXPECT_EQ(win::on_linux::live_remote_blocks(), 0u);
+        EXPECT_EQ(win::on_linux::open_process_handles(), 0u);
+        LinuxLayerTest::TearDown();
     }
 };
 
@@ -68,8 +68,8 @@ TEST_F(DeskIcons, FailuresOfTheDesktopAndOfExplorer) {
             ASSERT_FALSE(r.ok);
             EXPECT_EQ(r.error, row.error);
         }
-        EXPECT_EQ(win::sim::live_remote_blocks(), 0u);
-        EXPECT_EQ(win::sim::open_process_handles(), 0u);
+        EXPECT_EQ(win::on_linux::live_remote_blocks(), 0u);
+        EXPECT_EQ(win::on_linux::open_process_handles(), 0u);
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(DeskIcons, RestoreShowsHiddenIconsOnceAndDropsTheFlag) {
         if (row.flag) testenv::write_file(flag, "1");
         seed({{"visible", row.visible}, {"items", json::array({item("A", 21, 2)})}});
         deskicons::restore_icons_in(data.str());
-        const json st = win::sim::desktop_state();
+        const json st = win::on_linux::desktop_state();
         EXPECT_EQ(st["toggles"], row.toggles);
         EXPECT_EQ(st["visible"], row.visible || row.toggles == 1);
         EXPECT_FALSE(std::filesystem::exists(flag));
@@ -173,7 +173,7 @@ TEST_F(DeskIcons, RestoreShowsHiddenIconsOnceAndDropsTheFlag) {
 namespace {
 
 // The plain run: the desktop folder as icons, kept across starts in the state folder.
-class PlainDesktop : public testenv::SimTest {
+class PlainDesktop : public testenv::LinuxLayerTest {
 protected:
     testenv::TempDir tmp;
     testenv::ScopedEnv home{"HOME", (tmp.path / "home").string()};
@@ -182,7 +182,7 @@ protected:
     std::filesystem::path desk = tmp.path / "home" / "Desktop";
 
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         std::filesystem::create_directories(desk / "Projets");
         for (const char* f : {"rapport.final.docx", "Budget.xlsx", ".cache"}) testenv::write_file(desk / f, "x");
         // A primary monitor 350 pixels high (3 rows of 100 from y 2), right of another.
@@ -190,7 +190,7 @@ protected:
     }
     void TearDown() override {
         win::report_display({});
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
     std::vector<std::tuple<std::string, int, int>> icons() {
         const CommandResult r = deskicons::desktop_icons_blocking();
@@ -215,10 +215,10 @@ TEST_F(PlainDesktop, FolderEntriesFillColumnsNewOnesTakeTheFirstFreeCellAndPlace
 
     // Explorer outlives the program: places and hidden icons come back at the next start.
     ASSERT_EQ(deskicons::toggle_desktop_icons(), std::nullopt);
-    win::sim::reset();
+    win::on_linux::reset();
     const auto again = icons();
     EXPECT_NE(std::find(again.begin(), again.end(), I{"Budget", 1200, 500}), again.end());
-    EXPECT_EQ(win::sim::desktop_state()["visible"], false);
+    EXPECT_EQ(win::on_linux::desktop_state()["visible"], false);
 }
 
 }  // namespace

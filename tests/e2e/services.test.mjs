@@ -24,10 +24,10 @@ describe("clipboard and quick actions", () => {
 
   before(async () => {
     base = mkdtempSync(join(tmpdir(), "ombrelune-services-"));
-    const fixture = join(base, "sim.json");
+    const fixture = join(base, "fixture.json");
     writeFileSync(fixture, JSON.stringify({ programs: { effects: "record" } }));
     const doc = boardOf([panel("presse", "clipboard", 0), panel("actions", "actions", 10)]);
-    ({ app } = await startOnDocument(doc, { control: true, env: { OMBRELUNE_SIM: fixture } }));
+    ({ app } = await startOnDocument(doc, { control: true, env: { OMBRELUNE_FIXTURE: fixture } }));
     socket = app.env.OMBRELUNE_CONTROL;
     xenv = { ...process.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display) };
   });

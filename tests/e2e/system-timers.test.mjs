@@ -29,7 +29,7 @@ describe("system, timer and world-clock compartments", () => {
 
   before(async () => {
     base = mkdtempSync(join(tmpdir(), "ombrelune-systimers-"));
-    const fixture = join(base, "sim.json");
+    const fixture = join(base, "fixture.json");
     writeFileSync(fixture, JSON.stringify({ programs: { effects: "record" }, system: system([fixed]) }));
     const doc = boardDocument(
       [
@@ -39,7 +39,7 @@ describe("system, timer and world-clock compartments", () => {
       ],
       { v: 2 },
     );
-    ({ app, dataFile } = await startOnDocument(doc, { control: true, windowManager: true, env: { OMBRELUNE_SIM: fixture } }));
+    ({ app, dataFile } = await startOnDocument(doc, { control: true, windowManager: true, env: { OMBRELUNE_FIXTURE: fixture } }));
     socket = app.env.OMBRELUNE_CONTROL;
   });
   after(async () => {

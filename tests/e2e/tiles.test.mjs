@@ -85,9 +85,9 @@ describe("tiles", () => {
     files = mkdtempSync(join(tmpdir(), "ombrelune-tiles-"));
     writeFileSync(join(files, "notes.txt"), "bonjour\n");
     writeFileSync(join(files, "rapport.html"), "<p>rapport</p>\n");
-    const fixture = join(files, "sim.json");
+    const fixture = join(files, "fixture.json");
     writeFileSync(fixture, JSON.stringify({ programs: { effects: "record" } }));
-    app = await startApp({ control: true, env: { OMBRELUNE_SIM: fixture } });
+    app = await startApp({ control: true, env: { OMBRELUNE_FIXTURE: fixture } });
     await focusMainWindow(app.driver);
     await waitForRoot(app.driver);
     await closeWelcome(app.driver);

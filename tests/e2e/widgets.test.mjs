@@ -28,10 +28,10 @@ describe("widget compartments", () => {
     for (const name of ["rapport-2024.pdf", "notes.txt", "photo.png"]) writeFileSync(join(folder, name), "x");
     mkdirSync(join(folder, "Archives"));
     writeFileSync(join(folder, "Archives", "rapport-ancien.pdf"), "x");
-    const fixture = join(base, "sim.json");
+    const fixture = join(base, "fixture.json");
     writeFileSync(fixture, JSON.stringify({ programs: { effects: "record" } }));
     const doc = boardDocument([panel("dossier", "folder", 0, { path: folder }), panel("notes", "notes", 8, { notes: "" }), panel("taches", "todo", 16, { todos: [] })]);
-    ({ app, dataFile } = await startOnDocument(doc, { control: true, env: { OMBRELUNE_SIM: fixture } }));
+    ({ app, dataFile } = await startOnDocument(doc, { control: true, env: { OMBRELUNE_FIXTURE: fixture } }));
     socket = app.env.OMBRELUNE_CONTROL;
   });
   after(async () => {

@@ -35,7 +35,7 @@ void setup() {
     const std::string root(dir);
     for (const char* var : {"APPDATA", "XDG_CONFIG_HOME", "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         ::setenv(var, root.c_str(), 1);
-    ::unsetenv("OMBRELUNE_SIM");
+    ::unsetenv("OMBRELUNE_FIXTURE");
     SHELL = new shell::FakeShell();
     shell::set_app_shell(SHELL);
     SHELL->set_command_handler(dispatch_command);

@@ -3,8 +3,8 @@
 #include "services/clipboard.h"
 
 #include "platform/win/clipboard.h"
-#include "platform/win/sim/clipboard.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/clipboard.h"
+#include "platform/win/fixture_env.h"
 #include "platform/win/text.h"
 
 #include <atomic>
@@ -14,14 +14,14 @@
 
 namespace {
 
-using win::sim::ClipboardModel;
+using win::on_linux::ClipboardModel;
 
 std::vector<std::string> history() { return commands::clipboard_history().value.get<std::vector<std::string>>(); }
 
-class ClipboardTest : public testenv::SimTest {
+class ClipboardTest : public testenv::LinuxLayerTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         commands::clipboard_reset_for_tests();
         // The watcher thread is never started here: each case runs the step itself.
         commands::set_clipboard_thread_starter([this](std::function<void()>) {
@@ -32,8 +32,8 @@ protected:
     void TearDown() override {
         commands::set_clipboard_thread_starter({});
         commands::clipboard_reset_for_tests();
-        win::sim::set_clipboard_occupied(0);
-        SimTest::TearDown();
+        win::on_linux::set_clipboard_occupied(0);
+        LinuxLayerTest::TearDown();
     }
     std::atomic<int> starts{0};
 };
@@ -80,7 +80,7 @@ TEST_F(ClipboardTest, WatcherStepKeepsNewTextsFirstAndLeavesOutTheRest) {
     std::string last;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.label);
-        if (step.content) win::sim::set_clipboard_model(*step.content);
+        if (step.content) win::on_linux::set_clipboard_model(*step.content);
         else commands::clipboard_clear();
         if (step.content) commands::clipboard_watch_step(last);
         EXPECT_EQ(history(), step.expected);
@@ -89,9 +89,9 @@ TEST_F(ClipboardTest, WatcherStepKeepsNewTextsFirstAndLeavesOutTheRest) {
     // 5000 emoji (four bytes each) are cut to 2000 code points; a text that
     // differs only after them is the same entry.
     commands::clipboard_clear();
-    win::sim::set_clipboard_text(repeat(smile, 5000));
+    win::on_linux::set_clipboard_text(repeat(smile, 5000));
     commands::clipboard_watch_step(last);
-    win::sim::set_clipboard_text(repeat(smile, 2000) + "z");
+    win::on_linux::set_clipboard_text(repeat(smile, 2000) + "z");
     commands::clipboard_watch_step(last);
     EXPECT_EQ(history(), std::vector<std::string>{repeat(smile, 2000)});
 }
@@ -99,7 +99,7 @@ TEST_F(ClipboardTest, WatcherStepKeepsNewTextsFirstAndLeavesOutTheRest) {
 TEST_F(ClipboardTest, TheThirtyFirstTextPushesTheOldestOut) {
     std::string last;
     for (int i = 1; i <= 31; ++i) {
-        win::sim::set_clipboard_text("texte " + std::to_string(i));
+        win::on_linux::set_clipboard_text("texte " + std::to_string(i));
         commands::clipboard_watch_step(last);
     }
     const auto h = history();
@@ -109,16 +109,16 @@ TEST_F(ClipboardTest, TheThirtyFirstTextPushesTheOldestOut) {
 }
 
 TEST_F(ClipboardTest, OpenIsRetriedSixTimes) {
-    win::sim::set_clipboard_text("occup\xC3\xA9");
-    win::sim::set_clipboard_occupied(5);
+    win::on_linux::set_clipboard_text("occup\xC3\xA9");
+    win::on_linux::set_clipboard_occupied(5);
     EXPECT_EQ(win::read_clipboard_text(), std::optional<std::string>("occup\xC3\xA9"));
-    win::sim::set_clipboard_occupied(6);
+    win::on_linux::set_clipboard_occupied(6);
     EXPECT_EQ(win::read_clipboard_text(), std::nullopt);
-    win::sim::set_clipboard_occupied(6);
+    win::on_linux::set_clipboard_occupied(6);
     const auto r = commands::clipboard_set("x");
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.error, win::CLIPBOARD_BUSY_TEXT);
-    EXPECT_EQ(win::sim::clipboard_model().units, win::utf8_to_utf16("occup\xC3\xA9"));
+    EXPECT_EQ(win::on_linux::clipboard_model().units, win::utf8_to_utf16("occup\xC3\xA9"));
 }
 
 TEST_F(ClipboardTest, SetReplacesTheClipboardAndLeavesTheHistory) {
@@ -171,7 +171,7 @@ TEST_F(ClipboardTest, AWriteGoesThroughWhileOurWatcherWaitsOnASlowOwner) {
                                        written = text;
                                        return std::nullopt;
                                    }});
-    win::sim::clipboard_load(json());   // no modelled clipboard: the desktop's
+    win::on_linux::clipboard_load(json());   // no modelled clipboard: the desktop's
     std::string last;
     std::thread watcher([&] { commands::clipboard_watch_step(last); });
     {
@@ -186,7 +186,7 @@ TEST_F(ClipboardTest, AWriteGoesThroughWhileOurWatcherWaitsOnASlowOwner) {
     cv.notify_all();
     watcher.join();
     win::attach_desktop_clipboard({});
-    win::sim::clipboard_load(json());
+    win::on_linux::clipboard_load(json());
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(written, "nouveau");
     EXPECT_EQ(history(), std::vector<std::string>{"ancien"});

@@ -3,8 +3,8 @@
 // simulated curl.exe itself (this machine's curl, here a stand-in script).
 #include "services/fetch.h"
 
-#include "platform/win/sim/child_process.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/child_process.h"
+#include "platform/win/fixture_env.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,9 +13,9 @@
 namespace {
 
 using win::ProgramOutput;
-using win::sim::ProgramResult;
+using win::on_linux::ProgramResult;
 
-class FetchText : public testenv::SimTest {};
+class FetchText : public testenv::LinuxLayerTest {};
 
 TEST_F(FetchText, RefusedAddressesStartNothing) {
     for (const std::string url : {"", "https:/", "http://example.org/", "HTTPS://example.org/", "Https://x",
@@ -23,18 +23,18 @@ TEST_F(FetchText, RefusedAddressesStartNothing) {
         const auto r = commands::fetch_text(url);
         EXPECT_EQ(r.error, "Adresse https:// attendue") << url;
     }
-    EXPECT_TRUE(win::sim::started_programs().empty());
+    EXPECT_TRUE(win::on_linux::started_programs().empty());
 }
 
 TEST_F(FetchText, AddressGoesToStandardInputNeverTheCommandLine) {
     std::string input;
-    win::sim::set_program_model("curl", [&](const win::ProgramLaunch&) {
-        input = win::sim::current_child()->options().input;
+    win::on_linux::set_program_model("curl", [&](const win::ProgramLaunch&) {
+        input = win::on_linux::current_child()->options().input;
         return ProgramResult{0, "ok", ""};
     });
     const std::string url = "https://h.test/a\"b\\c\nd\x01" "e?q={x}[1]";
     EXPECT_EQ(commands::fetch_text(url).value, "ok");
-    const auto started = win::sim::started_programs();
+    const auto started = win::on_linux::started_programs();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program, "curl.exe");
     EXPECT_EQ(started[0].args, (std::vector<std::string>{"-q", "-sSL", "--fail", "--proto", "=https", "--proto-redir",
@@ -61,7 +61,7 @@ TEST_F(FetchText, RunEndsBecomeAnswers) {
         {"error output decoded", {6, "", std::string("h\xfe\n", 3)}, false, "h\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
-        win::sim::set_program_model("curl", [&](const win::ProgramLaunch&) { return c.run; });
+        win::on_linux::set_program_model("curl", [&](const win::ProgramLaunch&) { return c.run; });
         const auto r = commands::fetch_text("https://h.test/");
         ASSERT_EQ(r.ok, c.ok) << c.name;
         EXPECT_EQ(c.ok ? r.value.get<std::string>() : r.error, c.want) << c.name;
@@ -69,15 +69,15 @@ TEST_F(FetchText, RunEndsBecomeAnswers) {
 }
 
 TEST_F(FetchText, OutputCapAndMissingClient) {
-    win::sim::set_program_model("curl", [](const win::ProgramLaunch&) {
+    win::on_linux::set_program_model("curl", [](const win::ProgramLaunch&) {
         return ProgramResult{0, std::string(services::FETCH_OUTPUT_CAP, 'x'), ""};
     });
     EXPECT_TRUE(commands::fetch_text("https://h.test/").ok);
-    win::sim::set_program_model("curl", [](const win::ProgramLaunch&) {
+    win::on_linux::set_program_model("curl", [](const win::ProgramLaunch&) {
         return ProgramResult{0, std::string(services::FETCH_OUTPUT_CAP + 1, 'x'), ""};
     });
     EXPECT_EQ(commands::fetch_text("https://h.test/").error, "réponse trop volumineuse (plus de 20 Mo)");
-    win::sim::remove_program("curl");
+    win::on_linux::remove_program("curl");
     EXPECT_EQ(commands::fetch_text("https://h.test/").error, "No such file or directory (os error 2)");
 }
 
@@ -89,10 +89,10 @@ TEST(FetchAnswer, TimedOutRun) {
 
 // The simulated curl.exe runs the program CURL_PROGRAM names: a script that
 // echoes its input and arguments, writes standard error, floods or hangs.
-class SimCurl : public testenv::SimTest {
+class LinuxCurl : public testenv::LinuxLayerTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         script_ = tmp_.str() + "/curl";
         std::ofstream(script_) << "#!/bin/sh\n"
                                   "case \"$FAKE_CURL\" in\n"
@@ -107,7 +107,7 @@ protected:
     void TearDown() override {
         ::unsetenv("CURL_PROGRAM");
         ::unsetenv("FAKE_CURL");
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
     ProgramOutput run(const char* mode, win::RunOptions options, std::chrono::milliseconds limit) {
         ::setenv("FAKE_CURL", mode, 1);
@@ -117,7 +117,7 @@ protected:
     std::string script_;
 };
 
-TEST_F(SimCurl, CarriesArgumentsInputAndErrorOutput) {
+TEST_F(LinuxCurl, CarriesArgumentsInputAndErrorOutput) {
     win::RunOptions options;
     options.input = "url = \"https://h.test/\"\n" + std::string(200000, 'y');
     options.capture_error = true;
@@ -133,7 +133,7 @@ TEST_F(SimCurl, CarriesArgumentsInputAndErrorOutput) {
     EXPECT_EQ(run("fail", options, std::chrono::seconds(20)).error_output, "");
 }
 
-TEST_F(SimCurl, FloodAndHangAreEnded) {
+TEST_F(LinuxCurl, FloodAndHangAreEnded) {
     win::RunOptions capped;
     capped.output_cap = 1'000'000;
     const auto start = std::chrono::steady_clock::now();

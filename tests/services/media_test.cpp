@@ -5,8 +5,8 @@
 #include "services/media.h"
 
 #include "base/base64.h"
-#include "platform/win/sim/media.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/media.h"
+#include "platform/win/fixture_env.h"
 
 #include <csignal>
 #include <cstdio>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using win::sim::media_record;
+using win::on_linux::media_record;
 
 const std::string PNG_B64 =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -46,20 +46,20 @@ json with_cover(json c) {
     return session({{"tracks", tracks}});
 }
 
-class MediaTest : public testenv::SimTest {
+class MediaTest : public testenv::LinuxLayerTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         commands::media_reset_for_tests();
     }
     void TearDown() override {
         commands::media_reset_for_tests();
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
     static void model(json sessions, json extra = json::object()) {
         json m = {{"sessions", std::move(sessions)}};
         for (const auto& [k, v] : extra.items()) m[k] = v;
-        win::sim::media_load(m);
+        win::on_linux::media_load(m);
     }
 };
 
@@ -256,7 +256,7 @@ TEST_F(MediaTest, DesktopPlayersOnTheSessionBus) {
                         "Second||Album B|0|https://example.invalid/pochette.png",
                         "Troisième|Carole||1000|file://" + (dir.path / "texte.png").string()});
     ASSERT_TRUE(player.ok());
-    win::sim::media_load(nullptr);
+    win::on_linux::media_load(nullptr);
 
     auto info = commands::media_info();
     ASSERT_TRUE(info.ok) << info.error;

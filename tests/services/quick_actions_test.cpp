@@ -3,7 +3,7 @@
 // the failures.
 #include "services/quick_actions.h"
 
-#include "platform/win/sim_env.h"
+#include "platform/win/fixture_env.h"
 
 #include <sys/stat.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using QuickActionTest = testenv::SimTest;
+using QuickActionTest = testenv::LinuxLayerTest;
 
 // A PATH of one folder holding small programs that write their name and
 // arguments, one line per start, to `log`.
@@ -56,29 +56,29 @@ TEST_F(QuickActionTest, EachActionStartsItsProgramWithItsLine) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.action);
-        win::sim::clear_program_records();
+        win::on_linux::clear_program_records();
         const auto r = commands::quick_action(row.action);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(r.value.is_null());
-        const auto started = win::sim::started_programs();
+        const auto started = win::on_linux::started_programs();
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0].program, row.program);
         EXPECT_EQ(started[0].command_line, row.line);
         EXPECT_EQ(started[0].creation_flags, win::CREATE_NO_WINDOW);
-        const auto effects = win::sim::effects();
+        const auto effects = win::on_linux::effects();
         ASSERT_EQ(effects.size(), 1u);
         EXPECT_EQ(effects[0].kind, "action");
         EXPECT_EQ(effects[0].argv, row.stands_for);
     }
     // The desktop action keeps its PowerShell line; without a window manager
     // (no X11 session is followed here) it says so.
-    win::sim::clear_program_records();
+    win::on_linux::clear_program_records();
     const auto r = commands::quick_action("desktop");
-    EXPECT_EQ(win::sim::started_programs().at(0).command_line,
+    EXPECT_EQ(win::on_linux::started_programs().at(0).command_line,
               "powershell.exe -NoProfile -NonInteractive -Command \"(New-Object -ComObject Shell.Application).ToggleDesktop()\"");
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.error, "Aucun gestionnaire de fenêtres ne sait afficher le bureau ici (_NET_SHOWING_DESKTOP).");
-    EXPECT_TRUE(win::sim::effects().empty());
+    EXPECT_TRUE(win::on_linux::effects().empty());
 }
 
 TEST_F(QuickActionTest, TheFirstInstalledProgramStandsForTheWindowsOne) {
@@ -108,10 +108,10 @@ TEST_F(QuickActionTest, TheFirstInstalledProgramStandsForTheWindowsOne) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.action) + (row.found ? std::string(" -> ") + row.found : std::string(" -> none")));
-        win::sim::clear_program_records();
+        win::on_linux::clear_program_records();
         const RecordingPath path(row.installed);
         const auto r = commands::quick_action(row.action);
-        const auto effects = win::sim::effects();
+        const auto effects = win::on_linux::effects();
         if (!row.found) {
             ASSERT_FALSE(r.ok);
             EXPECT_EQ(r.error, row.sentence);
@@ -128,7 +128,7 @@ TEST_F(QuickActionTest, TheFirstInstalledProgramStandsForTheWindowsOne) {
 
 TEST_F(QuickActionTest, TheProgramRunsOnItsOwnWithItsArguments) {
     const RecordingPath path({"wpctl", "pactl"});
-    win::sim::set_effect_sink({});   // really started
+    win::on_linux::set_effect_sink({});   // really started
     const auto r = commands::quick_action("mute");
     ASSERT_TRUE(r.ok) << r.error;
     // The command answered before the program wrote anything; wait for it.
@@ -145,11 +145,11 @@ TEST_F(QuickActionTest, UnknownActionsAndMissingProgramsFail) {
         ASSERT_FALSE(r.ok);
         EXPECT_EQ(r.error, "action inconnue");
     }
-    win::sim::remove_program("taskmgr");
+    win::on_linux::remove_program("taskmgr");
     const auto r = commands::quick_action("taskmgr");
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.error, "No such file or directory (os error 2)");
-    EXPECT_TRUE(win::sim::started_programs().empty());
+    EXPECT_TRUE(win::on_linux::started_programs().empty());
 }
 
 }  // namespace

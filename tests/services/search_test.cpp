@@ -3,7 +3,7 @@
 // the failure) is in the shared table (platform/win/command_cases.h).
 #include "services/search.h"
 
-#include "platform/win/sim_env.h"
+#include "platform/win/fixture_env.h"
 
 #include <dirent.h>
 
@@ -33,7 +33,7 @@ std::vector<std::string> names_of(const json& list) {
     return out;
 }
 
-class Search : public testenv::SimTest {
+class Search : public testenv::LinuxLayerTest {
 protected:
     TempDir tmp_;
 };

@@ -3,8 +3,8 @@
 // the machine reader's choice of drives from a mount table.
 #include "services/sys_stats.h"
 
-#include "platform/win/sim/system_info.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/system_info.h"
+#include "platform/win/fixture_env.h"
 
 #include <sys/statvfs.h>
 
@@ -18,10 +18,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class SysStatsTest : public testenv::SimTest {
+class SysStatsTest : public testenv::LinuxLayerTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         commands::sys_stats_reset_for_tests();
         commands::sys_stats_set_clock({[this] { return now_; },
                                        [this](std::chrono::milliseconds d) {
@@ -32,7 +32,7 @@ protected:
     void TearDown() override {
         commands::sys_stats_set_clock({});
         commands::sys_stats_reset_for_tests();
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
 
     static json model(json over = json::object()) {
@@ -57,11 +57,11 @@ protected:
 };
 
 TEST_F(SysStatsTest, OnlyTheFirstCallPrimesAndItsLoadCoversThePriming) {
-    win::sim::system_load(model({{"idle", {75, 10}}}));
-    const auto collects = win::sim::system_record().collects;
+    win::on_linux::system_load(model({{"idle", {75, 10}}}));
+    const auto collects = win::on_linux::system_record().collects;
     const json first = sample();
     EXPECT_EQ(sleeps_, (std::vector<std::chrono::milliseconds>{260ms}));
-    EXPECT_EQ(win::sim::system_record().collects, collects + 2);   // the priming sample, then the call's
+    EXPECT_EQ(win::on_linux::system_record().collects, collects + 2);   // the priming sample, then the call's
     EXPECT_FLOAT_EQ(first["cpu"].get<float>(), 25.0f);
     EXPECT_EQ(first["net_down"], 0.0);
     EXPECT_EQ(first["mem_used"], 5'000u);
@@ -87,14 +87,14 @@ TEST_F(SysStatsTest, RatesDivideByTheTimeSinceThePreviousCallFlooredAtAFifthOfAS
         {"50 ms apart", 50ms, 10'000.0, 2'500.0},
         {"clock gone back", -3000ms, 10'000.0, 2'500.0},
     };
-    win::sim::system_load(model(net(0, 0)));
+    win::on_linux::system_load(model(net(0, 0)));
     sample();
     std::uint64_t in = 0, out = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         in += 2'000;
         out += 500;
-        win::sim::system_load(model(net(in, out)));
+        win::on_linux::system_load(model(net(in, out)));
         now_ += row.step;
         const json s = sample();
         EXPECT_DOUBLE_EQ(s["net_down"].get<double>(), row.down);
@@ -103,14 +103,14 @@ TEST_F(SysStatsTest, RatesDivideByTheTimeSinceThePreviousCallFlooredAtAFifthOfAS
 }
 
 TEST_F(SysStatsTest, ADroppingCounterGivesNoRateAndTheNextDeltaStartsFromItsNewValue) {
-    win::sim::system_load(model(net(50'000, 9'000)));
+    win::on_linux::system_load(model(net(50'000, 9'000)));
     sample();
-    win::sim::system_load(model(net(10'000, 9'400)));   // an interface went away
+    win::on_linux::system_load(model(net(10'000, 9'400)));   // an interface went away
     now_ += 1s;
     json s = sample();
     EXPECT_EQ(s["net_down"], 0.0);
     EXPECT_DOUBLE_EQ(s["net_up"].get<double>(), 400.0);
-    win::sim::system_load(model(net(12'000, 9'400)));
+    win::on_linux::system_load(model(net(12'000, 9'400)));
     now_ += 1s;
     s = sample();
     EXPECT_DOUBLE_EQ(s["net_down"].get<double>(), 2'000.0);
@@ -132,7 +132,7 @@ TEST_F(SysStatsTest, TheLoadIsAlwaysANumberFromZeroToAHundred) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         commands::sys_stats_reset_for_tests();
-        win::sim::system_load(model({{"idle", row.idle}}));
+        win::on_linux::system_load(model({{"idle", row.idle}}));
         for (float want : row.loads) {
             now_ += 2s;
             const json s = sample();
@@ -150,7 +150,7 @@ TEST_F(SysStatsTest, VolumesOfSizeZeroOrUnreadableAreLeftOutTheOthersKeepTheirOr
         {{"root", "F:\\"}, {"type", "removable"}, {"total", 32}, {"free", 1}, {"readable", false}},
         {{"root", "G:\\"}, {"label", "Photos"}, {"type", "removable"}, {"total", 16}, {"free", 20}},
     };
-    win::sim::system_load(model({{"volumes", volumes}}));
+    win::on_linux::system_load(model({{"volumes", volumes}}));
     const json disks = sample()["disks"];
     const json want = {
         {{"name", "Système"}, {"mount", "C:\\"}, {"total", 500}, {"free", 120}, {"removable", false}},
@@ -161,11 +161,11 @@ TEST_F(SysStatsTest, VolumesOfSizeZeroOrUnreadableAreLeftOutTheOthersKeepTheirOr
 }
 
 TEST_F(SysStatsTest, AFailingSampleIsTheCommandsFailureAndTheNextOneAnswers) {
-    win::sim::system_load(model({{"memory", "fail"}}));
+    win::on_linux::system_load(model({{"memory", "fail"}}));
     const auto failed = commands::sys_stats();
     ASSERT_FALSE(failed.ok);
     EXPECT_EQ(failed.error, "mémoire du système illisible (erreur 5)");
-    win::sim::system_load(model());
+    win::on_linux::system_load(model());
     const auto ok = commands::sys_stats();
     ASSERT_TRUE(ok.ok) << ok.error;
     EXPECT_EQ(ok.value["mem_total"], 8'000u);
@@ -183,7 +183,7 @@ TEST_F(SysStatsTest, WithoutAModelTheMachineItselfIsRead) {
     std::stringstream table;
     table << in.rdbuf();
     std::vector<std::string> want, got;
-    for (const auto& m : win::sim::block_mounts(table.str())) {
+    for (const auto& m : win::on_linux::block_mounts(table.str())) {
         struct statvfs st {};
         if (statvfs(m.mount_point.c_str(), &st) == 0 && st.f_blocks > 0) want.push_back(m.mount_point);
     }
@@ -216,7 +216,7 @@ TEST(SystemMountTable, OnlyBlockDeviceFoldersCountOncePerDevice) {
         "32 22 8:33 / " + file + " rw - ext4 /dev/sdc1 rw\n"
         "33 22 0:55 / /media/cifs rw - cifs //srv/share rw\n"
         "garbage line\n";
-    const auto mounts = win::sim::block_mounts(text);
+    const auto mounts = win::on_linux::block_mounts(text);
     std::vector<std::string> got;
     for (const auto& m : mounts) got.push_back(m.mount_point + " " + m.source + " " + m.device);
     EXPECT_EQ(got, (std::vector<std::string>{"/ /dev/vda 254:0", spaced + " /dev/sdb1 8:17"}));

@@ -6,7 +6,7 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/win/dwm.h"
 #include "platform/win/own_windows.h"
-#include "platform/win/sim/dwm.h"
+#include "platform/win/linux/dwm.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +57,11 @@ protected:
     }
     void TearDown() override {
         win::set_dark_title_sink(nullptr);
-        win::sim::dwm_refuse({});
+        win::on_linux::dwm_refuse({});
         for (const char* label : {"main", "settings"}) win::unregister_own_window(label);
     }
     json attributes(const char* label) {
-        return win::sim::dwm_attributes(reinterpret_cast<std::uintptr_t>(win::own_window(label)));
+        return win::on_linux::dwm_attributes(reinterpret_cast<std::uintptr_t>(win::own_window(label)));
     }
     shell::FakeShell sh;
 };
@@ -81,7 +81,7 @@ TEST_F(Titlebar, EveryWindowGetsTheFourAttributes) {
 
 TEST_F(Titlebar, ARefusedAttributeOrABadColourLeavesTheOthersSet) {
     settings::apply_titlebar(sh, "#010203", "#040506", "#070809", false);
-    win::sim::dwm_refuse({win::DWMWA_TEXT_COLOR});
+    win::on_linux::dwm_refuse({win::DWMWA_TEXT_COLOR});
     settings::apply_titlebar(sh, "#1416c", "#aaaaaa", "##ffffff", true);
     const json expected = {{"20", 1}, {"34", 0xFFFFFF}, {"35", 0x030201}, {"36", 0x060504}};
     EXPECT_EQ(attributes("main"), expected);

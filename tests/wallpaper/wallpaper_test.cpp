@@ -9,9 +9,9 @@
 #include "deskicons/desktop_icons.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/win/display.h"
-#include "platform/win/sim/capture.h"
-#include "platform/win/sim/desktop.h"
-#include "platform/win/sim_env.h"
+#include "platform/win/linux/capture.h"
+#include "platform/win/linux/desktop.h"
+#include "platform/win/fixture_env.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -160,7 +160,7 @@ std::vector<Segment> segments(const std::string& jpeg) {
     return out;
 }
 
-class Capture : public testenv::SimTest {
+class Capture : public testenv::LinuxLayerTest {
 protected:
     TempDir tmp;
     ScopedEnv appdata{"APPDATA", (tmp.path / "roaming").string()};
@@ -169,20 +169,20 @@ protected:
     shell::FakeShell sh;
 
     void SetUp() override {
-        SimTest::SetUp();
+        LinuxLayerTest::SetUp();
         shell::set_app_shell(&sh);
         sh.set_command_handler(dispatch_command);
         use_monitors({MAIN, LEFT});
         COLOR_MATCH = true;
     }
     void TearDown() override {
-        EXPECT_EQ(win::sim::live_gdi_objects(), 0u);
-        EXPECT_EQ(win::sim::thread_dpi_context(), win::DPI_AWARENESS_CONTEXT_UNAWARE());
+        EXPECT_EQ(win::on_linux::live_gdi_objects(), 0u);
+        EXPECT_EQ(win::on_linux::thread_dpi_context(), win::DPI_AWARENESS_CONTEXT_UNAWARE());
         EXPECT_FALSE(fs::exists(flag));
         COLOR_MATCH = true;
         shell::set_app_shell(nullptr);
         win::report_display({});
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
     // The shell's list, and the same screens as the desktop sees them.
     void use_monitors(const std::vector<shell::Monitor>& ms, const std::vector<shell::Monitor>& desktop = {}) {
@@ -194,7 +194,7 @@ protected:
     }
     void seed(json registry, json desktop = json::object(), json capture = json::object()) {
         if (!desktop.contains("items")) desktop["items"] = json::array({{{"label", "Rapport"}, {"x", 21}, {"y", 2}}});
-        win::sim::load_fixture({{"registry", std::move(registry)}, {"desktop", desktop}, {"capture", capture}});
+        win::on_linux::load_fixture({{"registry", std::move(registry)}, {"desktop", desktop}, {"capture", capture}});
     }
     static json background(const char* rgb) { return {{"HKCU\\Control Panel\\Colors", {{"Background", rgb}}}}; }
     json photograph(bool force = false) {
@@ -231,7 +231,7 @@ TEST_F(Capture, TilesShowTheWallpaperWithoutIconsAndTheIconsComeBack) {
     const std::string left = jpeg_of(r["tiles"][1]);
     // Where the icon stood on the left screen: the wallpaper's red.
     EXPECT_TRUE(near(pixel_at(left, 36, 20), 255, 0, 0));
-    const json st = win::sim::desktop_state();
+    const json st = win::on_linux::desktop_state();
     EXPECT_TRUE(st["visible"].get<bool>());
     EXPECT_EQ(st["toggles"], 2);
 }
@@ -242,12 +242,12 @@ TEST_F(Capture, TheFlagAndTheHiddenIconsLastOnlyAsLongAsThePhotograph) {
     bool seen_hidden_with_flag = false;
     for (int i = 0; i < 100 && !seen_hidden_with_flag; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        seen_hidden_with_flag = fs::exists(flag) && !win::sim::desktop_state()["visible"].get<bool>();
+        seen_hidden_with_flag = fs::exists(flag) && !win::on_linux::desktop_state()["visible"].get<bool>();
     }
     EXPECT_TRUE(seen_hidden_with_flag);
     EXPECT_TRUE(body.get().ok);
     EXPECT_FALSE(fs::exists(flag));
-    EXPECT_TRUE(win::sim::desktop_state()["visible"].get<bool>());
+    EXPECT_TRUE(win::on_linux::desktop_state()["visible"].get<bool>());
 }
 
 TEST_F(Capture, TheMaskFilesAreTheUsersAlone) {
@@ -270,7 +270,7 @@ TEST_F(Capture, TheMaskFilesAreTheUsersAlone) {
 TEST_F(Capture, IconsHiddenByTheUserStayHiddenAndUntoggled) {
     seed(background("0 0 0"), {{"visible", false}});
     photograph();
-    const json st = win::sim::desktop_state();
+    const json st = win::on_linux::desktop_state();
     EXPECT_FALSE(st["visible"].get<bool>());
     EXPECT_EQ(st["toggles"], 0);
 }
@@ -316,9 +316,9 @@ TEST_F(Capture, FailuresLeaveTheIconsShownAndNothingOpen) {
         EXPECT_FALSE(fs::exists(flag));
         EXPECT_FALSE(fs::exists(data / wallpaper::MASK_META_FILE));
         if (row.desktop.empty()) {
-            EXPECT_TRUE(win::sim::desktop_state()["visible"].get<bool>());
+            EXPECT_TRUE(win::on_linux::desktop_state()["visible"].get<bool>());
         }
-        EXPECT_EQ(win::sim::live_gdi_objects(), 0u);
+        EXPECT_EQ(win::on_linux::live_gdi_objects(), 0u);
     }
     // No Progman at all.
     seed(background("0 0 0"), {{"layout", "none"}});
@@ -338,7 +338,7 @@ TEST_F(Capture, SlideshowFailsBeforeAnyPhotograph) {
         EXPECT_EQ(r.error,
                   "Ton fond d'écran est un diaporama : le masquage n'est pas disponible (il faudrait un fond d'écran "
                   "fixe).");
-        EXPECT_EQ(win::sim::desktop_state()["toggles"], 0);
+        EXPECT_EQ(win::on_linux::desktop_state()["toggles"], 0);
     }
     seed({{key, {{"BackgroundType", json{{"type", "REG_DWORD"}, {"data", 32}}}}}});   // 0x20
     photograph();
@@ -346,9 +346,9 @@ TEST_F(Capture, SlideshowFailsBeforeAnyPhotograph) {
 
 TEST_F(Capture, RefusedDpiSwitchIsNotUndone) {
     seed(background("0 0 0"), json::object(), {{"dpi_switch", false}});
-    const unsigned refused = win::sim::refused_dpi_switches();
+    const unsigned refused = win::on_linux::refused_dpi_switches();
     EXPECT_TRUE(wallpaper::capture_progman().ok);
-    EXPECT_EQ(win::sim::refused_dpi_switches(), refused);   // no "previous" null handed back
+    EXPECT_EQ(win::on_linux::refused_dpi_switches(), refused);   // no "previous" null handed back
 }
 
 TEST_F(Capture, JpegIsBaselineFullQualityWithTheProfileOnlyWithoutColourMatch) {
@@ -412,7 +412,7 @@ TEST_F(Capture, CacheAnswersWhileTheKeyHoldsAndEveryImageReads) {
     const json again = photograph();
     EXPECT_FALSE(again["fresh"].get<bool>());
     EXPECT_EQ(again["tiles"], first["tiles"]);
-    EXPECT_EQ(win::sim::desktop_state()["toggles"], 2);   // no second photograph
+    EXPECT_EQ(win::on_linux::desktop_state()["toggles"], 2);   // no second photograph
 
     EXPECT_TRUE(photograph(true)["fresh"].get<bool>());   // forced
 

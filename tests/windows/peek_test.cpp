@@ -5,8 +5,8 @@
 #include "windows/peek.h"
 
 #include "platform/fake/fake_shell.h"
-#include "platform/win/sim/processes.h"
-#include "platform/win/sim/session.h"
+#include "platform/win/linux/processes.h"
+#include "platform/win/linux/session.h"
 #include "platform/win/window_tree.h"
 #include "windows/desktop.h"
 
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override {
         windows::DESKTOP_MODE.store(false);
-        win::sim::reset();
+        win::on_linux::reset();
     }
 
     void board(const std::string& label, int x, int y, int w, int h) {
@@ -53,11 +53,11 @@ protected:
         sh.set_always_on_bottom(label, true);
     }
     void session(const json& windows) {
-        win::sim::load_fixture({{"desktop", {{"layout", "progman"}, {"items", json::array()}}},
+        win::on_linux::load_fixture({{"desktop", {{"layout", "progman"}, {"items", json::array()}}},
                                 {"processes", {{{"pid", 4242}, {"image", "C:\\Windows\\notepad.exe"}}}},
                                 {"windows", windows}});
     }
-    void desktop_in_front() { ASSERT_TRUE(win::sim::set_foreground_window(win::FindWindowW(u"Progman", nullptr))); }
+    void desktop_in_front() { ASSERT_TRUE(win::on_linux::set_foreground_window(win::FindWindowW(u"Progman", nullptr))); }
     bool raised(const std::string& label) {
         auto w = sh.window(label);
         return w && w->always_on_top && !w->always_on_bottom && w->visible;
@@ -120,13 +120,13 @@ TEST_F(Peek, RaisesOnceAndLowersWhenAnotherProgramComesToTheFront) {
     windows::PEEK_RAISED.store(false);
     windows::peek_tick(sh, direct);
     ASSERT_TRUE(raised("main"));
-    ASSERT_TRUE(win::sim::set_foreground_window(win::register_own_window("settings")));
+    ASSERT_TRUE(win::on_linux::set_foreground_window(win::register_own_window("settings")));
     windows::peek_tick(sh, direct);
     EXPECT_TRUE(raised("main"));
     EXPECT_TRUE(windows::PEEK_RAISED.load());
 
     // Another program in front: every board window back at the bottom.
-    ASSERT_TRUE(win::sim::set_foreground_window(reinterpret_cast<win::HWND>(std::uintptr_t{4096})));
+    ASSERT_TRUE(win::on_linux::set_foreground_window(reinterpret_cast<win::HWND>(std::uintptr_t{4096})));
     windows::peek_tick(sh, direct);
     EXPECT_TRUE(lowered("main"));
     EXPECT_TRUE(lowered("nusk-1"));

@@ -6,8 +6,8 @@
 #include "platform/fake/fake_shell.h"
 #include "base/control_registry.h"
 #include "platform/win/own_windows.h"
-#include "platform/win/sim/processes.h"
-#include "platform/win/sim/regions.h"
+#include "platform/win/linux/processes.h"
+#include "platform/win/linux/regions.h"
 #include "startup.h"
 
 #include <gtest/gtest.h>
@@ -115,9 +115,9 @@ TEST_F(Region, TheLongestListIsTakenWholeAndALongerOneRefused) {
 // a decorated window, and no region object of the command is left behind.
 TEST_F(Region, TheSessionHitTestsTheRegionPastTheFrame) {
     open("main", true);
-    const unsigned held = win::sim::live_regions();
+    const unsigned held = win::on_linux::live_regions();
     ASSERT_TRUE(set("main", json::array({json::array({10, 20, 100, 50, 0}), json::array({300, 0, 20, 20, 5})})).ok);
-    EXPECT_EQ(win::sim::live_regions(), held);
+    EXPECT_EQ(win::on_linux::live_regions(), held);
     EXPECT_EQ(sh.window("main")->input_region, (std::vector<RegionRect>{{10, 20, 100, 50, 0}, {300, 0, 20, 20, 5}}));
     const win::HRGN copy = win::CreateRectRgn(0, 0, 0, 0);
     ASSERT_EQ(win::GetWindowRgn(win::own_window("main"), copy), win::COMPLEXREGION);
@@ -132,7 +132,7 @@ TEST_F(Region, TheSessionHitTestsTheRegionPastTheFrame) {
 // The control channel sees each window as the shell last reported it, its
 // region in client coordinates, and asks for closes as the user would.
 TEST_F(Region, TheControlChannelListsHitTestsAndClosesTheWindows) {
-    win::sim::register_process_handlers();
+    win::on_linux::register_process_handlers();
     register_close_request(sh);
     auto ask = [](const std::string& cmd, const json& args) {
         const json a = json::parse(control::handle_line(json{{"id", 1}, {"cmd", cmd}, {"args", args}}.dump()));

@@ -2,7 +2,7 @@
 // clipboard.
 //
 // The raw calls (one attempt each, as the system offers them) are implemented
-// by sim/ and real/; the component above them, shared, retries the open,
+// by linux/ and real/; the component above them, shared, retries the open,
 // converts the text and leaves out what a password manager asked clipboard
 // watchers not to see.
 #pragma once

@@ -3,7 +3,7 @@
 // durable steps of a safe replacement (flush, rename over, rename without
 // replacing, hard link, copy).
 //
-// sim/ implements it with POSIX calls on native paths; real/ with the Win32
+// linux/ implements it with POSIX calls on native paths; real/ with the Win32
 // calls (CreateFileW, ReadFile, WriteFile, FlushFileBuffers, MoveFileExW,
 // CopyFileW, CreateHardLinkW, FindFirstFileExW, GetFileAttributesExW). Paths
 // are UTF-8 text on Windows and the raw bytes of the path on Linux. Every

@@ -3,7 +3,7 @@
 // Huffman tables, no restart markers, and the display's colour profile
 // embedded as the ICC segments (APP2 "ICC_PROFILE") when one is given.
 //
-// Linux: libjpeg-turbo (sim/jpeg.cpp). Windows: the system's imaging
+// Linux: libjpeg-turbo (linux/jpeg.cpp). Windows: the system's imaging
 // encoder (real/jpeg.cpp), which writes the profile as the frame's colour
 // context.
 #pragma once

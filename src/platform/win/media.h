@@ -6,7 +6,7 @@
 // The asynchronous operations are given as the system gives them: an
 // operation may have completed when it is returned, complete later on any
 // thread, or never complete. Waiting is the caller's business (the command
-// bodies bound every wait). sim/ implements the layer with the desktop's
+// bodies bound every wait). linux/ implements the layer with the desktop's
 // media players (MPRIS on the session bus) or a fixture's model; real/ with
 // the system's own.
 #pragma once

@@ -3,8 +3,8 @@
 // labels and sizes, and the network interfaces' byte counters. Declared by us
 // with the system's names and meanings; only the fields the program reads.
 //
-// sim/ reads this machine (/proc, the mount table, statvfs) or a fixture's
-// model (sim/system_info.h); real/ calls the system.
+// linux/ reads this machine (/proc, the mount table, statvfs) or a fixture's
+// model (linux/system_info.h); real/ calls the system.
 #pragma once
 
 #include "types.h"

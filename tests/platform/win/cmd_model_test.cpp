@@ -3,13 +3,13 @@
 // start command, start opens exactly the target, and the target receives the
 // arguments as exactly one argument.
 #include "platform/win/programs.h"
-#include "platform/win/sim/cmd_model.h"
+#include "platform/win/linux/cmd_model.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-namespace cmd = win::sim::cmd;
+namespace cmd = win::on_linux::cmd;
 
 namespace {
 

@@ -196,7 +196,7 @@ inline void desktop_icons_move_spacing_and_styles(Session& s, Check& c) {
     LC_EQ(c, di::listview_extended_style(lv), before | di::LVS_EX_SNAPTOGRID);
 
     c.row("a move on a snapping grid lands on the nearest cell");
-    if (s.name() != "sim") {
+    if (s.name() != "linux") {
         c.skip("Wine's list view keeps the style but does not snap");
     } else {
         auto opened = di::RemoteBuffer::open(lv);
@@ -221,7 +221,7 @@ inline void desktop_icons_move_spacing_and_styles(Session& s, Check& c) {
     c.row("an auto-arranged desktop puts a moved icon back on the grid");
     LC_TRUE(c, s.desktop("workerw"));
     const win::HWND packed = di::find_desktop_listview();
-    if (s.name() != "sim") {
+    if (s.name() != "linux") {
         c.skip("Wine's list view keeps the style but does not re-pack");
     } else if (packed) {
         auto opened = di::RemoteBuffer::open(packed);

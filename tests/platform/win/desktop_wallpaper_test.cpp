@@ -2,18 +2,18 @@
 // each source from a small fixture file (GSettings through a keyfile), then
 // the registry, the reg tool and SystemParametersInfoW answering it, a value
 // of the fixture winning.
-#include "platform/win/sim/desktop_wallpaper.h"
-#include "platform/win/sim/registry.h"
+#include "platform/win/linux/desktop_wallpaper.h"
+#include "platform/win/linux/registry.h"
 #include "platform/win/system_parameters.h"
 #include "platform/win/text.h"
-#include "sim_env.h"
+#include "fixture_env.h"
 
 #include <filesystem>
 
 namespace {
 
 namespace fs = std::filesystem;
-using win::sim::DesktopWallpaper;
+using win::on_linux::DesktopWallpaper;
 
 struct Expect {
     std::string path, style, tile;
@@ -132,13 +132,13 @@ TEST(DesktopWallpaper, EachSourceAsTheRegistryWouldHoldIt) {
         SCOPED_TRACE(row.what);
         testenv::TempDir home;
         for (const auto& [rel, text] : row.files) testenv::write_file(home.path / rel, text);
-        win::sim::WallpaperPlace place;
+        win::on_linux::WallpaperPlace place;
         place.desktop = row.desktop;
         place.home = home.str();
         place.config_home = home.str() + "/.config";
         place.gsettings_keyfile = home.str() + "/.config/glib-2.0/settings/keyfile";
         place.primary_output = row.primary;
-        const auto got = win::sim::desktop_wallpaper(place);
+        const auto got = win::on_linux::desktop_wallpaper(place);
         ASSERT_EQ(got.has_value(), row.expect.has_value());
         if (!got) continue;
         EXPECT_EQ(got->path, row.expect->path);
@@ -152,7 +152,7 @@ TEST(DesktopWallpaper, ThePlainWindowManagersNewestSettingCounts) {
     testenv::TempDir home;
     testenv::write_file(home.path / ".fehbg", "feh --bg-center '/feh.png'\n");
     testenv::write_file(home.path / ".config/nitrogen/bg-saved.cfg", "[xin_-1]\nfile=/nitrogen.png\nmode=2\n");
-    win::sim::WallpaperPlace place;
+    win::on_linux::WallpaperPlace place;
     place.home = home.str();
     place.config_home = home.str() + "/.config";
     const auto now = fs::file_time_type::clock::now();
@@ -161,14 +161,14 @@ TEST(DesktopWallpaper, ThePlainWindowManagersNewestSettingCounts) {
         fs::last_write_time(home.path / ".fehbg", now - std::chrono::hours(2));
         fs::last_write_time(home.path / ".config/nitrogen/bg-saved.cfg", now - std::chrono::hours(2));
         fs::last_write_time(home.path / newest, now - std::chrono::hours(1));
-        const auto got = win::sim::desktop_wallpaper(place);
+        const auto got = win::on_linux::desktop_wallpaper(place);
         ASSERT_TRUE(got);
         EXPECT_EQ(got->path, path);
         EXPECT_EQ(got->style, "0");
     }
 }
 
-class DesktopWallpaperRegistry : public testenv::SimTest {
+class DesktopWallpaperRegistry : public testenv::LinuxLayerTest {
 protected:
     testenv::TempDir home;
     testenv::ScopedEnv h{"HOME", home.str()};
@@ -184,29 +184,29 @@ protected:
 
 TEST_F(DesktopWallpaperRegistry, TheRegistryAnswersTheDesktopsSettingAndTheFixtureWins) {
     testenv::write_file(home.path / ".fehbg", "feh --no-fehbg --bg-max --image-bg '#ffffff' '/images/plage.jpg'\n");
-    EXPECT_EQ(win::sim::registry_get("HKCU\\Control Panel\\Desktop", "wallpaper")->data, "/images/plage.jpg");
-    EXPECT_EQ(win::sim::registry_get("HKCU\\Control Panel\\Desktop", "WallpaperStyle")->data, "6");
-    EXPECT_EQ(win::sim::registry_get("HKCU\\Control Panel\\Desktop", "TileWallpaper")->data, "0");
-    EXPECT_EQ(win::sim::registry_get("HKCU\\Control Panel\\Colors", "Background")->data, "255 255 255");
+    EXPECT_EQ(win::on_linux::registry_get("HKCU\\Control Panel\\Desktop", "wallpaper")->data, "/images/plage.jpg");
+    EXPECT_EQ(win::on_linux::registry_get("HKCU\\Control Panel\\Desktop", "WallpaperStyle")->data, "6");
+    EXPECT_EQ(win::on_linux::registry_get("HKCU\\Control Panel\\Desktop", "TileWallpaper")->data, "0");
+    EXPECT_EQ(win::on_linux::registry_get("HKCU\\Control Panel\\Colors", "Background")->data, "255 255 255");
     EXPECT_EQ(spi_path(), "/images/plage.jpg");
-    const auto q = win::sim::reg_tool({"query", "HKCU\\Control Panel\\Desktop", "/v", "WallPaper"});
+    const auto q = win::on_linux::reg_tool({"query", "HKCU\\Control Panel\\Desktop", "/v", "WallPaper"});
     EXPECT_EQ(q.exit_code, 0);
     EXPECT_EQ(q.out, "\r\nHKEY_CURRENT_USER\\Control Panel\\Desktop\r\n    WallPaper    REG_SZ    /images/plage.jpg\r\n\r\n");
 
     // A value of the fixture wins; the others still come from the desktop.
-    win::sim::load_fixture({{"registry", {{"HKCU\\Control Panel\\Desktop", {{"WallPaper", "/fixture.jpg"}}}}}});
+    win::on_linux::load_fixture({{"registry", {{"HKCU\\Control Panel\\Desktop", {{"WallPaper", "/fixture.jpg"}}}}}});
     EXPECT_EQ(spi_path(), "/fixture.jpg");
-    EXPECT_EQ(win::sim::registry_get("HKCU\\Control Panel\\Desktop", "WallpaperStyle")->data, "6");
-    const auto all = win::sim::reg_tool({"query", "HKCU\\Control Panel\\Desktop"});
+    EXPECT_EQ(win::on_linux::registry_get("HKCU\\Control Panel\\Desktop", "WallpaperStyle")->data, "6");
+    const auto all = win::on_linux::reg_tool({"query", "HKCU\\Control Panel\\Desktop"});
     EXPECT_NE(all.out.find("WallPaper    REG_SZ    /fixture.jpg"), std::string::npos) << all.out;
     EXPECT_NE(all.out.find("WallpaperStyle    REG_SZ    6"), std::string::npos) << all.out;
     EXPECT_EQ(all.out.find("plage"), std::string::npos) << all.out;
 
     // No setting at all: no value, as before.
-    win::sim::reset();
+    win::on_linux::reset();
     fs::remove(home.path / ".fehbg");
-    EXPECT_FALSE(win::sim::registry_get("HKCU\\Control Panel\\Desktop", "WallPaper"));
-    EXPECT_EQ(win::sim::reg_tool({"query", "HKCU\\Control Panel\\Desktop", "/v", "WallPaper"}).exit_code, 1);
+    EXPECT_FALSE(win::on_linux::registry_get("HKCU\\Control Panel\\Desktop", "WallPaper"));
+    EXPECT_EQ(win::on_linux::reg_tool({"query", "HKCU\\Control Panel\\Desktop", "/v", "WallPaper"}).exit_code, 1);
     EXPECT_EQ(spi_path(), "");
 }
 

@@ -3,9 +3,9 @@
 // image-name buffer's rules, handles, and the control channel's view of it.
 #include "control.h"
 #include "platform/win/foreground.h"
-#include "platform/win/sim/processes.h"
+#include "platform/win/linux/processes.h"
 #include "platform/win/text.h"
-#include "sim_env.h"
+#include "fixture_env.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +28,15 @@ const json FIXTURE = json::parse(R"({
   "foreground": 4096
 })");
 
-class SimForeground : public testenv::SimTest {
+class LinuxForeground : public testenv::LinuxLayerTest {
 protected:
     void SetUp() override {
-        SimTest::SetUp();
-        win::sim::load_fixture(FIXTURE);
+        LinuxLayerTest::SetUp();
+        win::on_linux::load_fixture(FIXTURE);
     }
     void TearDown() override {
         win::unregister_own_window("main");
-        SimTest::TearDown();
+        LinuxLayerTest::TearDown();
     }
 
     // The image name through a buffer of `units`; none on failure.
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(SimForeground, WindowsBelongToTheirProcesses) {
+TEST_F(LinuxForeground, WindowsBelongToTheirProcesses) {
     EXPECT_EQ(win::GetForegroundWindow(), hwnd(4096));
     win::DWORD pid = 7;
     EXPECT_NE(win::GetWindowThreadProcessId(hwnd(4096), &pid), 0u);
@@ -77,7 +77,7 @@ TEST_F(SimForeground, WindowsBelongToTheirProcesses) {
     EXPECT_EQ(pid, 7u);
 }
 
-TEST_F(SimForeground, OpenProcessGrantsWhatTheProcessAllows) {
+TEST_F(LinuxForeground, OpenProcessGrantsWhatTheProcessAllows) {
     using win::PROCESS_QUERY_INFORMATION;
     using win::PROCESS_QUERY_LIMITED_INFORMATION;
     struct Row {
@@ -92,7 +92,7 @@ TEST_F(SimForeground, OpenProcessGrantsWhatTheProcessAllows) {
         {300, PROCESS_QUERY_LIMITED_INFORMATION, win::ERROR_ACCESS_DENIED},
         {999, PROCESS_QUERY_LIMITED_INFORMATION, win::ERROR_INVALID_PARAMETER},
         {0, PROCESS_QUERY_LIMITED_INFORMATION, win::ERROR_INVALID_PARAMETER},
-        {win::sim::own_process_id(), PROCESS_QUERY_LIMITED_INFORMATION, 0},
+        {win::on_linux::own_process_id(), PROCESS_QUERY_LIMITED_INFORMATION, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("pid " + std::to_string(row.pid) + " rights " + std::to_string(row.rights));
@@ -101,10 +101,10 @@ TEST_F(SimForeground, OpenProcessGrantsWhatTheProcessAllows) {
         if (h) EXPECT_TRUE(win::CloseHandle(h));
         else EXPECT_EQ(win::GetLastError(), row.error);
     }
-    EXPECT_EQ(win::sim::open_process_handles(), 0u);
+    EXPECT_EQ(win::on_linux::open_process_handles(), 0u);
 }
 
-TEST_F(SimForeground, TheImageNameFollowsTheBufferRules) {
+TEST_F(LinuxForeground, TheImageNameFollowsTheBufferRules) {
     const std::u16string path = u"C:\\Program Files\\App\\MonApp.EXE";   // 31 units
     ASSERT_EQ(path.size(), 31u);
     win::DWORD err = 0;
@@ -116,18 +116,18 @@ TEST_F(SimForeground, TheImageNameFollowsTheBufferRules) {
               u"\\Device\\HarddiskVolume3\\Program Files\\App\\MonApp.EXE");
     EXPECT_EQ(image(100, win::PROCESS_QUERY_LIMITED_INFORMATION, 2, 520, &err), std::nullopt);
     EXPECT_EQ(err, win::ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(image(win::sim::own_process_id(), win::PROCESS_QUERY_LIMITED_INFORMATION, 0, 520),
-              win::utf8_to_utf16(win::sim::OWN_IMAGE));
+    EXPECT_EQ(image(win::on_linux::own_process_id(), win::PROCESS_QUERY_LIMITED_INFORMATION, 0, 520),
+              win::utf8_to_utf16(win::on_linux::OWN_IMAGE));
     // A handle without a query right cannot read the name.
     EXPECT_EQ(image(100, 0x0001 /* PROCESS_TERMINATE */, 0, 520, &err), std::nullopt);
     EXPECT_EQ(err, win::ERROR_ACCESS_DENIED);
 }
 
-TEST_F(SimForeground, HandlesCloseOnceAndAnOpenHandleOutlivesItsProcess) {
+TEST_F(LinuxForeground, HandlesCloseOnceAndAnOpenHandleOutlivesItsProcess) {
     const win::HANDLE h = win::OpenProcess(win::PROCESS_QUERY_LIMITED_INFORMATION, 0, 100);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(win::sim::open_process_handles(), 1u);
-    win::sim::load_fixture(json::object());   // the process goes away
+    EXPECT_EQ(win::on_linux::open_process_handles(), 1u);
+    win::on_linux::load_fixture(json::object());   // the process goes away
     win::WCHAR buf[64];
     win::DWORD size = 64;
     EXPECT_TRUE(win::QueryFullProcessImageNameW(h, 0, buf, &size));
@@ -138,32 +138,32 @@ TEST_F(SimForeground, HandlesCloseOnceAndAnOpenHandleOutlivesItsProcess) {
     size = 64;
     EXPECT_FALSE(win::QueryFullProcessImageNameW(h, 0, buf, &size));
     EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_HANDLE);
-    EXPECT_EQ(win::sim::open_process_handles(), 0u);
+    EXPECT_EQ(win::on_linux::open_process_handles(), 0u);
 }
 
-TEST_F(SimForeground, OwnWindowsBelongToTheProgramAndOutliveFixtures) {
+TEST_F(LinuxForeground, OwnWindowsBelongToTheProgramAndOutliveFixtures) {
     const win::HWND main = win::register_own_window("main");
     EXPECT_EQ(win::register_own_window("main"), main);
-    EXPECT_GE(reinterpret_cast<std::uintptr_t>(main), win::sim::OWN_WINDOW_BASE);
+    EXPECT_GE(reinterpret_cast<std::uintptr_t>(main), win::on_linux::OWN_WINDOW_BASE);
     win::DWORD pid = 0;
     win::GetWindowThreadProcessId(main, &pid);
-    EXPECT_EQ(pid, win::sim::own_process_id());
+    EXPECT_EQ(pid, win::on_linux::own_process_id());
     win::own_window_focus("main", true);
     EXPECT_EQ(win::GetForegroundWindow(), main);
-    win::sim::load_fixture(FIXTURE);
+    win::on_linux::load_fixture(FIXTURE);
     EXPECT_EQ(win::GetForegroundWindow(), hwnd(4096));   // the fixture's foreground
     EXPECT_EQ(win::own_window("main"), main);       // the window itself stays
-    EXPECT_TRUE(win::sim::set_foreground_window(main));
+    EXPECT_TRUE(win::on_linux::set_foreground_window(main));
     win::own_window_focus("main", false);
     EXPECT_EQ(win::GetForegroundWindow(), nullptr);
-    EXPECT_FALSE(win::sim::set_foreground_window(hwnd(12345)));
+    EXPECT_FALSE(win::on_linux::set_foreground_window(hwnd(12345)));
     win::unregister_own_window("main");
     EXPECT_EQ(win::own_window("main"), nullptr);
     EXPECT_EQ(win::GetWindowThreadProcessId(main, &pid), 0u);
 }
 
-TEST_F(SimForeground, AMalformedFixtureIsRefusedWhole) {
-    const std::string own = std::to_string(win::sim::own_process_id());
+TEST_F(LinuxForeground, AMalformedFixtureIsRefusedWhole) {
+    const std::string own = std::to_string(win::on_linux::own_process_id());
     const char* bad[] = {
         R"({"processes": {"pid": 1}})",
         R"({"processes": [{"pid": 0, "image": "C:\\a.exe"}]})",
@@ -180,16 +180,16 @@ TEST_F(SimForeground, AMalformedFixtureIsRefusedWhole) {
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(win::sim::load_fixture(json::parse(text)), std::runtime_error);
+        EXPECT_THROW(win::on_linux::load_fixture(json::parse(text)), std::runtime_error);
         EXPECT_EQ(win::GetForegroundWindow(), nullptr);   // the plain session, not half a fixture
     }
     EXPECT_THROW(
-        win::sim::load_fixture(json::parse(R"({"processes": [{"pid": )" + own + R"(, "image": "C:\\x.exe"}]})")),
+        win::on_linux::load_fixture(json::parse(R"({"processes": [{"pid": )" + own + R"(, "image": "C:\\x.exe"}]})")),
         std::runtime_error);
 }
 
-TEST_F(SimForeground, TheControlChannelReadsAndSetsTheForeground) {
-    win::sim::register_process_handlers();
+TEST_F(LinuxForeground, TheControlChannelReadsAndSetsTheForeground) {
+    win::on_linux::register_process_handlers();
     auto ask = [](const std::string& cmd, const json& args) {
         return json::parse(control::handle_line(json{{"id", 1}, {"cmd", cmd}, {"args", args}}.dump()));
     };
@@ -207,8 +207,8 @@ TEST_F(SimForeground, TheControlChannelReadsAndSetsTheForeground) {
     a = ask("foreground.set", {{"label", "main"}});
     ASSERT_TRUE(a["ok"]) << a.dump();
     EXPECT_EQ(a["result"]["own"], "main");
-    EXPECT_EQ(a["result"]["image"], win::sim::OWN_IMAGE);
-    EXPECT_EQ(a["result"]["pid"], win::sim::own_process_id());
+    EXPECT_EQ(a["result"]["image"], win::on_linux::OWN_IMAGE);
+    EXPECT_EQ(a["result"]["pid"], win::on_linux::own_process_id());
 
     a = ask("foreground.set", {{"window", 4098}});
     EXPECT_EQ(a["result"]["pid"], 200);

@@ -3,7 +3,7 @@
 // both implementations share is in the shared table (layer_cases.h).
 #include "platform/win/fs.h"
 
-#include "sim_env.h"
+#include "fixture_env.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@ namespace wfs = win::fs;
 using testenv::TempDir;
 using testenv::write_file;
 
-TEST(SimFs, ParentPaths) {
+TEST(LinuxFs, ParentPaths) {
     struct Case {
         const char* path;
         const char* parent;
@@ -30,7 +30,7 @@ TEST(SimFs, ParentPaths) {
 
 // A pipe or a device: never opened for reading (no wait for a writer), never
 // waited on for writing, listed as a device.
-TEST(SimFs, PipesAndDevicesNeverHoldTheCaller) {
+TEST(LinuxFs, PipesAndDevicesNeverHoldTheCaller) {
     TempDir tmp;
     const std::string pipe = tmp.str() + "/tube";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -52,7 +52,7 @@ TEST(SimFs, PipesAndDevicesNeverHoldTheCaller) {
     EXPECT_EQ(e.info.attributes, win::FILE_ATTRIBUTE_DEVICE);
 }
 
-TEST(SimFs, LinksAreSymbolicLinkReparsePoints) {
+TEST(LinuxFs, LinksAreSymbolicLinkReparsePoints) {
     TempDir tmp;
     write_file(tmp.path / "fichier", "abc");
     std::filesystem::create_directories(tmp.path / "dossier");
@@ -117,7 +117,7 @@ TEST(SimFs, LinksAreSymbolicLinkReparsePoints) {
               "No such file or directory (os error 2)");
 }
 
-TEST(SimFs, NamesThatAreNotUtf8ArePassedAsTheyAre) {
+TEST(LinuxFs, NamesThatAreNotUtf8ArePassedAsTheyAre) {
     TempDir tmp;
     const std::string name = "mauvais\xFF.txt";
     write_file(tmp.path / name, "x");

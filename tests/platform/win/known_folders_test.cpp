@@ -1,14 +1,14 @@
 // Known folders on Linux: the roaming application-data folder and the XDG
 // desktop folder, and the fixture's overrides.
-#include "sim_env.h"
+#include "fixture_env.h"
 
 #include "platform/win/known_folders.h"
 
 using testenv::ScopedEnv;
-using testenv::SimTest;
+using testenv::LinuxLayerTest;
 using testenv::TempDir;
 
-class KnownFolders : public SimTest {};
+class KnownFolders : public LinuxLayerTest {};
 
 TEST_F(KnownFolders, RoamingAppData) {
     struct Case {
@@ -54,12 +54,12 @@ TEST_F(KnownFolders, DesktopFollowsUserDirs) {
 
 TEST_F(KnownFolders, FixtureOverridesAndUnnamedFolders) {
     ScopedEnv a("APPDATA", "/from/env");
-    win::sim::load_fixture(json::parse(R"({"known_folders": {"RoamingAppData": null, "Desktop": "/fixture/desk"}})"));
+    win::on_linux::load_fixture(json::parse(R"({"known_folders": {"RoamingAppData": null, "Desktop": "/fixture/desk"}})"));
     EXPECT_EQ(win::known_folder_path(win::FOLDERID_RoamingAppData), std::nullopt);
     EXPECT_EQ(win::known_folder_path(win::FOLDERID_Desktop), "/fixture/desk");
-    win::sim::reset();
+    win::on_linux::reset();
     EXPECT_EQ(win::known_folder_path(win::FOLDERID_RoamingAppData), "/from/env");
-    EXPECT_THROW(win::sim::load_fixture(json::parse(R"({"known_folders": {"Documents": "/x"}})")),
+    EXPECT_THROW(win::on_linux::load_fixture(json::parse(R"({"known_folders": {"Documents": "/x"}})")),
                  std::runtime_error);
 
     ScopedEnv none_a("APPDATA", std::nullopt), none_x("XDG_CONFIG_HOME", std::nullopt), none_h("HOME", std::nullopt);

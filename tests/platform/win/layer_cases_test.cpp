@@ -3,12 +3,12 @@
 // under Wine (tests/win/).
 #include "platform/win/layer_cases.h"
 
-#include "sim_env.h"
+#include "fixture_env.h"
 
-#include "platform/win/sim/desktop.h"
-#include "platform/win/sim/processes.h"
-#include "platform/win/sim/registry.h"
-#include "platform/win/sim/system_info.h"
+#include "platform/win/linux/desktop.h"
+#include "platform/win/linux/processes.h"
+#include "platform/win/linux/registry.h"
+#include "platform/win/linux/system_info.h"
 #include "platform/win/bridge_cases.h"
 #include "platform/win/command_cases.h"
 #include "win/fixture_icons.h"
@@ -31,13 +31,13 @@ namespace fs = std::filesystem;
 
 // The simulated session seeded for one case: its own roaming and desktop
 // folders, an empty registry, program effects recorded instead of carried out.
-class SimSession : public layer_cases::Session {
+class LinuxSession : public layer_cases::Session {
 public:
-    SimSession() {
-        win::sim::reset();
-        win::sim::reset_program_models();
-        win::sim::clear_program_records();
-        win::sim::set_effect_sink([](const win::sim::Effect&) {});
+    LinuxSession() {
+        win::on_linux::reset();
+        win::on_linux::reset_program_models();
+        win::on_linux::clear_program_records();
+        win::on_linux::set_effect_sink([](const win::on_linux::Effect&) {});
         fs::create_directories(tmp_.path / "Roaming");
         fs::create_directories(tmp_.path / "home" / "Desktop");
         fs::create_directories(tmp_.path / "scratch");
@@ -45,19 +45,19 @@ public:
         set_environment("HOME", (tmp_.path / "home").string());
         env_.push_back(std::make_unique<testenv::ScopedEnv>("XDG_CONFIG_HOME", std::nullopt));
     }
-    ~SimSession() override {
+    ~LinuxSession() override {
         if (framed_) win::unregister_own_window("framed-case");
         release_->set_value();
-        win::sim::set_effect_sink({});
-        win::sim::reset_program_models();
-        win::sim::reset();
+        win::on_linux::set_effect_sink({});
+        win::on_linux::reset_program_models();
+        win::on_linux::reset();
         env_.clear();
     }
 
-    std::string name() const override { return "sim"; }
+    std::string name() const override { return "linux"; }
 
     Drives drives() override {
-        win::sim::system_load({
+        win::on_linux::system_load({
             {"memory", {{"total", 8ull << 30}, {"available", 3ull << 30}}},
             {"volumes",
              {{{"root", "C:\\"}, {"label", ""}, {"type", "fixed"}, {"total", 64ull << 30}, {"free", 20ull << 30}},
@@ -81,12 +81,12 @@ public:
     }
 
     void set_registry_text(const std::string& key, const std::string& name, const std::string& value) override {
-        ASSERT_EQ(win::sim::registry_set(key, name, "REG_SZ", value), std::nullopt);
+        ASSERT_EQ(win::on_linux::registry_set(key, name, "REG_SZ", value), std::nullopt);
     }
 
     void redirect_known_folder(win::KnownFolder id, const std::string& path) override {
         folders_[win::known_folder_name(id)] = path;
-        win::sim::load_fixture(json{{"registry", win::sim::registry_dump()}, {"known_folders", folders_}});
+        win::on_linux::load_fixture(json{{"registry", win::on_linux::registry_dump()}, {"known_folders", folders_}});
     }
 
     void place_argument_probe(const std::string& path) override {
@@ -94,7 +94,7 @@ public:
         ::chmod(path.c_str(), 0755);
     }
     std::optional<std::vector<std::string>> probe_arguments(const std::string& path) override {
-        const auto effects = win::sim::effects();
+        const auto effects = win::on_linux::effects();
         for (auto it = effects.rbegin(); it != effects.rend(); ++it)
             if (it->kind == "exec" && !it->argv.empty() && it->argv[0] == path)
                 return std::vector<std::string>(it->argv.begin() + 1, it->argv.end());
@@ -102,16 +102,16 @@ public:
     }
 
     win::ProgramLaunch printing_program(const std::string& output, int exit_code) override {
-        win::sim::set_program_model("ombrelune-printer", [output, exit_code](const win::ProgramLaunch&) {
-            return win::sim::ProgramResult{exit_code, output, ""};
+        win::on_linux::set_program_model("ombrelune-printer", [output, exit_code](const win::ProgramLaunch&) {
+            return win::on_linux::ProgramResult{exit_code, output, ""};
         });
         return win::program_launch("ombrelune-printer", {});
     }
     win::ProgramLaunch endless_program() override {
         std::shared_future<void> released = release_->get_future().share();
-        win::sim::set_program_model("ombrelune-endless", [released](const win::ProgramLaunch&) {
+        win::on_linux::set_program_model("ombrelune-endless", [released](const win::ProgramLaunch&) {
             released.wait();
-            return win::sim::ProgramResult{0, "late", ""};
+            return win::on_linux::ProgramResult{0, "late", ""};
         });
         return win::program_launch("ombrelune-endless", {});
     }
@@ -142,18 +142,18 @@ public:
     // The simulated file system keeps no Hidden or System attribute.
     bool set_hidden_system(const std::string&, bool, bool) override { return false; }
     std::string device_path() override { return "/dev/null"; }
-    std::string own_image() override { return win::sim::OWN_IMAGE; }
+    std::string own_image() override { return win::on_linux::OWN_IMAGE; }
     std::optional<OtherWindow> other_process_window() override {
         const std::string image = "C:\\Outils\\sonde.exe";
-        const win::HWND w = win::sim::add_process_window(image, "full");
+        const win::HWND w = win::on_linux::add_process_window(image, "full");
         // The session's own record of the window's process, read through the
         // control channel's view rather than the calls under test.
-        win::sim::set_foreground_window(w);
-        const auto pid = win::sim::foreground_state()["pid"].get<win::DWORD>();
-        win::sim::set_foreground_window(nullptr);
+        win::on_linux::set_foreground_window(w);
+        const auto pid = win::on_linux::foreground_state()["pid"].get<win::DWORD>();
+        win::on_linux::set_foreground_window(nullptr);
         return OtherWindow{w, pid, image};
     }
-    void bring_to_front(win::HWND window) override { win::sim::set_foreground_window(window); }
+    void bring_to_front(win::HWND window) override { win::on_linux::set_foreground_window(window); }
     win::HWND framed_window() override {
         // As the shell reports a decorated window: a 31-pixel title bar, 8-pixel sides.
         const win::HWND w = win::register_own_window("framed-case");
@@ -177,13 +177,13 @@ public:
                 items.push_back({{"label", icon.label}, {"x", icon.x}, {"y", icon.y}});
         }
         section["items"] = items;
-        win::sim::desktop_load(section);
+        win::on_linux::desktop_load(section);
         return true;
     }
-    bool remote_block_freed(std::uintptr_t address) override { return !win::sim::remote_block_live(address); }
-    bool handle_closed(win::HANDLE handle) override { return !win::sim::process_handle(handle).has_value(); }
+    bool remote_block_freed(std::uintptr_t address) override { return !win::on_linux::remote_block_live(address); }
+    bool handle_closed(win::HANDLE handle) override { return !win::on_linux::process_handle(handle).has_value(); }
     std::optional<unsigned> live_blocks_and_handles() override {
-        return win::sim::live_remote_blocks() + win::sim::open_process_handles();
+        return win::on_linux::live_remote_blocks() + win::on_linux::open_process_handles();
     }
 
 private:
@@ -199,14 +199,14 @@ class LayerCases : public ::testing::TestWithParam<layer_cases::Case> {};
 TEST_P(LayerCases, AgreeWithWindows) {
     layer_cases::Check check;
     {
-        SimSession session;
+        LinuxSession session;
         GetParam().run(session, check);
     }
     const char* differs = GetParam().sim_differs;
     if (differs && !check.failures().empty()) {
         std::string all;
         for (const auto& f : check.failures()) all += "\n" + f;
-        GTEST_SKIP() << "the model differs from Windows here (to mend in sim/): " << differs << all;
+        GTEST_SKIP() << "the model differs from Windows here (to mend in linux/): " << differs << all;
     }
     if (differs) ADD_FAILURE() << "the model now agrees with Windows here: drop the case's sim_differs mark";
     for (const auto& f : check.failures()) ADD_FAILURE() << f;

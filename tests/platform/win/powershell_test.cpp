@@ -4,11 +4,11 @@
 // blanks around it, print nothing, fail, hang or be absent.
 #include "platform/win/icon_script.h"
 #include "board/inspect.h"
-#include "platform/win/sim/child_process.h"
-#include "platform/win/sim/powershell.h"
+#include "platform/win/linux/child_process.h"
+#include "platform/win/linux/powershell.h"
 #include "platform/win/text.h"
 #include "png_probe.h"
-#include "sim_env.h"
+#include "fixture_env.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ win::ProgramLaunch icon_script_for(std::optional<std::string> nusk_path) {
 }
 
 void set_mode(const std::string& mode) {
-    win::sim::load_fixture(json{{"programs", {{"effects", "record"}, {"powershell", {{"mode", mode}}}}}});
+    win::on_linux::load_fixture(json{{"programs", {{"effects", "record"}, {"powershell", {{"mode", mode}}}}}});
 }
 
 // The one line the icon mode prints, as a decoded picture.
@@ -58,13 +58,13 @@ testenv::Picture icon_of(const win::ProgramOutput& r) {
     return pic.value_or(testenv::Picture{});
 }
 
-class SimPowershell : public testenv::SimTest {
+class LinuxPowershell : public testenv::LinuxLayerTest {
 protected:
     TempDir tmp;
     std::string p(const std::string& rel) const { return (tmp.path / rel).string(); }
 };
 
-TEST_F(SimPowershell, AnswersTheDesktopIconOfEveryKindOfPathAt128Pixels) {
+TEST_F(LinuxPowershell, AnswersTheDesktopIconOfEveryKindOfPathAt128Pixels) {
     testenv::write_file(tmp.path / "notes.txt", "du texte");
     testenv::write_file(tmp.path / "rapport.pdf", "%PDF-1.4\n");
     fs::create_directories(tmp.path / "dossier");
@@ -91,7 +91,7 @@ TEST_F(SimPowershell, AnswersTheDesktopIconOfEveryKindOfPathAt128Pixels) {
     }
 }
 
-TEST_F(SimPowershell, ALauncherGivesItsOwnIconKeptInProportionAndCentred) {
+TEST_F(LinuxPowershell, ALauncherGivesItsOwnIconKeptInProportionAndCentred) {
     const std::string icon = p("rouge.png");
     ASSERT_TRUE(testenv::write_solid_png(icon, 64, 32, {255, 0, 0, 255}));
     testenv::write_file(tmp.path / "Mon Appli.desktop",
@@ -107,7 +107,7 @@ TEST_F(SimPowershell, ALauncherGivesItsOwnIconKeptInProportionAndCentred) {
     EXPECT_EQ(pic.at(64, 120)[3], 0);
 }
 
-TEST_F(SimPowershell, ThePathComesFromTheChildsEnvironment) {
+TEST_F(LinuxPowershell, ThePathComesFromTheChildsEnvironment) {
     testenv::write_file(tmp.path / "a.txt", "a");
     {
         // Not in the launch's additions: inherited from the host.
@@ -128,7 +128,7 @@ TEST_F(SimPowershell, ThePathComesFromTheChildsEnvironment) {
     EXPECT_EQ(r.output, "");
 }
 
-TEST_F(SimPowershell, RunsNothingButTheIconScript) {
+TEST_F(LinuxPowershell, RunsNothingButTheIconScript) {
     const std::string script(win::ICON_SCRIPT);
     struct Row {
         const char* label;
@@ -157,7 +157,7 @@ TEST_F(SimPowershell, RunsNothingButTheIconScript) {
     EXPECT_EQ(icon_of(r).width, 128);
 }
 
-TEST_F(SimPowershell, TheFixtureChangesItsAnswer) {
+TEST_F(LinuxPowershell, TheFixtureChangesItsAnswer) {
     testenv::write_file(tmp.path / "a.txt", "a");
     const auto plain = win::run_program(icon_script_for(p("a.txt")), GENEROUS);
     ASSERT_EQ(plain.status, Status::Finished);
@@ -189,10 +189,10 @@ TEST_F(SimPowershell, TheFixtureChangesItsAnswer) {
     EXPECT_EQ(r.error, "No such file or directory (os error 2)");
 
     set_mode("hang");
-    const unsigned ended = win::sim::ended_children();
+    const unsigned ended = win::on_linux::ended_children();
     r = win::run_program(icon_script_for(p("a.txt")), std::chrono::milliseconds(50));
     EXPECT_EQ(r.status, Status::TimedOut);
-    EXPECT_EQ(win::sim::ended_children(), ended + 1);
+    EXPECT_EQ(win::on_linux::ended_children(), ended + 1);
     // Started on its own, nobody waits for it and it does not hold up its caller.
     EXPECT_EQ(win::start_program(icon_script_for(p("a.txt"))), std::nullopt);
 
@@ -200,11 +200,11 @@ TEST_F(SimPowershell, TheFixtureChangesItsAnswer) {
     EXPECT_EQ(win::run_program(icon_script_for(p("a.txt")), GENEROUS).output, plain.output);
 }
 
-TEST_F(SimPowershell, AMalformedModeIsRefusedAndLeavesThePlainSession) {
+TEST_F(LinuxPowershell, AMalformedModeIsRefusedAndLeavesThePlainSession) {
     for (const json& section : {json{{"mode", "bruyant"}}, json{{"mode", 3}}, json("hang")}) {
         SCOPED_TRACE(section.dump());
-        EXPECT_THROW(win::sim::load_fixture(json{{"programs", {{"powershell", section}}}}), std::runtime_error);
-        EXPECT_TRUE(win::sim::powershell_installed());
+        EXPECT_THROW(win::on_linux::load_fixture(json{{"programs", {{"powershell", section}}}}), std::runtime_error);
+        EXPECT_TRUE(win::on_linux::powershell_installed());
     }
 }
 

@@ -1,7 +1,7 @@
 // The simulated Windows programs: what a start of cmd does on the Linux side,
 // the registry tool's run through its command line, missing programs and the
 // bound on a captured run.
-#include "sim_env.h"
+#include "fixture_env.h"
 
 #include "platform/win/programs.h"
 
@@ -9,10 +9,10 @@
 
 #include <condition_variable>
 
-using testenv::SimTest;
+using testenv::LinuxLayerTest;
 using testenv::TempDir;
 
-class Programs : public SimTest {};
+class Programs : public LinuxLayerTest {};
 
 namespace {
 
@@ -53,13 +53,13 @@ TEST_F(Programs, StartOpensDocumentsAndRunsExecutables) {
         {tmp.str(), std::nullopt, "open", {"gio", "open", tmp.str()}},
     };
     for (const auto& c : cases) {
-        win::sim::clear_program_records();
+        win::on_linux::clear_program_records();
         start(c.target, c.args);
-        const auto effects = win::sim::effects();
+        const auto effects = win::on_linux::effects();
         ASSERT_EQ(effects.size(), 1u) << c.target;
         EXPECT_EQ(effects[0].kind, c.kind) << c.target;
         EXPECT_EQ(effects[0].argv, c.argv) << c.target;
-        const auto started = win::sim::started_programs();
+        const auto started = win::on_linux::started_programs();
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0].program, "cmd");
     }
@@ -68,18 +68,18 @@ TEST_F(Programs, StartOpensDocumentsAndRunsExecutables) {
 TEST_F(Programs, CmdCarriesOutNothingButAPlainStart) {
     const auto injected = win::program_launch("cmd", {"/C", "start", "", "a&touch", "/tmp/x"});
     ASSERT_FALSE(win::start_program(injected).has_value());
-    EXPECT_TRUE(win::sim::effects().empty());
-    EXPECT_EQ(win::sim::started_programs().size(), 1u);
+    EXPECT_TRUE(win::on_linux::effects().empty());
+    EXPECT_EQ(win::on_linux::started_programs().size(), 1u);
 }
 
 TEST_F(Programs, RegRunsThroughItsCommandLine) {
-    win::sim::load_fixture(json::parse(R"({"registry": {"HKCU\\A Key\\With Blanks": {"V a": "data here"}}})"));
+    win::on_linux::load_fixture(json::parse(R"({"registry": {"HKCU\\A Key\\With Blanks": {"V a": "data here"}}})"));
     const auto l = win::program_launch("reg", {"query", "HKCU\\A Key\\With Blanks", "/v", "V a"});
     EXPECT_EQ(l.command_line, "reg query \"HKCU\\A Key\\With Blanks\" /v \"V a\"");
     const auto r = win::run_program(l, std::chrono::milliseconds(5000));
     ASSERT_EQ(r.status, win::ProgramOutput::Status::Finished);
     EXPECT_EQ(r.output, "\r\nHKEY_CURRENT_USER\\A Key\\With Blanks\r\n    V a    REG_SZ    data here\r\n\r\n");
-    const auto started = win::sim::started_programs();
+    const auto started = win::on_linux::started_programs();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].args, (std::vector<std::string>{"query", "HKCU\\A Key\\With Blanks", "/v", "V a"}));
     EXPECT_EQ(started[0].creation_flags, win::CREATE_NO_WINDOW);
@@ -92,10 +92,10 @@ TEST_F(Programs, MissingProgramsCannotBeStarted) {
     const auto run = win::run_program(ps, std::chrono::milliseconds(100));
     EXPECT_EQ(run.status, win::ProgramOutput::Status::NotStarted);
     EXPECT_EQ(run.error, enoent);
-    win::sim::remove_program("reg");
+    win::on_linux::remove_program("reg");
     EXPECT_EQ(win::run_program(win::program_launch("reg.exe", {"query"}), std::chrono::milliseconds(100)).status,
               win::ProgramOutput::Status::NotStarted);
-    EXPECT_TRUE(win::sim::started_programs().empty());
+    EXPECT_TRUE(win::on_linux::started_programs().empty());
 }
 
 // What the system cannot carry is not started at all (not run cut short).
@@ -114,23 +114,23 @@ TEST_F(Programs, LaunchesTheSystemCannotCarryAreNotStarted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        win::sim::clear_program_records();
+        win::on_linux::clear_program_records();
         auto l = win::program_launch("reg", c.args);
         l.env = c.env;
         EXPECT_EQ(win::start_program(l), einval);
         const auto run = win::run_program(l, std::chrono::milliseconds(5000));
         EXPECT_EQ(run.status, win::ProgramOutput::Status::NotStarted);
         EXPECT_EQ(run.error, einval);
-        EXPECT_TRUE(win::sim::started_programs().empty());
+        EXPECT_TRUE(win::on_linux::started_programs().empty());
     }
 }
 
 TEST_F(Programs, ACapturedRunPastItsBoundIsNoAnswer) {
     auto release = std::make_shared<std::promise<void>>();
     std::shared_future<void> released = release->get_future().share();
-    win::sim::set_program_model("reg", [released](const win::ProgramLaunch&) {
+    win::on_linux::set_program_model("reg", [released](const win::ProgramLaunch&) {
         released.wait();   // hangs until the test has seen the bound
-        return win::sim::ProgramResult{0, "late", ""};
+        return win::on_linux::ProgramResult{0, "late", ""};
     });
     const auto r = win::run_program(win::program_launch("reg", {"query", "X"}), std::chrono::milliseconds(20));
     EXPECT_EQ(r.status, win::ProgramOutput::Status::TimedOut);

@@ -1,13 +1,13 @@
 // The simulated registry, the reg tool's answers in its own layout, and
 // SystemParametersInfoW's wallpaper path fed by the same value.
-#include "sim_env.h"
+#include "fixture_env.h"
 
 #include "platform/win/programs.h"
-#include "platform/win/sim/registry.h"
+#include "platform/win/linux/registry.h"
 #include "platform/win/system_parameters.h"
 #include "platform/win/text.h"
 
-using testenv::SimTest;
+using testenv::LinuxLayerTest;
 
 namespace {
 
@@ -22,10 +22,10 @@ win::ProgramOutput reg_query(const std::string& key, const std::optional<std::st
 
 }  // namespace
 
-class Registry : public SimTest {};
+class Registry : public LinuxLayerTest {};
 
 TEST_F(Registry, RegQueryAnswersInTheToolsLayout) {
-    win::sim::load_fixture(json::parse(R"({"registry": {
+    win::on_linux::load_fixture(json::parse(R"({"registry": {
         "HKCU\\Control Panel\\Desktop": {"WallPaper": "/img/mon fond.jpg",
                                          "WallpaperStyle": {"type": "REG_SZ", "data": "10"}},
         "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Wallpapers":
@@ -65,7 +65,7 @@ TEST_F(Registry, RegQueryAnswersInTheToolsLayout) {
 }
 
 TEST_F(Registry, MissingValuesAndBadQueries) {
-    win::sim::load_fixture(json::parse(R"({"registry": {"HKCU\\Control Panel\\Desktop": {"WallPaper": "x"}}})"));
+    win::on_linux::load_fixture(json::parse(R"({"registry": {"HKCU\\Control Panel\\Desktop": {"WallPaper": "x"}}})"));
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -80,7 +80,7 @@ TEST_F(Registry, MissingValuesAndBadQueries) {
         {{"add", "HKCU\\Control Panel\\Desktop"}, "ERROR: Invalid syntax.\r\nType \"REG /?\" for usage.\r\n"},
     };
     for (const auto& c : cases) {
-        const auto a = win::sim::reg_tool(c.args);
+        const auto a = win::on_linux::reg_tool(c.args);
         EXPECT_EQ(a.exit_code, 1);
         EXPECT_EQ(a.out, "");
         EXPECT_EQ(a.err, c.err);
@@ -88,21 +88,21 @@ TEST_F(Registry, MissingValuesAndBadQueries) {
 }
 
 TEST_F(Registry, SetGetDeleteAndMalformedFixtures) {
-    EXPECT_FALSE(win::sim::registry_set("HKCU\\K", "V", "REG_DWORD", 7).has_value());
-    auto v = win::sim::registry_get("HKEY_CURRENT_USER\\k", "v");
+    EXPECT_FALSE(win::on_linux::registry_set("HKCU\\K", "V", "REG_DWORD", 7).has_value());
+    auto v = win::on_linux::registry_get("HKEY_CURRENT_USER\\k", "v");
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->type, "REG_DWORD");
-    EXPECT_EQ(win::sim::reg_display(*v), "0x7");
-    EXPECT_TRUE(win::sim::registry_set("HKCU\\K", "V", "REG_DWORD", "seven").has_value());
-    EXPECT_TRUE(win::sim::registry_set("HKCU\\K", "V", "REG_DWORD", 0x100000000ull).has_value());
-    EXPECT_TRUE(win::sim::registry_set("NOPE\\K", "V", "REG_SZ", "x").has_value());
-    EXPECT_TRUE(win::sim::registry_set("HKCU\\K", "V", "REG_WHAT", "x").has_value());
-    EXPECT_TRUE(win::sim::registry_delete("hkcu\\k", "V"));
-    EXPECT_FALSE(win::sim::registry_get("HKCU\\K", "V").has_value());
-    EXPECT_FALSE(win::sim::registry_delete("HKCU\\K", "V"));
+    EXPECT_EQ(win::on_linux::reg_display(*v), "0x7");
+    EXPECT_TRUE(win::on_linux::registry_set("HKCU\\K", "V", "REG_DWORD", "seven").has_value());
+    EXPECT_TRUE(win::on_linux::registry_set("HKCU\\K", "V", "REG_DWORD", 0x100000000ull).has_value());
+    EXPECT_TRUE(win::on_linux::registry_set("NOPE\\K", "V", "REG_SZ", "x").has_value());
+    EXPECT_TRUE(win::on_linux::registry_set("HKCU\\K", "V", "REG_WHAT", "x").has_value());
+    EXPECT_TRUE(win::on_linux::registry_delete("hkcu\\k", "V"));
+    EXPECT_FALSE(win::on_linux::registry_get("HKCU\\K", "V").has_value());
+    EXPECT_FALSE(win::on_linux::registry_delete("HKCU\\K", "V"));
 
-    EXPECT_THROW(win::sim::load_fixture(json::parse(R"({"registry": {"HKCU\\K": {"V": 3}}})")), std::runtime_error);
-    EXPECT_THROW(win::sim::load_fixture(json::parse(R"({"registry": []})")), std::runtime_error);
+    EXPECT_THROW(win::on_linux::load_fixture(json::parse(R"({"registry": {"HKCU\\K": {"V": 3}}})")), std::runtime_error);
+    EXPECT_THROW(win::on_linux::load_fixture(json::parse(R"({"registry": []})")), std::runtime_error);
 }
 
 TEST_F(Registry, SystemParametersReadTheSameWallpaperValue) {
@@ -116,7 +116,7 @@ TEST_F(Registry, SystemParametersReadTheSameWallpaperValue) {
     };
     EXPECT_EQ(query(520), u"") << "no wallpaper set";
 
-    win::sim::load_fixture(json::parse(R"({"registry": {"HKCU\\Control Panel\\Desktop": {"WallPaper": "/f/é😀.png"}}})"));
+    win::on_linux::load_fixture(json::parse(R"({"registry": {"HKCU\\Control Panel\\Desktop": {"WallPaper": "/f/é😀.png"}}})"));
     EXPECT_EQ(query(520), u"/f/é😀.png");
     EXPECT_EQ(buf[10], 0) << "a zero unit follows when it fits";
     EXPECT_EQ(win::utf16_to_utf8(query(520)), "/f/é😀.png");
@@ -125,7 +125,7 @@ TEST_F(Registry, SystemParametersReadTheSameWallpaperValue) {
     EXPECT_EQ(buf[4], u'#');
 
     // The control of the registry and of the call is one value.
-    ASSERT_FALSE(win::sim::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", "/other.jpg"));
+    ASSERT_FALSE(win::on_linux::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", "/other.jpg"));
     EXPECT_EQ(query(520), u"/other.jpg");
     EXPECT_EQ(win::SystemParametersInfoW(0x1234, 520, buf, 0), 0);
 }
@@ -135,8 +135,8 @@ TEST_F(Registry, FixtureFiles) {
     const std::string good = tmp.str() + "/good.json";
     testenv::write_file(good, R"({"registry": {"HKCU\\Control Panel\\Desktop": {"WallPaper": "/from/file.jpg"}},
                                   "known_folders": {"Desktop": "/fixture/desk"}, "programs": {"effects": "record"}})");
-    EXPECT_EQ(win::sim::load_fixture_file(good), std::nullopt);
-    ASSERT_TRUE(win::sim::registry_get("HKCU\\Control Panel\\Desktop", "WallPaper").has_value());
+    EXPECT_EQ(win::on_linux::load_fixture_file(good), std::nullopt);
+    ASSERT_TRUE(win::on_linux::registry_get("HKCU\\Control Panel\\Desktop", "WallPaper").has_value());
 
     struct Case {
         const char* name;
@@ -151,12 +151,12 @@ TEST_F(Registry, FixtureFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(win::sim::load_fixture_file(good), std::nullopt);
+        EXPECT_EQ(win::on_linux::load_fixture_file(good), std::nullopt);
         const std::string path = tmp.str() + "/bad.json";
         std::filesystem::remove(path);
         if (c.content) testenv::write_file(path, *c.content);
-        EXPECT_TRUE(win::sim::load_fixture_file(path).has_value());
+        EXPECT_TRUE(win::on_linux::load_fixture_file(path).has_value());
         // The plain start state, not a part of either fixture.
-        EXPECT_EQ(win::sim::registry_dump(), json::object());
+        EXPECT_EQ(win::on_linux::registry_dump(), json::object());
     }
 }

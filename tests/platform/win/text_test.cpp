@@ -1,6 +1,6 @@
 // The text helpers both implementations of the layer share: lower case,
 // Unicode white space and the simulated console's code page.
-#include "platform/win/sim/oem_code_page.h"
+#include "platform/win/linux/oem_code_page.h"
 #include "platform/win/text.h"
 
 #include <gtest/gtest.h>
@@ -106,15 +106,15 @@ TEST(ConsoleCodePage, AccentedLettersWhereFrenchAndUsSystemsPutThem) {
         {"\xC2\xA0", "\xFF"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(win::sim::utf8_to_oem(c.utf8), c.oem) << c.utf8;
-        EXPECT_EQ(win::sim::oem_to_utf8(c.oem), c.utf8) << c.utf8;
+        EXPECT_EQ(win::on_linux::utf8_to_oem(c.utf8), c.oem) << c.utf8;
+        EXPECT_EQ(win::on_linux::oem_to_utf8(c.oem), c.utf8) << c.utf8;
     }
     // What the code page cannot hold: one "?" per character.
-    EXPECT_EQ(win::sim::utf8_to_oem("\xE2\x98\x82 \xF0\x9F\x8C\x99 \xE6\x97\xA5"), "? ? ?");
+    EXPECT_EQ(win::on_linux::utf8_to_oem("\xE2\x98\x82 \xF0\x9F\x8C\x99 \xE6\x97\xA5"), "? ? ?");
     // Every byte decodes to one character and back.
     std::string all;
     for (int b = 0x80; b <= 0xFF; ++b) all += static_cast<char>(b);
-    EXPECT_EQ(win::sim::utf8_to_oem(win::sim::oem_to_utf8(all)), all);
+    EXPECT_EQ(win::on_linux::utf8_to_oem(win::on_linux::oem_to_utf8(all)), all);
 }
 
 }  // namespace

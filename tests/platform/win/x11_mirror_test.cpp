@@ -5,9 +5,9 @@
 #include "board/active_app.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/win/foreground.h"
-#include "platform/win/sim/ewmh.h"
-#include "platform/win/sim/processes.h"
-#include "platform/win/sim/session.h"
+#include "platform/win/linux/ewmh.h"
+#include "platform/win/linux/processes.h"
+#include "platform/win/linux/session.h"
 #include "platform/win/window_list.h"
 #include "windows/desktop.h"
 #include "windows/peek.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using win::sim::ewmh::Front;
+using win::on_linux::ewmh::Front;
 
 constexpr std::uint32_t ROOT = 0x1e1;
 constexpr std::uint32_t CHECK = 0x400001;   // openbox's check window
@@ -28,10 +28,10 @@ constexpr win::DWORD OWN_PID = 777;
 
 // A property written as xprop prints it: [type, value], the value a number
 // list, an atom-name list (type ATOM) or a text (8-bit types; "\0" kept).
-win::sim::ewmh::Properties props(const json& j) {
-    win::sim::ewmh::Properties out;
+win::on_linux::ewmh::Properties props(const json& j) {
+    win::on_linux::ewmh::Properties out;
     for (const auto& [name, v] : j.items()) {
-        win::sim::ewmh::Property p;
+        win::on_linux::ewmh::Property p;
         p.type = v[0].get<std::string>();
         if (v[1].is_string()) p.bytes = v[1].get<std::string>();
         else if (p.type == "ATOM") p.names = v[1].get<std::vector<std::string>>();
@@ -75,12 +75,12 @@ struct Recorded {
         {OURS, {{"_NET_WM_PID", {"CARDINAL", {OWN_PID}}}, {"WM_CLASS", {"STRING", std::string("ombrelune\0Ombrelune\0", 20)}}}},
     };
 
-    win::sim::ewmh::Snapshot snapshot() const {
-        win::sim::ewmh::Snapshot s;
+    win::on_linux::ewmh::Snapshot snapshot() const {
+        win::on_linux::ewmh::Snapshot s;
         s.root = ROOT;
         s.root_props = props(root);
         for (const auto& [id, p] : windows) {
-            win::sim::ewmh::XWindow w;
+            win::on_linux::ewmh::XWindow w;
             w.props = props(p);
             w.viewable = id != CHECK;
             w.area = id == XTERM ? win::RECT{101, 221, 585, 537} : win::RECT{700, 100, 1300, 700};
@@ -90,8 +90,8 @@ struct Recorded {
     }
 };
 
-win::sim::ewmh::Context context() {
-    win::sim::ewmh::Context c;
+win::on_linux::ewmh::Context context() {
+    win::on_linux::ewmh::Context c;
     c.own_pid = OWN_PID;
     c.host_name = "poste";
     c.image_of = [](win::DWORD pid) -> std::optional<std::string> {
@@ -102,14 +102,14 @@ win::sim::ewmh::Context context() {
     return c;
 }
 
-const win::sim::ewmh::Window* find(const win::sim::ewmh::Session& s, std::uint32_t id) {
+const win::on_linux::ewmh::Window* find(const win::on_linux::ewmh::Session& s, std::uint32_t id) {
     for (const auto& w : s.windows)
         if (w.id == id) return &w;
     return nullptr;
 }
 
 TEST(X11Session, ReadsTheWindowManagersProperties) {
-    const auto s = win::sim::ewmh::read_session(Recorded().snapshot(), context());
+    const auto s = win::on_linux::ewmh::read_session(Recorded().snapshot(), context());
     ASSERT_TRUE(s.managed);
     EXPECT_EQ(s.front, Front::Other);
     EXPECT_EQ(s.front_window, XTERM);
@@ -157,7 +157,7 @@ TEST(X11Session, TellsWhoIsInFront) {
         SCOPED_TRACE(c.what);
         Recorded r;
         c.change(r);
-        const auto s = win::sim::ewmh::read_session(r.snapshot(), context());
+        const auto s = win::on_linux::ewmh::read_session(r.snapshot(), context());
         EXPECT_EQ(s.front, c.front);
         EXPECT_EQ(s.managed, c.front != Front::Unknown);
         if (c.front == Front::Unknown) {
@@ -171,7 +171,7 @@ TEST(X11Session, ReadsEachWindowsState) {
         const char* what;
         json change;   // merged into the xterm's properties
         bool viewable;
-        std::function<void(const win::sim::ewmh::Window&)> check;
+        std::function<void(const win::on_linux::ewmh::Window&)> check;
     };
     const Case cases[] = {
         {"minimized: hidden, still visible as on Windows", {{"_NET_WM_STATE", {"ATOM", {"_NET_WM_STATE_HIDDEN"}}}}, false,
@@ -202,7 +202,7 @@ TEST(X11Session, ReadsEachWindowsState) {
         r.windows[XTERM] = p;
         auto snap = r.snapshot();
         snap.windows[XTERM].viewable = c.viewable;
-        const auto s = win::sim::ewmh::read_session(snap, context());
+        const auto s = win::on_linux::ewmh::read_session(snap, context());
         const auto* w = find(s, XTERM);
         ASSERT_NE(w, nullptr);
         c.check(*w);
@@ -217,44 +217,44 @@ TEST(X11Session, WithoutNetWmPidTheServersClientProcessCounts) {
     r.windows[XTERM].erase("_NET_WM_PID");
     auto snap = r.snapshot();
     snap.windows[XTERM].client_pid = 5000;
-    auto s = win::sim::ewmh::read_session(snap, context());
+    auto s = win::on_linux::ewmh::read_session(snap, context());
     EXPECT_EQ(find(s, XTERM)->pid, 5000u);
     EXPECT_EQ(find(s, XTERM)->image, "/usr/bin/mousepad");
     snap = Recorded().snapshot();
     snap.windows[XTERM].client_pid = 5000;
-    s = win::sim::ewmh::read_session(snap, context());
+    s = win::on_linux::ewmh::read_session(snap, context());
     EXPECT_EQ(find(s, XTERM)->pid, 4321u);
 }
 
 TEST(X11Session, ProcImageNamesThisProcesssExecutable) {
-    const auto image = win::sim::ewmh::proc_image(static_cast<win::DWORD>(::getpid()));
+    const auto image = win::on_linux::ewmh::proc_image(static_cast<win::DWORD>(::getpid()));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->front(), '/');
     EXPECT_NE(image->find("host_tests"), std::string::npos) << *image;
-    EXPECT_FALSE(win::sim::ewmh::proc_image(0x7FFFFFF0));
+    EXPECT_FALSE(win::on_linux::ewmh::proc_image(0x7FFFFFF0));
 }
 
 // ---------------------------------------------------------------- in the simulated session
 
-win::HWND handle(std::uint32_t xid) { return reinterpret_cast<win::HWND>(win::sim::X11_WINDOW_BASE + xid); }
+win::HWND handle(std::uint32_t xid) { return reinterpret_cast<win::HWND>(win::on_linux::X11_WINDOW_BASE + xid); }
 
 class Mirrored : public ::testing::Test {
 protected:
     Recorded rec;
     void SetUp() override {
-        win::sim::load_fixture({{"desktop", {{"layout", "progman"}, {"items", json::array()}}}});
+        win::on_linux::load_fixture({{"desktop", {{"layout", "progman"}, {"items", json::array()}}}});
     }
     void TearDown() override {
-        win::sim::mirror_x11_session({});
+        win::on_linux::mirror_x11_session({});
         win::unregister_own_window("main");
-        win::sim::reset();
+        win::on_linux::reset();
     }
     void publish() {
         auto c = context();
-        c.own_pid = win::sim::own_process_id();
+        c.own_pid = win::on_linux::own_process_id();
         auto r = rec;
         r.windows[OURS]["_NET_WM_PID"] = {"CARDINAL", {c.own_pid}};
-        win::sim::mirror_x11_session(win::sim::ewmh::read_session(r.snapshot(), c));
+        win::on_linux::mirror_x11_session(win::on_linux::ewmh::read_session(r.snapshot(), c));
     }
     std::vector<win::HWND> enumerated() {
         std::vector<win::HWND> out;
@@ -302,7 +302,7 @@ TEST_F(Mirrored, FollowsTheRealForegroundOnlyWhenItChanges) {
     publish();
     // The control channel puts the desktop in front: a new reading with the
     // same real foreground (a title changed) keeps it.
-    ASSERT_TRUE(win::sim::set_foreground_window(win::FindWindowW(u"Progman", nullptr)));
+    ASSERT_TRUE(win::on_linux::set_foreground_window(win::FindWindowW(u"Progman", nullptr)));
     rec.windows[XTERM]["_NET_WM_NAME"] = {"UTF8_STRING", "vim"};
     publish();
     EXPECT_EQ(win::GetForegroundWindow(), win::FindWindowW(u"Progman", nullptr));
@@ -340,11 +340,11 @@ TEST_F(Mirrored, ThePeekWatcherRaisesTheBoardForTheRealDesktop) {
     rec.windows[EDITOR]["_NET_WM_STATE"] = {"ATOM", {"_NET_WM_STATE_HIDDEN"}};
     auto snap_change = [&](bool xterm_viewable) {
         auto cx = context();
-        cx.own_pid = win::sim::own_process_id();
+        cx.own_pid = win::on_linux::own_process_id();
         auto s = rec.snapshot();
         s.windows[XTERM].viewable = xterm_viewable;
         s.windows[EDITOR].viewable = false;
-        win::sim::mirror_x11_session(win::sim::ewmh::read_session(s, cx));
+        win::on_linux::mirror_x11_session(win::on_linux::ewmh::read_session(s, cx));
     };
     snap_change(false);
     windows::peek_tick(sh, direct);
@@ -359,8 +359,8 @@ TEST_F(Mirrored, ThePeekWatcherRaisesTheBoardForTheRealDesktop) {
     rec.root["_NET_ACTIVE_WINDOW"] = {"WINDOW", {DESKTOP}};
     {
         auto cx = context();
-        cx.own_pid = win::sim::own_process_id();
-        win::sim::mirror_x11_session(win::sim::ewmh::read_session(rec.snapshot(), cx));
+        cx.own_pid = win::on_linux::own_process_id();
+        win::on_linux::mirror_x11_session(win::on_linux::ewmh::read_session(rec.snapshot(), cx));
     }
     windows::peek_tick(sh, direct);
     EXPECT_FALSE(raised());

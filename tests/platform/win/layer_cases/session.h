@@ -13,7 +13,7 @@ class Session {
 public:
     virtual ~Session() = default;
 
-    // "sim" or "wine": which stand-in for Windows the case meets.
+    // "linux" or "wine": which stand-in for Windows the case meets.
     virtual std::string name() const = 0;
 
     // A path in a folder of this case's own, in the platform's spelling

@@ -1,0 +1,54 @@
+// The desktop photograph in the simulated session: device contexts and
+// bitmaps, Progman's painting, the displays' colour profiles and the thread's
+// DPI awareness.
+//
+// Progman spans the monitors and paints, monitor by monitor, the registry's
+// wallpaper (WallPaper read with gdk-pixbuf, placed as WallpaperStyle and
+// TileWallpaper say: centre "0", stretch "2", fit "6", fill "10", span "22",
+// tile with TileWallpaper "1"), or else the Background colour ("R G B",
+// black when absent); then, only while the icon list view is shown, each
+// icon (a tile and its label) at its place.
+//
+// Fixture section (OMBRELUNE_FIXTURE, control channel capture.seed):
+//
+//   "capture": {
+//     "fail": ["rect" | "print" | "dibits"],   the calls that fail on the desktop
+//     "hold_ms": 0,                            PrintWindow waits that long first
+//     "dpi_switch": true,                      false: SetThreadDpiAwarenessContext refuses
+//     "profiles": {"<device name>": "/path/profile.icc" | null}
+//   }
+//
+// Without the section (the plain run) a device's profile is the one colord
+// gives the output of that name; with it, only the listed ones exist.
+//
+// Control channel: capture.read {} -> {live_objects, prints}
+//                  capture.seed {section} -> capture.read's answer afterwards
+#pragma once
+
+#include "../../../base/json.h"
+#include "../gdi.h"
+
+namespace win::on_linux {
+
+enum class CaptureStep { WindowRect, Print, DIBits };
+
+// Whether the fixture makes that call fail.
+bool capture_step_fails(CaptureStep step);
+
+// Device contexts and bitmaps alive now (the screen's context counted while
+// it is got).
+unsigned live_gdi_objects();
+
+// Frees a bitmap (DeleteObject of something that is not a region): 0 for an
+// unknown handle or a bitmap still selected into a context.
+BOOL delete_gdi_object(HGDIOBJ object);
+
+// The calling thread's DPI awareness now, and how many calls asked for a
+// context that is not one (a null "previous" passed back, for instance).
+DPI_AWARENESS_CONTEXT thread_dpi_context();
+unsigned refused_dpi_switches();
+
+void capture_load(const json& section);
+void register_capture_handlers();
+
+}  // namespace win::on_linux

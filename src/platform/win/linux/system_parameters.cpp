@@ -1,0 +1,30 @@
+// SystemParametersInfoW in the simulated session: the wallpaper path is the
+// registry's HKCU\Control Panel\Desktop WallPaper, so one fixture value feeds
+// both the reg tool and this call, as on the system; without one, both answer
+// the desktop's own setting (registry.h).
+#include "../system_parameters.h"
+
+#include "../text.h"
+#include "registry.h"
+
+#include <cerrno>
+
+namespace win {
+
+BOOL SystemParametersInfoW(UINT action, UINT param, void* pv, UINT /*win_ini*/) {
+    if (action != SPI_GETDESKWALLPAPER || !pv) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::u16string path;
+    if (auto v = on_linux::registry_get("HKCU\\Control Panel\\Desktop", "WallPaper");
+        v && (v->type == "REG_SZ" || v->type == "REG_EXPAND_SZ"))
+        path = utf8_to_utf16(v->data.get<std::string>());
+    auto* buf = static_cast<WCHAR*>(pv);
+    const std::size_t n = std::min<std::size_t>(path.size(), param);
+    for (std::size_t i = 0; i < n; ++i) buf[i] = path[i];
+    if (n < param) buf[n] = 0;
+    return 1;
+}
+
+}  // namespace win
