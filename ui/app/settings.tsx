@@ -102,23 +102,28 @@ export function RootSettings({ standalone }: { standalone: boolean }) {
         standalone={standalone}
         initialTab={standalone ? page.params.get("tab") : undefined}
         Switch={Switch}
-        // "" means no desktop-mode hotkey: only an absent one is the default.
-        hotkey={typeof data.hotkey === "string" ? data.hotkey : defaultHotkey}
-        onHotkey={root.onHotkey}
-        deskHotkey={typeof data.deskHotkey === "string" ? data.deskHotkey : defaultDesktopHotkey}
-        onDeskHotkey={root.onDeskHotkey}
-        screen={typeof data.screen === "string" ? data.screen : ""}
-        onScreen={onScreen}
-        extra={Array.isArray(data.extra) ? data.extra : []}
-        onExtra={onExtra}
-        desktop={data.desktopMode === true}
-        onDesktop={onDesktop}
-        secondary={page.screen !== null}
-        remind={reminderSettingsOf(data.remind)}
-        onRemind={onRemind}
-        calendars={calendarsOf(data)}
-        onCalendars={onCalendars}
-        sendTestReminder={sendTestReminder}
+        keys={{
+          // "" means no desktop-mode hotkey: only an absent one is the default.
+          hotkey: typeof data.hotkey === "string" ? data.hotkey : defaultHotkey,
+          onHotkey: root.onHotkey,
+          deskHotkey: typeof data.deskHotkey === "string" ? data.deskHotkey : defaultDesktopHotkey,
+          onDeskHotkey: root.onDeskHotkey,
+        }}
+        screens={{
+          screen: typeof data.screen === "string" ? data.screen : "",
+          onScreen,
+          extra: Array.isArray(data.extra) ? data.extra : [],
+          onExtra,
+          secondary: page.screen !== null,
+        }}
+        desk={{ desktop: data.desktopMode === true, onDesktop }}
+        reminders={{
+          remind: reminderSettingsOf(data.remind),
+          onRemind,
+          calendars: calendarsOf(data),
+          onCalendars,
+          sendTestReminder,
+        }}
       />
     </SettingsSlotsContext.Provider>
   );

@@ -5,7 +5,7 @@ import type { Calendar } from "../core/calendars";
 import { defaultSettings, type Settings } from "../core/settings";
 import { SettingsSlotsContext, type SettingsSlots } from "../core/settingsSlots";
 import { installFakeShell, removeFakeShell } from "../core/testing/fakeShell";
-import type { PageSwitch } from "./pages";
+import type { PageSwitch, ReminderInputs } from "./pages";
 import { SettingsWindow, type SettingsWindowProps } from "./SettingsWindow";
 import { accentSwatches } from "../styles/palettes";
 import { firstPage, searchFold, searchSettings } from "./tabs";
@@ -28,6 +28,15 @@ const TOPICS = [
 
 type Patch = Partial<Settings> & Record<string, unknown>;
 
+const reminders = (over: Partial<ReminderInputs> = {}): ReminderInputs => ({
+  remind: { on: true, lead: 10, allDay: false, mode: "both" },
+  onRemind: () => {},
+  calendars: [],
+  onCalendars: () => {},
+  sendTestReminder: async () => true,
+  ...over,
+});
+
 function Harness({ start, onPatch, ...rest }: Partial<SettingsWindowProps> & { start?: Patch; onPatch?: (p: Patch) => void }) {
   const [s, setS] = useState<Settings & Record<string, unknown>>({ ...defaultSettings, ...start });
   return (
@@ -40,22 +49,10 @@ function Harness({ start, onPatch, ...rest }: Partial<SettingsWindowProps> & { s
       onClose={() => {}}
       standalone
       Switch={TestSwitch}
-      hotkey="Ctrl+Shift+Space"
-      onHotkey={async () => {}}
-      deskHotkey="Ctrl+Alt+D"
-      onDeskHotkey={async () => {}}
-      screen=""
-      onScreen={() => {}}
-      extra={[]}
-      onExtra={() => {}}
-      desktop={false}
-      onDesktop={() => {}}
-      secondary={false}
-      remind={{ on: true, lead: 10, allDay: false, mode: "both" }}
-      onRemind={() => {}}
-      calendars={[]}
-      onCalendars={() => {}}
-      sendTestReminder={async () => true}
+      keys={{ hotkey: "Ctrl+Shift+Space", onHotkey: async () => {}, deskHotkey: "Ctrl+Alt+D", onDeskHotkey: async () => {} }}
+      screens={{ screen: "", onScreen: () => {}, extra: [], onExtra: () => {}, secondary: false }}
+      desk={{ desktop: false, onDesktop: () => {} }}
+      reminders={reminders()}
       {...rest}
     />
   );
@@ -256,7 +253,7 @@ describe("reminders page", () => {
 
   it("stores the lead as a number", () => {
     const onRemind = vi.fn();
-    mount({ onRemind });
+    mount({ reminders: reminders({ onRemind }) });
     fireEvent.change(screen.getByRole("combobox", { name: "Délai du rappel" }), { target: { value: "60" } });
     expect(onRemind).toHaveBeenCalledWith({ lead: 60 });
   });
@@ -267,7 +264,7 @@ describe("reminders page", () => {
       { id: "a", name: "Travail", url: "https://a", color: "#111111", on: true },
       { id: "b", name: "Perso", url: "https://b", color: "#222222", on: false, notify: true },
     ];
-    mount({ calendars, onCalendars });
+    mount({ reminders: reminders({ calendars, onCalendars }) });
     const hidden = screen.getByRole("switch", { name: "Perso" });
     expect(hidden.getAttribute("aria-checked")).toBe("false");
     expect((hidden as HTMLButtonElement).disabled).toBe(true);

@@ -10,11 +10,11 @@ import { useShellEvent } from "../core/events";
 import { defaultSettings, type Settings } from "../core/settings";
 import { useSettingsSlots, type SettingsHelpActions } from "../core/settingsSlots";
 import { HelpContext, SettingsPageContext } from "./controls";
-import { SettingsPages, type PagesProps } from "./pages";
+import { SettingsPages, type PageInputs } from "./pages";
 import { allTabs, firstPage, resetUndoMs, searchSettings, settingsTabs, tabById, TAB_KEY, TOUR_KEY, writeStorage } from "./tabs";
 import "./settings.css";
 
-export interface SettingsWindowProps extends Omit<PagesProps, "helpTopic" | "setHelpTopic" | "helpActions"> {
+export interface SettingsWindowProps extends PageInputs {
   onClose: () => void;
   standalone: boolean;
   initialTab?: unknown;
@@ -26,7 +26,8 @@ interface ResetNotice {
 }
 
 export function SettingsWindow(props: SettingsWindowProps) {
-  const { s, onChange, onClose, standalone, initialTab, remind, sendTestReminder } = props;
+  const { s, onChange, onClose, standalone, initialTab, reminders } = props;
+  const { remind, sendTestReminder } = reminders;
   const slots = useSettingsSlots();
   const [start] = useState(() => firstPage(initialTab));
   const [tab, setTab] = useState(start.tab);
@@ -188,7 +189,7 @@ export function SettingsWindow(props: SettingsWindowProps) {
           ) : (
             <HelpContext.Provider value={{ go }}>
               <SettingsPageContext.Provider value={{ tab, resetPage }}>
-                <SettingsPages {...props} helpTopic={topic} setHelpTopic={setTopic} helpActions={helpActions} />
+                <SettingsPages {...props} help={{ helpTopic: topic, setHelpTopic: setTopic, helpActions }} />
               </SettingsPageContext.Provider>
             </HelpContext.Provider>
           )}

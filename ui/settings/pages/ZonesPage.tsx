@@ -1,0 +1,24 @@
+// The page "Mode bureau et zones": the desktop-mode switch and the zone
+// settings (from the slots).
+
+import { useSettingsSlots } from "../../core/settingsSlots";
+import type { PageSwitch } from "./shared";
+
+/** Desktop mode, on or off. */
+export interface DeskInputs {
+  desktop: boolean;
+  onDesktop: (on: boolean) => void;
+}
+
+export function ZonesPage({ desktop, onDesktop, Switch }: DeskInputs & { Switch: PageSwitch }) {
+  const { zoneSettings } = useSettingsSlots();
+  return (
+    <>
+      <Switch label="Mode bureau : Ombrelune prend la place de ton bureau" checked={desktop} onChange={onDesktop} />
+      <p className="s-hint">
+        Raccourci : <b>Ctrl+Alt+D</b>. Ombrelune se met alors au fond, derrière tes autres fenêtres.
+      </p>
+      {zoneSettings ?? <p className="s-hint">Les réglages des zones ne sont pas encore disponibles dans cette version.</p>}
+    </>
+  );
+}
