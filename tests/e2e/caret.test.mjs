@@ -6,21 +6,10 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
-import {
-  boardDocument,
-  dataFilePath,
-  decodePng,
-  focusMainWindow,
-  readDataFile,
-  realPointer,
-  sleep,
-  startApp,
-  waitFor,
-  waitForRoot,
-  xauthorityOf,
-} from "./harness.mjs";
+import { boardDocument, decodePng, realPointer, sleep, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
 
 // A blink every 250 ms, and rest after 3 s.
 const SETTINGS = "[Settings]\ngtk-cursor-blink=true\ngtk-cursor-blink-time=500\ngtk-cursor-blink-timeout=3\n";
@@ -31,18 +20,10 @@ describe("the caret's rest", () => {
   let field;
   let x;
   before(async () => {
-    app = await startApp();
-    await focusMainWindow(app.driver);
-    await waitForRoot(app.driver);
-    const dataFile = await dataFilePath(app);
-    await waitFor("the first save", () => readDataFile(dataFile));
-    await app.stop({ keepDirs: true });
-    writeFileSync(dataFile, JSON.stringify(boardDocument([])));
-    mkdirSync(join(app.dirs.config, "gtk-3.0"), { recursive: true });
-    writeFileSync(join(app.dirs.config, "gtk-3.0", "settings.ini"), SETTINGS);
-    app = await startApp({ reuseDirs: app.dirs });
-    await focusMainWindow(app.driver);
-    await waitForRoot(app.driver);
+    const base = mkdtempSync(join(tmpdir(), "ombrelune-e2e-"));
+    mkdirSync(join(base, "config", "gtk-3.0"), { recursive: true });
+    writeFileSync(join(base, "config", "gtk-3.0", "settings.ini"), SETTINGS);
+    ({ app } = await startOnDocument(boardDocument([]), { reuseDirs: { base } }));
     await app.driver.wait(
       () => app.driver.executeScript("return document.activeElement?.getAttribute('aria-label') === 'Rechercher'"),
       10000,

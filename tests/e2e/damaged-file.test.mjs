@@ -6,9 +6,10 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { focusMainWindow, readDataFile, sleep, startApp, waitFor, waitForRoot, xauthorityOf } from "./harness.mjs";
+import { focusMainWindow, readDataFile, seedDataFile, sleep, startApp, waitFor, waitForRoot, xauthorityOf } from "./harness.mjs";
 
 const TRUNCATED = '{"v":1,"groups":["Général"],"tiles":[{"id":"t1","name":"Docu';
 
@@ -17,12 +18,9 @@ describe("an unreadable data file", () => {
   let dataFile;
   let xenv;
   before(async () => {
-    const first = await startApp();
-    const dataDir = join(first.dirs.config, "fr.ostrel-qen.ombrelune");
-    await first.stop({ keepDirs: true });
-    dataFile = join(dataDir, "nusk-data.json");
-    writeFileSync(dataFile, TRUNCATED);
-    app = await startApp({ reuseDirs: first.dirs, windowManager: true });
+    const base = mkdtempSync(join(tmpdir(), "ombrelune-e2e-"));
+    dataFile = seedDataFile(base, TRUNCATED);
+    app = await startApp({ reuseDirs: { base }, windowManager: true });
     await focusMainWindow(app.driver);
     await waitForRoot(app.driver);
     xenv = { ...process.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display) };

@@ -391,22 +391,38 @@ export function readDataFile(file) {
   }
 }
 
+/** The program's own folder in XDG_CONFIG_HOME (the test environment sets no APPDATA). */
+const APP_IDENTIFIER = "fr.ostrel-qen.ombrelune";
+
 /**
- * Starts the program once to learn where it keeps its data file, then again on
- * `doc` written there; `options` are those of the second start. Resolves to
- * {app, dataFile} once the main window is the current page and its root has
- * rendered; a start that fails leaves no program running.
+ * Writes `text` as the data file of the session folders under `base`, in a
+ * folder only the owner reads, as the program makes it; answers its path.
+ */
+export function seedDataFile(base, text) {
+  const dir = join(base, "config", APP_IDENTIFIER);
+  mkdirSync(dir, { recursive: true, mode: 0o700 });
+  const file = join(dir, "nusk-data.json");
+  writeFileSync(file, text, { mode: 0o600 });
+  return file;
+}
+
+/**
+ * Starts the program on `doc`, written as its data file before the start
+ * (in the folders of options.reuseDirs if given); `options` are those of
+ * startApp. Resolves to {app, dataFile} once the main window is the current
+ * page and its root has rendered; a start that fails leaves no program running.
  */
 export async function startOnDocument(doc, options = {}) {
-  let app = await startApp();
+  const base = options.reuseDirs?.base ?? mkdtempSync(join(tmpdir(), "ombrelune-e2e-"));
+  const dataFile = seedDataFile(base, JSON.stringify(doc));
+  let app;
   try {
-    await focusMainWindow(app.driver);
-    await waitForRoot(app.driver);
-    const dataFile = await dataFilePath(app);
-    await waitFor("the first save", () => readDataFile(dataFile));
-    await app.stop({ keepDirs: true });
-    writeFileSync(dataFile, JSON.stringify(doc));
-    app = await startApp({ ...options, reuseDirs: app.dirs });
+    app = await startApp({ ...options, reuseDirs: { base } });
+  } catch (e) {
+    if (!options.reuseDirs) rmSync(base, { recursive: true, force: true });
+    throw e;
+  }
+  try {
     await focusMainWindow(app.driver);
     await waitForRoot(app.driver);
     return { app, dataFile };
