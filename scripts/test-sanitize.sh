@@ -16,4 +16,4 @@ fi
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ctest --test-dir "$BUILD" -j4 --output-on-failure --no-tests=error --output-junit "$JUNIT"
+  ctest --test-dir "$BUILD" -j"$(nproc)" --output-on-failure --no-tests=error --output-junit "$JUNIT"
