@@ -31,6 +31,7 @@ PACKAGES=(
   wmctrl
   gvfs
   stress-ng
+  python3-recurring-ical-events
 )
 
 declare -A installed=()

@@ -26,9 +26,13 @@ describe("month grid", () => {
     expect(cells.map((d) => d.getDay()).slice(0, 7)).toEqual([1, 2, 3, 4, 5, 6, 0]);
   });
 
-  it("loads from the 1st minus 8 days to the 8th of the next month", () => {
-    const w = monthWindow(new Date(2026, 0, 20));
-    expect([ymd(w.from), ymd(w.to), w.from.getHours(), w.to.getHours()]).toEqual([[2025, 12, 24], [2026, 2, 8], 0, 0]);
+  it.each<[Date, number[], number[]]>([
+    [new Date(2026, 0, 20), [2025, 12, 29], [2026, 2, 9]],
+    // June's grid ends on 12 July: its last row is loaded too
+    [new Date(2026, 5, 17), [2026, 6, 1], [2026, 7, 13]],
+  ])("loads every day of the grid of %s", (month, from, to) => {
+    const w = monthWindow(month);
+    expect([ymd(w.from), ymd(w.to), w.from.getHours(), w.to.getHours()]).toEqual([from, to, 0, 0]);
   });
 
   it("keeps 23:30 on the 25-hour day of October in that day's cell (Paris)", () => {

@@ -1,10 +1,11 @@
 // The occurrences of an iCalendar text inside a window of time: recurring
 // events walked with ical.js's iterator (at most 1500 visits, counted from
 // just before the window when the rule allows it, else from the series'
-// first occurrence; a series cut there is named), moved occurrences taken
-// from their series, times in a zone the file defines read with its own
-// definition, times with a zone the file does not define placed in that
-// zone by Intl.
+// first occurrence; a series cut there is named), one series per UID (its
+// newest version, moved occurrences taken from it), times in a zone the
+// file defines read with its own definition (past a cut definition's end,
+// by the system's rules of the zone it names), times with a zone the file
+// does not define placed in that zone by Intl.
 // The walk is a generator that pauses between events and every few hundred
 // visits, so a caller can run it in slices; the worker runs it whole.
 
@@ -95,11 +96,78 @@ function tzidOf(component: ICAL.Component, name: string): string | null {
   return typeof tzid === "string" && tzid !== "" ? tzid : null;
 }
 
-/** A library time as a date: a zone it could not resolve (read as floating) is placed by Intl when it knows it. */
+// A VTIMEZONE often lists the changes of its zone only up to some year
+// (generated files cut them there); read as written, its last offset would
+// then hold forever. When its TZID names a zone Intl knows, and the file's
+// offset after its last change is the one that zone has then (the file
+// describes that zone, cut), times past that change are placed by Intl.
+interface ZoneEnd {
+  /** The wall time of the last change, as if it were UTC; Infinity when a rule never ends. */
+  lastWall: number;
+  format: Intl.DateTimeFormat | null;
+}
+const zoneEnds = new WeakMap<ICAL.Component, ZoneEnd>();
+/** Changes of one rule counted at most, when its end is a COUNT. */
+const ZONE_RULE_CAP = 1000;
+
+const wallOf = (t: ICAL.Time) => Date.UTC(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
+
+function zoneEndOf(vtimezone: ICAL.Component, tzid: string): ZoneEnd {
+  const known = zoneEnds.get(vtimezone);
+  if (known !== undefined) return known;
+  let lastWall = -Infinity;
+  let lastOffset = 0;
+  const seen = (wall: number, offset: number) => {
+    if (wall > lastWall) {
+      lastWall = wall;
+      lastOffset = offset;
+    }
+  };
+  for (const change of vtimezone.getAllSubcomponents()) {
+    if (change.name !== "standard" && change.name !== "daylight") continue;
+    const start = change.getFirstPropertyValue("dtstart");
+    const to = change.getFirstPropertyValue("tzoffsetto");
+    if (!(start instanceof ICAL.Time) || !(to instanceof ICAL.UtcOffset)) continue;
+    const offset = to.toSeconds() * 1000;
+    seen(wallOf(start), offset);
+    for (const prop of change.getAllProperties("rdate")) {
+      for (const value of prop.getValues()) {
+        const t = value instanceof ICAL.Period ? value.start : value;
+        if (t instanceof ICAL.Time) seen(wallOf(t), offset);
+      }
+    }
+    for (const prop of change.getAllProperties("rrule")) {
+      const rule = prop.getFirstValue() as ICAL.Recur;
+      if (rule.until) seen(wallOf(rule.until), offset);
+      else if (typeof rule.count === "number" && rule.count > 0) {
+        const it = rule.iterator(start);
+        let last: ICAL.Time | null = null;
+        for (let n = 0, next = it.next(); next && n < ZONE_RULE_CAP; n++, next = it.next()) last = next;
+        if (last !== null) seen(wallOf(last), offset);
+      } else seen(Infinity, offset);
+    }
+  }
+  let format: Intl.DateTimeFormat | null = null;
+  if (Number.isFinite(lastWall)) {
+    const system = zoneFormat(tzid);
+    // Half a day after the last change, the system's zone must agree with the file.
+    if (system !== null && zoneOffset(system, lastWall - lastOffset + 43_200_000) === lastOffset) format = system;
+  }
+  const end = { lastWall, format };
+  zoneEnds.set(vtimezone, end);
+  return end;
+}
+
+/** A library time as a date: a zone it could not resolve (read as floating) is placed by Intl when it knows it, and so is a time past the end of a cut definition. */
 function instantOf(time: ICAL.Time, tzid: string | null): Date {
-  if (!time.isDate && tzid !== null && time.zone === ICAL.Timezone.localTimezone) {
-    const format = zoneFormat(tzid);
-    if (format !== null) return new Date(wallTimeIn(format, time));
+  if (!time.isDate && tzid !== null) {
+    if (time.zone === ICAL.Timezone.localTimezone) {
+      const format = zoneFormat(tzid);
+      if (format !== null) return new Date(wallTimeIn(format, time));
+    } else if (time.zone?.component) {
+      const end = zoneEndOf(time.zone.component, tzid);
+      if (end.format !== null && wallOf(time) > end.lastWall) return new Date(wallTimeIn(end.format, time));
+    }
   }
   return time.toJSDate();
 }
@@ -162,6 +230,51 @@ function anchorNear(event: ICAL.Event, startTz: string | null, fromMs: number): 
   return anchor;
 }
 
+/** One event to read: a series (or single event) with the overrides of its occurrences, or an override whose series the file lacks. */
+interface Entry {
+  component: ICAL.Component;
+  exceptions: ICAL.Component[];
+}
+
+const sequenceOf = (v: ICAL.Component) => {
+  const n = Number(v.getFirstPropertyValue("sequence"));
+  return Number.isFinite(n) ? n : 0;
+};
+
+/**
+ * The file's events by UID: one UID is one series. Of several versions of
+ * a series (or of one override), the highest SEQUENCE is kept, the later
+ * in the file on a tie; overrides (RECURRENCE-ID) replace their occurrence
+ * of it, whatever rule they carry themselves. An event without UID stands
+ * alone.
+ */
+function seriesOf(vevents: readonly ICAL.Component[]): Entry[] {
+  const newer = (kept: ICAL.Component | undefined, v: ICAL.Component) => kept === undefined || sequenceOf(v) >= sequenceOf(kept);
+  const byUid = new Map<string, { master?: ICAL.Component; overrides: Map<string, ICAL.Component> }>();
+  const entries: Entry[] = [];
+  for (const v of vevents) {
+    const uid = String(v.getFirstPropertyValue("uid") ?? "");
+    if (uid === "") {
+      entries.push({ component: v, exceptions: [] });
+      continue;
+    }
+    let group = byUid.get(uid);
+    if (group === undefined) byUid.set(uid, (group = { overrides: new Map() }));
+    const rid = v.getFirstPropertyValue("recurrence-id");
+    if (rid === null || rid === undefined) {
+      if (newer(group.master, v)) group.master = v;
+    } else {
+      const key = String(rid);
+      if (newer(group.overrides.get(key), v)) group.overrides.set(key, v);
+    }
+  }
+  for (const { master, overrides } of byUid.values()) {
+    if (master !== undefined) entries.push({ component: master, exceptions: [...overrides.values()] });
+    else for (const o of overrides.values()) entries.push({ component: o, exceptions: [] });
+  }
+  return entries;
+}
+
 interface Found {
   item: ICAL.Event;
   start: ICAL.Time;
@@ -178,21 +291,7 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
   // global to the worker, so one agenda's definition (outside input) would
   // replace the zone for every agenda that only names it.
   const root = rootOf(text);
-  const vevents = root.getAllSubcomponents("vevent");
-  // Overrides of single occurrences (RECURRENCE-ID) belong to the series of their UID.
-  const overrides = new Map<string, ICAL.Component[]>();
-  const series = new Set<string>();
-  for (const v of vevents) {
-    const uid = String(v.getFirstPropertyValue("uid") ?? "");
-    if (v.hasProperty("recurrence-id")) {
-      const list = overrides.get(uid);
-      if (list) list.push(v);
-      else overrides.set(uid, [v]);
-    } else if (v.hasProperty("rrule") || v.hasProperty("rdate")) {
-      series.add(uid);
-    }
-  }
-
+  const entries = seriesOf(root.getAllSubcomponents("vevent"));
   const out: AgendaOccurrence[] = [];
   const cut: string[] = [];
   const add = ({ item, start, end }: Found) => {
@@ -214,14 +313,9 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
     });
   };
 
-  for (const v of vevents) {
-    const uid = String(v.getFirstPropertyValue("uid") ?? "");
+  for (const { component: v, exceptions } of entries) {
     const isOverride = v.hasProperty("recurrence-id");
-    if (isOverride && series.has(uid)) continue;
-    const event = new ICAL.Event(v, {
-      strictExceptions: true,
-      exceptions: isOverride ? [] : (overrides.get(uid) ?? []),
-    });
+    const event = new ICAL.Event(v, { strictExceptions: true, exceptions });
     if (!isOverride && event.isRecurring()) {
       const startTz = tzidOf(v, "dtstart");
       const anchor = anchorNear(event, startTz, fromMs);
@@ -241,7 +335,10 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
       }
       if (!whole && !beyond(it.next())) cut.push(typeof event.summary === "string" && event.summary !== "" ? event.summary : "(sans titre)");
     } else {
-      add({ item: event, start: event.startDate, end: event.endDate });
+      // A single event's own start can be overridden too.
+      const moved = isOverride ? undefined : exceptions.find((x) => x.getFirstPropertyValue("recurrence-id")?.toString() === event.startDate.toString());
+      const item = moved !== undefined ? new ICAL.Event(moved) : event;
+      add({ item, start: item.startDate, end: item.endDate });
     }
     yield;
   }

@@ -114,10 +114,10 @@ export function monthGrid(month: Date): Date[] {
   return Array.from({ length: 42 }, (_, i) => addDays(first, i));
 }
 
-/** What the month loads: from the 1st minus 8 days to the 8th of the next month. */
+/** What the month loads: the days its grid shows, from the first cell's 00:00 to the midnight after the last. */
 export function monthWindow(month: Date): { from: Date; to: Date } {
-  const first = monthOf(month);
-  return { from: addDays(first, -8), to: new Date(first.getFullYear(), first.getMonth() + 1, 8) };
+  const cells = monthGrid(month);
+  return { from: cells[0], to: addDays(cells[cells.length - 1], 1) };
 }
 
 /** The first three distinct colours of a day's occurrences. */
