@@ -4,8 +4,8 @@
 #include "bridge.h"
 
 #include "platform/fake/fake_shell.h"
-#include "platform/win/linux/desktop.h"
-#include "platform/win/linux/media.h"
+#include "platform/win/linux/model/desktop.h"
+#include "platform/win/linux/model/media.h"
 #include "platform/win/fixture_env.h"
 #include "runtime.h"
 

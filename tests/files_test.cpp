@@ -2,7 +2,7 @@
 #include "files.h"
 
 #include "platform/fake/fake_shell.h"
-#include "platform/win/linux/registry.h"
+#include "platform/win/linux/model/registry.h"
 #include "platform/win/fixture_env.h"
 
 #include <dirent.h>

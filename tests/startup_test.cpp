@@ -6,7 +6,7 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/win/foreground.h"
 #include "platform/win/own_windows.h"
-#include "platform/win/linux/processes.h"
+#include "platform/win/linux/model/processes.h"
 #include "platform/win/fixture_env.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // process's image, null for every failure, "ombrelune.exe" for the program's
 // own windows, and no process handle left open.
 #include "board/active_app.h"
-#include "platform/win/linux/processes.h"
+#include "platform/win/linux/model/processes.h"
 #include "platform/win/fixture_env.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "deskicons/desktop_icons.h"
 #include "deskicons/listview.h"
 #include "platform/win/display.h"
-#include "platform/win/linux/desktop.h"
-#include "platform/win/linux/processes.h"
-#include "platform/win/linux/session.h"
+#include "platform/win/linux/model/desktop.h"
+#include "platform/win/linux/model/processes.h"
+#include "platform/win/linux/fixture/session.h"
 #include "platform/win/fixture_env.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "services/clipboard.h"
 
 #include "platform/win/clipboard.h"
-#include "platform/win/linux/clipboard.h"
+#include "platform/win/linux/model/clipboard.h"
 #include "platform/win/fixture_env.h"
 #include "platform/win/text.h"
 

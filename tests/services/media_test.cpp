@@ -5,7 +5,7 @@
 #include "services/media.h"
 
 #include "base/base64.h"
-#include "platform/win/linux/media.h"
+#include "platform/win/linux/model/media.h"
 #include "platform/win/fixture_env.h"
 
 #include <csignal>

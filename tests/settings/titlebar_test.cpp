@@ -6,7 +6,7 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/win/dwm.h"
 #include "platform/win/own_windows.h"
-#include "platform/win/linux/dwm.h"
+#include "platform/win/linux/model/dwm.h"
 
 #include <gtest/gtest.h>
 

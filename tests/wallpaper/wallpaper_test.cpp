@@ -10,7 +10,7 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/win/display.h"
 #include "platform/win/linux/capture.h"
-#include "platform/win/linux/desktop.h"
+#include "platform/win/linux/model/desktop.h"
 #include "platform/win/fixture_env.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>

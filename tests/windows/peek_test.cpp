@@ -5,8 +5,8 @@
 #include "windows/peek.h"
 
 #include "platform/fake/fake_shell.h"
-#include "platform/win/linux/processes.h"
-#include "platform/win/linux/session.h"
+#include "platform/win/linux/model/processes.h"
+#include "platform/win/linux/fixture/session.h"
 #include "platform/win/window_tree.h"
 #include "windows/desktop.h"
 

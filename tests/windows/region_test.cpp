@@ -6,8 +6,8 @@
 #include "platform/fake/fake_shell.h"
 #include "base/control_registry.h"
 #include "platform/win/own_windows.h"
-#include "platform/win/linux/processes.h"
-#include "platform/win/linux/regions.h"
+#include "platform/win/linux/model/processes.h"
+#include "platform/win/linux/model/regions.h"
 #include "startup.h"
 
 #include <gtest/gtest.h>

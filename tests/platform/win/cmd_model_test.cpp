@@ -3,7 +3,7 @@
 // start command, start opens exactly the target, and the target receives the
 // arguments as exactly one argument.
 #include "platform/win/programs.h"
-#include "platform/win/linux/cmd_model.h"
+#include "platform/win/linux/model/cmd_model.h"
 
 #include <gtest/gtest.h>
 

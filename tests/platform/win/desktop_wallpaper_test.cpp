@@ -3,7 +3,7 @@
 // the registry, the reg tool and SystemParametersInfoW answering it, a value
 // of the fixture winning.
 #include "platform/win/linux/desktop_wallpaper.h"
-#include "platform/win/linux/registry.h"
+#include "platform/win/linux/model/registry.h"
 #include "platform/win/system_parameters.h"
 #include "platform/win/text.h"
 #include "fixture_env.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/win/linux/programs.h"
-#include "platform/win/linux/session.h"
+#include "platform/win/linux/fixture/session.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -3,7 +3,7 @@
 // image-name buffer's rules, handles, and the control channel's view of it.
 #include "control.h"
 #include "platform/win/foreground.h"
-#include "platform/win/linux/processes.h"
+#include "platform/win/linux/model/processes.h"
 #include "platform/win/text.h"
 #include "fixture_env.h"
 

@@ -5,9 +5,9 @@
 
 #include "fixture_env.h"
 
-#include "platform/win/linux/desktop.h"
-#include "platform/win/linux/processes.h"
-#include "platform/win/linux/registry.h"
+#include "platform/win/linux/model/desktop.h"
+#include "platform/win/linux/model/processes.h"
+#include "platform/win/linux/model/registry.h"
 #include "platform/win/linux/system_info.h"
 #include "platform/win/bridge_cases.h"
 #include "platform/win/command_cases.h"

@@ -3,7 +3,7 @@
 #include "fixture_env.h"
 
 #include "platform/win/programs.h"
-#include "platform/win/linux/registry.h"
+#include "platform/win/linux/model/registry.h"
 #include "platform/win/system_parameters.h"
 #include "platform/win/text.h"
 

@@ -1,6 +1,6 @@
 // The text helpers both implementations of the layer share: lower case,
 // Unicode white space and the simulated console's code page.
-#include "platform/win/linux/oem_code_page.h"
+#include "platform/win/linux/model/oem_code_page.h"
 #include "platform/win/text.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "../../../base/control_registry.h"
 #include "../text.h"
-#include "desktop.h"
-#include "processes.h"
-#include "registry.h"
+#include "model/desktop.h"
+#include "model/processes.h"
+#include "model/registry.h"
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>

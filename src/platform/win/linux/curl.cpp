@@ -2,7 +2,7 @@
 
 #include "../../../base/os_error.h"
 #include "child_process.h"
-#include "cmd_model.h"
+#include "model/cmd_model.h"
 
 #include <fcntl.h>
 #include <poll.h>

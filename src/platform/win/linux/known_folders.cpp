@@ -5,8 +5,8 @@
 #include "../known_folders.h"
 
 #include "../../../base/xdg.h"
-#include "internal.h"
-#include "session.h"
+#include "fixture/internal.h"
+#include "fixture/session.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "mpris.h"
 
-#include "media_stream.h"
+#include "model/media_stream.h"
 
 #include <gio/gio.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include "../icon_script.h"
 #include "../text.h"
 #include "child_process.h"
-#include "cmd_model.h"
+#include "model/cmd_model.h"
 #include "desktop_actions.h"
 
 #include <gio/gdesktopappinfo.h>

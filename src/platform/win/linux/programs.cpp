@@ -2,14 +2,14 @@
 
 #include "../../../base/os_error.h"
 #include "child_process.h"
-#include "cmd_model.h"
+#include "model/cmd_model.h"
 #include "curl.h"
 #include "desktop_actions.h"
-#include "internal.h"
-#include "oem_code_page.h"
+#include "fixture/internal.h"
+#include "model/oem_code_page.h"
 #include "powershell.h"
-#include "registry.h"
-#include "session.h"
+#include "model/registry.h"
+#include "fixture/session.h"
 #include "x11_session.h"
 
 #include <glib.h>

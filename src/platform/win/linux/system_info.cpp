@@ -5,8 +5,8 @@
 #include "../handles.h"
 #include "../system_info.h"
 #include "../text.h"
-#include "internal.h"
-#include "processes.h"
+#include "fixture/internal.h"
+#include "model/processes.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>

@@ -5,7 +5,7 @@
 #include "../system_parameters.h"
 
 #include "../text.h"
-#include "registry.h"
+#include "model/registry.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #include "x11_session.h"
 
 #include "../platform.h"
-#include "processes.h"
+#include "model/processes.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -11,8 +11,8 @@
 // the title bar.
 #pragma once
 
-#include "../../../base/json.h"
-#include "../dwm.h"
+#include "../../../../base/json.h"
+#include "../../dwm.h"
 
 #include <cstdint>
 #include <set>

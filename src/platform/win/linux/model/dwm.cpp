@@ -1,6 +1,6 @@
 #include "dwm.h"
 
-#include "../../../base/control_registry.h"
+#include "../../../../base/control_registry.h"
 #include "desktop.h"
 #include "processes.h"
 

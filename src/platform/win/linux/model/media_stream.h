@@ -3,7 +3,7 @@
 // demand, and an operation that ends when told.
 #pragma once
 
-#include "../media.h"
+#include "../../media.h"
 
 #include <functional>
 #include <mutex>

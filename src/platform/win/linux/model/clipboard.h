@@ -12,8 +12,8 @@
 //                "CanIncludeInClipboardHistory": 0} and "occupied": N
 #pragma once
 
-#include "../clipboard.h"
-#include "../../../base/json.h"
+#include "../../clipboard.h"
+#include "../../../../base/json.h"
 
 #include <cstdint>
 #include <map>

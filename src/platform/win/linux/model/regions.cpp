@@ -1,6 +1,6 @@
 #include "regions.h"
 
-#include "capture.h"
+#include "../capture.h"
 
 #include <algorithm>
 #include <cstdint>

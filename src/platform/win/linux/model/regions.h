@@ -3,7 +3,7 @@
 // builds; a window keeps the pieces of the region it was given.
 #pragma once
 
-#include "../regions.h"
+#include "../../regions.h"
 
 #include <optional>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "media.h"
 
-#include "../../../base/base64.h"
+#include "../../../../base/base64.h"
 #include "media_stream.h"
-#include "mpris.h"
-#include "session.h"
+#include "../mpris.h"
+#include "../fixture/session.h"
 
 #include <chrono>
 #include <map>

@@ -53,11 +53,11 @@
 //                   -> the state foreground.read answers afterwards
 #pragma once
 
-#include "../../../base/json.h"
-#include "../handles.h"
-#include "../own_windows.h"
-#include "../window_tree.h"
-#include "ewmh.h"
+#include "../../../../base/json.h"
+#include "../../handles.h"
+#include "../../own_windows.h"
+#include "../../window_tree.h"
+#include "../ewmh.h"
 
 #include <cstdint>
 #include <optional>

@@ -38,10 +38,10 @@
 //                        switch, not a message the program sends; not counted in toggles)
 #pragma once
 
-#include "../../../base/json.h"
-#include "../handles.h"
+#include "../../../../base/json.h"
+#include "../../handles.h"
 
-#include "../regions.h"
+#include "../../regions.h"
 
 #include <cstdint>
 #include <optional>

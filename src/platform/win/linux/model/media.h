@@ -24,8 +24,8 @@
 // declares (its bytes' count when absent).
 #pragma once
 
-#include "../../../base/json.h"
-#include "../media.h"
+#include "../../../../base/json.h"
+#include "../../media.h"
 
 #include <string>
 #include <vector>

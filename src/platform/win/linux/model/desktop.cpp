@@ -1,14 +1,14 @@
 #include "desktop.h"
 
-#include "../../../base/atomic_file.h"
-#include "../../../base/control_registry.h"
-#include "../../../base/xdg.h"
-#include "../display.h"
-#include "../known_folders.h"
-#include "../list_view.h"
-#include "../process_memory.h"
-#include "../text.h"
-#include "../window_tree.h"
+#include "../../../../base/atomic_file.h"
+#include "../../../../base/control_registry.h"
+#include "../../../../base/xdg.h"
+#include "../../display.h"
+#include "../../known_folders.h"
+#include "../../list_view.h"
+#include "../../process_memory.h"
+#include "../../text.h"
+#include "../../window_tree.h"
 #include "processes.h"
 
 #include <algorithm>

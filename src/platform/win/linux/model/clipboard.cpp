@@ -1,7 +1,7 @@
 #include "clipboard.h"
 
-#include "../text.h"
-#include "session.h"
+#include "../../text.h"
+#include "../fixture/session.h"
 
 #include <mutex>
 #include <stdexcept>

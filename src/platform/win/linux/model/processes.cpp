@@ -1,13 +1,13 @@
 #include "processes.h"
 
-#include "../../../base/control_registry.h"
-#include "../foreground.h"
-#include "../text.h"
-#include "../window_list.h"
-#include "capture.h"
+#include "../../../../base/control_registry.h"
+#include "../../foreground.h"
+#include "../../text.h"
+#include "../../window_list.h"
+#include "../capture.h"
 #include "desktop.h"
 #include "dwm.h"
-#include "ewmh.h"
+#include "../ewmh.h"
 #include "regions.h"
 
 #include <unistd.h>

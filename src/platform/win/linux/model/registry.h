@@ -10,7 +10,7 @@
 // registry.read's whole dump shows the registry's own values only.
 #pragma once
 
-#include "../../../base/json.h"
+#include "../../../../base/json.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "oem_code_page.h"
 
-#include "../text.h"
+#include "../../text.h"
 
 namespace win::on_linux {
 

@@ -1,7 +1,7 @@
 #include "registry.h"
 
-#include "desktop_wallpaper.h"
-#include "session.h"
+#include "../desktop_wallpaper.h"
+#include "../fixture/session.h"
 
 #include <algorithm>
 #include <cctype>
