@@ -63,9 +63,14 @@ prefix_job=$!
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# A build folder configured from another source folder is made again.
+if [ -f "$build/CMakeCache.txt" ] &&
+   ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root/tests/wine" "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root/tests/win" -B "$build" "${generator[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/tests/win/mingw-w64.cmake" >/dev/null
+  cmake -S "$root/tests/wine" -B "$build" "${generator[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/tests/wine/mingw-w64.cmake" >/dev/null
 fi
 cmake --build "$build" -j "$jobs"
 t_build=$((SECONDS - t0))

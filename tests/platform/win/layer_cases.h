@@ -1,6 +1,6 @@
 // One table of cases for both implementations of the Windows platform layer:
 // the simulated session on Linux (layer_cases_test.cpp, under CTest) and the
-// real Win32 calls under Wine (tests/win/, cross-compiled). A case says what
+// real Win32 calls under Wine (tests/wine/, cross-compiled). A case says what
 // Windows does; where the two disagree the model is what gets mended.
 //
 // A case reaches the layer through its own headers and the rest of the

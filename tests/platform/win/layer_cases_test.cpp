@@ -1,6 +1,6 @@
 // The shared tables of platform-layer, command and bridge cases, run against
 // the simulated session. The same tables run against the real Win32 calls
-// under Wine (tests/win/).
+// under Wine (tests/wine/).
 #include "platform/win/layer_cases.h"
 
 #include "fixture_env.h"
