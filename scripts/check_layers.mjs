@@ -20,7 +20,7 @@ export function layerOf(path) {
   if (parts[0] === 'base') return 'base';
   if (parts[0] === 'platform') {
     if (parts.length === 2) return 'platform';
-    if (parts[1] === 'gtk' || parts[1] === 'fake' || parts[1] === 'updater') return parts[1];
+    if (['shell', 'gtk', 'fake', 'updater'].includes(parts[1])) return parts[1];
     if (parts[1] === 'win') {
       if (parts.length === 3) return 'platform';
       if (parts[2] === 'linux' || parts[2] === 'real') return parts[2];
@@ -36,13 +36,15 @@ export function layerOf(path) {
   return 'unknown';
 }
 
-const BELOW_COMMANDS = ['base', 'platform', 'commands'];
+const BELOW_COMMANDS = ['base', 'platform', 'shell', 'commands'];
 // What each layer may include, its own layer first.
 export const MAY_INCLUDE = {
   base: ['base'],
   platform: ['platform', 'base'],
-  gtk: ['gtk', 'platform', 'base'],
-  fake: ['fake', 'platform', 'base'],
+  // What every shell shares, over the shell interface.
+  shell: ['shell', 'platform', 'base'],
+  gtk: ['gtk', 'shell', 'platform', 'base'],
+  fake: ['fake', 'shell', 'platform', 'base'],
   updater: ['updater', 'platform', 'base'],
   linux: ['linux', 'platform', 'base'],
   real: ['real', 'platform', 'base'],

@@ -47,7 +47,8 @@ test('every upward or sideways include is named with its line', () => {
     ['files.cpp', '#include "bridge.cpp"\n', 'src/files.cpp:1: commands includes bridge'],
     ['main.cpp', '#include "platform/win/linux/fs.cpp"\n', 'src/main.cpp:1: program includes linux'],
     ['store.cpp', '#include <gtk/gtk.h>\n', 'src/store.cpp:1: commands includes <gtk/gtk.h>'],
-    ['platform/shell_ops.cpp', '#include <windows.h>\n', 'src/platform/shell_ops.cpp:1: platform includes <windows.h>'],
+    ['platform/shell/shell_ops.cpp', '#include <windows.h>\n', 'src/platform/shell/shell_ops.cpp:1: shell includes <windows.h>'],
+    ['platform/win/fs_ops.h', '#include "../shell/shell_ops.h"\n', 'src/platform/win/fs_ops.h:1: platform includes shell'],
     ['platform/updater/bad.cpp', '#include "../gtk/shell.cpp"\n', 'src/platform/updater/bad.cpp:1: updater includes gtk'],
     ['platform/gtk/curl.cpp', '#include <curl/curl.h>\n', 'src/platform/gtk/curl.cpp:1: gtk includes <curl/curl.h>'],
     ['stray/x.cpp', '', 'src/stray/x.cpp:1: the file is in no layer'],
@@ -55,6 +56,7 @@ test('every upward or sideways include is named with its line', () => {
   for (const [path, text, expected] of cases) {
     const extra = { [path]: text };
     if (path === 'board/bad.cpp') extra['services/search.h'] = '#pragma once\n';
+    if (path === 'platform/win/fs_ops.h') extra['platform/shell/shell_ops.h'] = '#include "../shell.h"\n';
     withTree(extra, (root) => {
       const problems = check(root);
       assert.equal(problems.length, 1, `${path}: ${problems.join(' | ')}`);

@@ -3,7 +3,7 @@
 // start on a thread of its own, then handed to the shell; never changed.
 #pragma once
 
-#include "platform/shell_config.h"
+#include "platform/shell/shell_config.h"
 
 // Builds the configuration (runs on the context thread).
 shell::AppConfig build_app_context();

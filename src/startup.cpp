@@ -7,7 +7,7 @@
 #include "deskicons/desktop_icons.h"
 #include "files.h"
 #include "instance.h"
-#include "platform/monitors_changed.h"
+#include "platform/shell/monitors_changed.h"
 #include "platform/win/display.h"
 #include "platform/win/dwm.h"
 #include "platform/win/environment.h"

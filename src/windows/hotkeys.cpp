@@ -1,4 +1,5 @@
 #include "hotkeys.h"
+#include "../platform/shell/accelerators.h"
 
 #include "desktop.h"
 #include "tray.h"

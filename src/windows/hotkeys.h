@@ -5,7 +5,7 @@
 
 #include "../base/command_result.h"
 #include "../platform/shell.h"
-#include "../platform/shell_ops.h"
+#include "../platform/shell/accelerators.h"
 
 #include <mutex>
 #include <optional>

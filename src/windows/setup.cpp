@@ -1,4 +1,5 @@
 #include "setup.h"
+#include "../platform/shell/accelerators.h"
 
 #include "desktop.h"
 #include "hotkeys.h"

@@ -1,7 +1,7 @@
 #include "tints.h"
 
 #include "main_loop.h"
-#include "../platform/shell_ops.h"
+#include "../platform/shell/monitor_geometry.h"
 #include "screens.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "base/json_text.h"
 #include "bridge.h"
 #include "platform/fake/fake_shell.h"
-#include "platform/page_json.h"
+#include "platform/shell/page_json.h"
 
 #include <chrono>
 #include <cstdint>

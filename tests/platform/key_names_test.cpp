@@ -1,7 +1,7 @@
 // The host's named keys come from the page's key-name table: every name and
 // every other spelling in it parses to that name, so every combination the
 // settings page records is one the host can register.
-#include "platform/shell_ops.h"
+#include "platform/shell/accelerators.h"
 
 #include "base/json.h"
 

@@ -4,7 +4,8 @@
 // right the menu needs. The fake shell's menu follows the real one's rules.
 #include "app_config.h"
 #include "platform/fake/fake_shell.h"
-#include "platform/shell_ops.h"
+#include "platform/shell/shell_ops.h"
+#include "platform/shell/menu_items.h"
 #include "recorder.h"
 
 #include <gtest/gtest.h>

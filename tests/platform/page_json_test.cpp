@@ -1,4 +1,4 @@
-#include "platform/page_json.h"
+#include "platform/shell/page_json.h"
 
 #include "base/json_text.h"
 

@@ -3,7 +3,11 @@
 // the file-serving scope, MIME types and the session start entry.
 #include "app_config.h"
 #include "platform/fake/fake_shell.h"
-#include "platform/shell_ops.h"
+#include "platform/shell/shell_ops.h"
+#include "platform/shell/accelerators.h"
+#include "platform/shell/dir_scope.h"
+#include "platform/shell/mime_types.h"
+#include "platform/shell/autostart_entry.h"
 #include "recorder.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "bridge.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/win/fixture_env.h"
-#include "platform/monitors_changed.h"
+#include "platform/shell/monitors_changed.h"
 #include "windows/hotkeys.h"
 #include "windows/setup.h"
 #include "windows/tray.h"

@@ -4,7 +4,7 @@
 
 #include "bridge.h"
 #include "platform/fake/fake_shell.h"
-#include "platform/monitors_changed.h"
+#include "platform/shell/monitors_changed.h"
 #include "windows/desktop.h"
 
 #include <gtest/gtest.h>

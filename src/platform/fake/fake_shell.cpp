@@ -1,6 +1,7 @@
 // The fake shell itself: preparation, its loop and main-thread queue, and
 // the page calls and messages a test sends in place of a page.
 #include "fake_shell.h"
+#include "../shell/page_message.h"
 
 #include <cstdio>
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "../shell.h"
-#include "../shell_config.h"
-#include "../shell_ops.h"
+#include "../shell/shell_config.h"
+#include "../shell/dir_scope.h"
 
 #include <atomic>
 #include <chrono>

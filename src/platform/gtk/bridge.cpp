@@ -2,8 +2,9 @@
 // thread, events to the pages, and the navigation policy that keeps pages on
 // the app scheme.
 #include "gtk_shell_impl.h"
+#include "../shell/page_message.h"
 
-#include "../page_json.h"
+#include "../shell/page_json.h"
 
 #include <atomic>
 #include <cstring>

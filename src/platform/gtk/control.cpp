@@ -20,7 +20,9 @@
 //                  "right" or "middle"; up: the release, the default)
 //   tray.choose    {id?, item} -> null: the menu item of that id is chosen
 #include "gtk_shell_impl.h"
-#include "../monitors_changed.h"
+#include "../shell/menu_items.h"
+#include "../shell/accelerators.h"
+#include "../shell/monitors_changed.h"
 
 #include "../../base/control_registry.h"
 

@@ -1,6 +1,7 @@
 // Where windows are and how large, in physical pixels, their stacking and
 // input region, and the monitors.
 #include "gtk_shell_impl.h"
+#include "../shell/monitor_geometry.h"
 
 #include <gdk/gdkx.h>
 

@@ -2,7 +2,7 @@
 // configuration, running the loop until exit() and, on a restart, starting
 // the program again.
 #include "gtk_shell_impl.h"
-#include "../monitors_changed.h"
+#include "../shell/monitors_changed.h"
 
 #include "../../base/os_error.h"
 #include "../../base/xdg.h"

@@ -9,8 +9,8 @@
 
 #include "gtk_shell.h"
 
-#include "../shell_config.h"
-#include "../shell_ops.h"
+#include "../shell/shell_config.h"
+#include "../shell/dir_scope.h"
 #include "software_gl.h"
 
 #include <gtk/gtk.h>

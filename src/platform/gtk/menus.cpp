@@ -3,6 +3,7 @@
 // it activates the item clicked, so "dismissed" is answered only from the
 // loop after the deactivation, once an activation has had its chance.
 #include "gtk_shell_impl.h"
+#include "../shell/accelerators.h"
 
 namespace shell::gtk {
 

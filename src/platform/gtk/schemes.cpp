@@ -1,6 +1,8 @@
 // The two URI schemes: app (the embedded page files) and ombrefile (files
 // inside the folders opened by allow_dir).
 #include "gtk_shell_impl.h"
+#include "../shell/dir_scope.h"
+#include "../shell/mime_types.h"
 
 #include <gio/gunixinputstream.h>
 

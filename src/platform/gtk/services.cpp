@@ -1,6 +1,8 @@
 // System services: desktop notifications (libnotify), the URL opener, the
 // session start entry (XDG autostart) and global shortcuts (keybinder, X11).
 #include "gtk_shell_impl.h"
+#include "../shell/accelerators.h"
+#include "../shell/autostart_entry.h"
 
 #include "../../base/atomic_file.h"
 #include "../../base/os_error.h"

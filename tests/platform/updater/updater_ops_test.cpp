@@ -3,7 +3,7 @@
 // answers keep the pages' shapes, and failures come back as their texts.
 #include "app_config.h"
 #include "platform/fake/fake_shell.h"
-#include "platform/shell_ops.h"
+#include "platform/shell/shell_ops.h"
 #include "platform/recorder.h"
 
 #include <gtest/gtest.h>

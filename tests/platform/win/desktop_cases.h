@@ -9,7 +9,7 @@
 #include "deskicons/desktop_icons.h"
 #include "deskicons/listview.h"
 #include "platform/win/window_list.h"
-#include "win/fixture_icons.h"
+#include "wine/fixture_icons.h"
 
 #include <algorithm>
 #include <cstdint>

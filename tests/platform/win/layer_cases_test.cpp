@@ -11,7 +11,7 @@
 #include "platform/win/linux/system_info.h"
 #include "platform/win/bridge_cases.h"
 #include "platform/win/command_cases.h"
-#include "win/fixture_icons.h"
+#include "wine/fixture_icons.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

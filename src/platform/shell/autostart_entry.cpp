@@ -1,7 +1,7 @@
 // The session start entry (XDG autostart) that starts the program hidden.
-#include "shell_ops.h"
+#include "autostart_entry.h"
 
-#include "../base/xdg.h"
+#include "../../base/xdg.h"
 
 namespace shell {
 

@@ -1,8 +1,9 @@
 // The pop-up menus' item lists: decoded and checked from the page's
 // notation, and written back in it.
-#include "shell_ops.h"
+#include "menu_items.h"
+#include "accelerators.h"
 
-#include "../base/base64.h"
+#include "../../base/base64.h"
 
 #include <cmath>
 #include <set>

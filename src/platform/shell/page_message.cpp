@@ -1,4 +1,5 @@
 // Routing of the messages pages send through their shim, shared by every shell.
+#include "page_message.h"
 #include "shell_ops.h"
 
 #include "page_json.h"

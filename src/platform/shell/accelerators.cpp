@@ -1,10 +1,12 @@
 // The notation of global shortcuts ("Control+Shift+Space"): parsed into one
 // canonical form and the GTK notation.
-#include "shell_ops.h"
+#include "accelerators.h"
 
 #include "ascii.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace shell {
 

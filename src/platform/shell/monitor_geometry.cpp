@@ -1,6 +1,6 @@
 // Which monitor a window's rectangle is on: plain arithmetic on the monitor
 // list, shared by the shells and by the commands that place windows.
-#include "shell_ops.h"
+#include "monitor_geometry.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // program builds one (app_config.h) and hands it to the shell; never changed.
 #pragma once
 
-#include "shell.h"
+#include "../shell.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,8 @@
 // The shell operations pages ask for: the permission set, then one handler
 // per area, each answering exactly once.
 #include "shell_ops.h"
+#include "dir_scope.h"
+#include "menu_items.h"
 
 #include "ascii.h"
 

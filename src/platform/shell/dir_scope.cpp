@@ -1,8 +1,8 @@
 // The folders the file-serving scheme may serve, matched on whole path
 // components of canonical paths.
-#include "shell_ops.h"
+#include "dir_scope.h"
 
-#include "../base/os_error.h"
+#include "../../base/os_error.h"
 
 #include <algorithm>
 #include <cerrno>

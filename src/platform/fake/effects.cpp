@@ -2,6 +2,7 @@
 // events, dialogs with scripted answers, menus, notifications, the opener,
 // autostart, global shortcuts and the folder scope.
 #include "fake_shell.h"
+#include "../shell/menu_items.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
 // The fake shell's windows: their state and geometry on virtual monitors, and
 // the events they report through the window event handler.
 #include "fake_shell.h"
-#include "../monitors_changed.h"
+#include "../shell/monitor_geometry.h"
+#include "../shell/monitors_changed.h"
 
 #include <algorithm>
 

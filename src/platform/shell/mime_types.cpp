@@ -1,5 +1,5 @@
 // The MIME type of a served file, by its extension.
-#include "shell_ops.h"
+#include "mime_types.h"
 
 #include "ascii.h"
 
