@@ -54,19 +54,19 @@ export const MAY_INCLUDE = {
   wallpaper: ['wallpaper', 'deskicons', ...BELOW_COMMANDS],
   bridge: ['bridge', ...DOMAINS, ...BELOW_COMMANDS],
   // The program wires the shell, the layer and the bodies; it never reaches
-  // into the simulated session or the fake shell.
+  // into the Linux backend or the fake shell.
   program: ['program', 'bridge', 'gtk', 'updater', ...DOMAINS, ...BELOW_COMMANDS],
 };
 
 // System headers that belong to one implementation: the toolkit to the GTK
-// shell (and the icon lookup of the simulated session), Windows to the real
+// shell (and the icon lookup of the Linux backend), Windows to the real
 // layer (and Base64's system encoder in base).
 const SYSTEM_HEADERS = [
   { pattern: /^(gtk|gdk|webkit2|libnotify|libayatana-appindicator|libdbusmenu-glib)\/|^keybinder\.h$/, layers: ['gtk', 'linux'] },
   { pattern: /^(glib|gio|gdk-pixbuf)[/.]/, layers: ['gtk', 'linux'] },
-  // Progman's painting and the JPEG encoder of the simulated session.
+  // Progman's painting and the JPEG encoder of the Linux backend.
   { pattern: /^(cairo|jpeglib)\.h$/, layers: ['gtk', 'linux'] },
-  // The simulated session's own connection to the X server.
+  // The Linux backend's own connection to the X server.
   { pattern: /^xcb\//, layers: ['gtk', 'linux'] },
   // The updater's HTTPS transfers.
   { pattern: /^curl\//, layers: ['updater'] },

@@ -1,5 +1,5 @@
 // The control channel: a line-based JSON protocol on a Unix socket through
-// which tests and demonstrations read the state of the simulated session and
+// which tests and demonstrations read the state of the Linux backend and
 // act on it. Off unless the environment variable OMBRELUNE_CONTROL names the
 // socket's path.
 //

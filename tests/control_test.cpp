@@ -1,4 +1,4 @@
-// The control channel: requests by name, the simulated session's handlers,
+// The control channel: requests by name, the Linux backend's handlers,
 // and the socket itself.
 #include "control.h"
 

@@ -110,7 +110,7 @@ function doc(panels, extra = {}) {
   const tiles = Array.from({ length: 6 }, (_, i) => ({ id: `t${i}`, name: `Tuile ${i}`, target: `/usr/bin/true-${i}`, group: "Général", kind: "file" }));
   return boardDocument(panels, { v: 2, tiles, ...extra });
 }
-// A session playing one track (the simulated media session, over the control channel).
+// A session playing one track (the media session model, over the control channel).
 const PLAYING = {
   sessions: [
     {

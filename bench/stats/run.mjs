@@ -5,13 +5,13 @@
 //  - "without": the clock alone (the baseline);
 //  - "hidden": the first board with its window hidden (hide_nusk);
 //  - "hidden tab": the system compartment in a tab group behind the clock.
-// The refresh count is the processor samples the simulated session took
+// The refresh count is the processor samples the Linux backend took
 // (its control channel's system.record) over the same stretch.
 // Goals: "shown" costs at most 0.5 % of one core above "without"; the other
 // two take no sample and stay within the baseline's noise.
 // Each board's time is also given per process (the program, its web
 // process, its network process).
-// With --model the simulated session answers fixed figures (the same at
+// With --model the Linux backend answers fixed figures (the same at
 // every poll, so the page redraws nothing): the cost of polling alone.
 // Options: --seconds N (60), --boards shown,without,... (all four), --model, --exe PATH.
 import { parseArgs } from "node:util";

@@ -1,5 +1,5 @@
 // The control channel's handlers: named requests through which tests and
-// demonstrations read the state of the simulated session and act on it.
+// demonstrations read the state of the Linux backend and act on it.
 //
 // Every part of the program that has state to show or events to inject
 // registers its own handlers here; the channel (control.h) only serves them.

@@ -1,5 +1,5 @@
 // The operating system's side that the host's commands, control channel and
-// simulated Windows programs share: the error text every failure shows, and a
+// Windows programs of the Linux backend share: the error text every failure shows, and a
 // write of a whole buffer to a file descriptor.
 #pragma once
 

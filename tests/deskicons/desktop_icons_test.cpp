@@ -1,4 +1,4 @@
-// The desktop icon bodies on the simulated Explorer: reading, moves by label,
+// The desktop icon bodies on the Explorer model: reading, moves by label,
 // the self-test's free cell and the start-up repair of hidden icons, with no
 // remote block and no process handle left after any of them.
 #include "deskicons/desktop_icons.h"

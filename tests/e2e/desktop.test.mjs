@@ -183,7 +183,7 @@ describe("a transparent screen in desktop mode", () => {
       throw new Error(`${e.message}: ${pixel()}`);
     });
 
-    // The simulated session holds the region the shell's input shape follows.
+    // The Linux backend holds the region the shell's input shape follows.
     const hit = (p) => control(app.env.OMBRELUNE_CONTROL, "windows.hit", { label: "main", ...p });
     assert.deepEqual([await hit(empty), await hit(inside)], [false, true]);
 

@@ -75,7 +75,7 @@ export function programPids(home) {
 
 /**
  * Kills the program of this test (SIGKILL, every process of its home) and
- * starts it again in the same folders; then waits until the simulated desktop
+ * starts it again in the same folders; then waits until the modelled desktop
  * shows its icons and the capture's flag is gone, as the start-up repair leaves them.
  */
 export async function restartAfterKillShowsIcons(app, socket, flag) {

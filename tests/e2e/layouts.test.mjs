@@ -1,7 +1,7 @@
 // Layouts and their rules in the real program: a copy made from the top bar's
 // menu with its name typed in the native prompt, a look linked to it and
 // brought back by choosing it again; a deletion confirmed in the native box;
-// the tray's choice; and a rule on an application that the simulated session
+// the tray's choice; and a rule on an application that the Linux backend
 // puts in front, kept while the program's own window has the focus.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";

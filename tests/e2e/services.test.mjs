@@ -1,7 +1,7 @@
 // The clipboard and quick-action compartments in the real program: a text
 // copied by another X client reaches the clipboard compartment through the
 // host's watcher, a click on an older entry puts it back on X11's CLIPBOARD;
-// the action buttons start their programs (the simulated session records
+// the action buttons start their programs (the Linux backend records
 // them), the bin's confirmation answered through the control channel. The
 // music compartment follows a small MPRIS player on the test session's bus:
 // its track, artist, player and cover, and the next track after "Suivant".

@@ -1,5 +1,5 @@
 // The system, timer and world-clock compartments in the real program: a
-// removable volume inserted into the simulated session (through the control
+// removable volume inserted into the Linux backend (through the control
 // channel) opens an alert window; a click on a volume starts the opener's
 // command line; an interval session started by a real pointer click ends on
 // "Terminé" with its alert; a city typed with real keys joins the world clock.
@@ -79,7 +79,7 @@ describe("system, timer and world-clock compartments", () => {
     assert.deepEqual(shown, ["Rappel d'agenda", "Séance terminée", "1 séries faites"]);
   });
 
-  it("draws the simulated machine and announces a card inserted afterwards", async () => {
+  it("draws the modelled machine and announces a card inserted afterwards", async () => {
     await waitFor("the volume bar", async () => (await text('[data-panel="sys"] .sdisk .sbar-head')) === " C: Système120 Go libres");
     assert.equal(await text('[data-panel="sys"] .sbar-head'), " Processeur40 %");
     await control(socket, "system.load", { system: system([fixed, card]) });

@@ -1,6 +1,6 @@
 // Tiles in the real program. Two files dropped onto the main window become
 // two tiles whose kinds and icons come from the host's inspection, and a
-// click on one starts the program line the simulated session records (the
+// click on one starts the program line the Linux backend records (the
 // fixture keeps it from really opening anything). The first case sends the
 // shell's "shell-drag-drop" events with the payload the GTK shell sends for a
 // native drop; the second makes a real X drag from another program (a small

@@ -2,7 +2,7 @@
 // small fixture folder through the host, its search bar searches the tree
 // through search_dir, a real right click on an entry opens the native menu
 // (answered through the control channel) and a click on a file starts it
-// (the simulated session records the program line instead of running it);
+// (the Linux backend records the program line instead of running it);
 // notes and a task typed with real keys reach the data file.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";

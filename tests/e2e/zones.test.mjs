@@ -55,7 +55,7 @@ describe("zones arranging the desktop's icons", () => {
     mkdirSync(join(app.dirs.desktop, "Projets"));
     for (const name of ["Rapport.txt", "Budget.xlsx", "Notes.md"]) writeFileSync(join(app.dirs.desktop, name), name);
     await focusMainWindow(app.driver);
-    // The simulated Explorer lists new files when its list view is read: read it as the zones do.
+    // The Explorer model lists new files when its list view is read: read it as the zones do.
     await waitFor("the desktop's icons", async () => {
       await app.invoke("desktop_icons", {});
       return Object.keys(await places()).length === 5;

@@ -1,7 +1,7 @@
 // libFuzzer target: one input is one page message, as the web view hands it
 // to the host. The fake shell routes it exactly as the real shell does
 // (route_page_message: nesting bounded while parsing), and an invoke goes
-// through dispatch_command with the simulated session, so every command's
+// through dispatch_command with the Linux backend, so every command's
 // argument decoding meets the input, and shell operations meet theirs.
 // Commands whose bodies act outside the process (write files where told,
 // start programs, fetch addresses, walk whole trees) are answered by the

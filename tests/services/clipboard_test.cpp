@@ -1,4 +1,4 @@
-// The clipboard history on the simulated session: the watcher's step, the
+// The clipboard history on the Linux backend: the watcher's step, the
 // access component's retry, the three commands and the watcher's start.
 #include "services/clipboard.h"
 

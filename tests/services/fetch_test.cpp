@@ -1,6 +1,6 @@
-// fetch_text on the simulated session: the refused addresses, the launch of
+// fetch_text on the Linux backend: the refused addresses, the launch of
 // curl.exe and its standard input, how a run's end becomes the answer, and the
-// simulated curl.exe itself (this machine's curl, here a stand-in script).
+// Linux backend's curl.exe itself (this machine's curl, here a stand-in script).
 #include "services/fetch.h"
 
 #include "platform/win/linux/child_process.h"
@@ -87,7 +87,7 @@ TEST(FetchAnswer, TimedOutRun) {
     EXPECT_EQ(services::fetch_answer(run).error, "pas de réponse en 30 s");
 }
 
-// The simulated curl.exe runs the program CURL_PROGRAM names: a script that
+// The Linux backend's curl.exe runs the program CURL_PROGRAM names: a script that
 // echoes its input and arguments, writes standard error, floods or hangs.
 class LinuxCurl : public testenv::LinuxLayerTest {
 protected:

@@ -1,4 +1,4 @@
-// Now playing on the simulated session: media_info and media_control on the
+// Now playing on the Linux backend: media_info and media_control on the
 // fixture's model (the record's keys and values, the failures, the cover cache,
 // the bounded waits) and on the desktop's players (a test MPRIS player on a
 // private session bus).

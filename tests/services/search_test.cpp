@@ -1,5 +1,5 @@
 // The bounded file-name search: its bounds and the order of the walk, on the
-// simulated session. What every platform shares (words, types, depth, links,
+// Linux backend. What every platform shares (words, types, depth, links,
 // the failure) is in the shared table (platform/win/command_cases.h).
 #include "services/search.h"
 

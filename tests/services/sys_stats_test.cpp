@@ -1,4 +1,4 @@
-// The system statistics sampler on the simulated session: its priming, the
+// The system statistics sampler on the Linux backend: its priming, the
 // rates between calls, the processor load's bounds, the volumes it keeps, and
 // the machine reader's choice of drives from a mount table.
 #include "services/sys_stats.h"

@@ -1,5 +1,5 @@
 // Title-bar colours: the colour texts as Windows colour values, and the four
-// attributes on every own window of the simulated session, where a refused
+// attributes on every own window of the Linux backend, where a refused
 // attribute or a colour that does not parse leaves only that one unset.
 #include "settings/titlebar.h"
 

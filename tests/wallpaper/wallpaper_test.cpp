@@ -1,4 +1,4 @@
-// The wallpaper mask on the simulated desktop: the key and its registry
+// The wallpaper mask on the modelled desktop: the key and its registry
 // reader, the photograph with the icons hidden around it, the tiles cut per
 // screen as JPEG files, the cache and the order in which it is replaced.
 #include "wallpaper/wallpaper.h"

@@ -1,4 +1,4 @@
-// The desktop peek watcher on the fake shell and the simulated session: the
+// The desktop peek watcher on the fake shell and the Linux backend: the
 // desktop in front raises the board windows that fill their screen or that no
 // other program's window covers, once; another program in front lowers them
 // again; the program's own windows and desktop mode off change nothing.

@@ -49,7 +49,7 @@ TEST(ClampRegion, KeepsRectanglesInsideTheClientArea) {
     }
 }
 
-// The shell's window reports reach the simulated session and its regions
+// The shell's window reports reach the Linux backend and its regions
 // come back as the shell's input shapes, as start-up wires them.
 class Region : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
 // The control channel of tests and demonstrations serves a Unix socket and the
-// simulated session's state; the Windows build has neither. Start-up asks for
+// Linux backend's state; the Windows build has neither. Start-up asks for
 // it all the same: asking through OMBRELUNE_CONTROL says it is not there,
 // otherwise nothing is started.
 #include "control.h"

@@ -1,4 +1,4 @@
-// X11's CLIPBOARD selection as the desktop clipboard of the simulated session.
+// X11's CLIPBOARD selection as the desktop clipboard of the Linux backend.
 //
 // Reads happen on the calling thread (the clipboard watcher's), through a
 // connection of their own to the X server, never through GTK: the main loop

@@ -60,7 +60,7 @@ std::optional<std::string> write_clipboard_text(const std::string& text);
 
 // ---- the desktop's clipboard
 
-// The clipboard of the desktop the program runs on, as the simulated session
+// The clipboard of the desktop the program runs on, as the Linux backend
 // can use it in place of its own model (the GTK shell hands in X11's CLIPBOARD
 // selection). read answers none when the clipboard cannot be read now.
 struct DesktopClipboard {
@@ -75,7 +75,7 @@ struct DesktopClipboard {
 // of a code point. Enough for the longest text a reader here keeps (2 000
 // code points, the history's entries), so a huge text is never read whole.
 inline constexpr std::size_t DESKTOP_CLIPBOARD_READ_BYTES = 4 * 2000;
-// Used by the simulated session unless its fixture models the clipboard; the
+// Used by the Linux backend unless its fixture models the clipboard; the
 // real layer has the system's own clipboard and ignores it.
 void attach_desktop_clipboard(DesktopClipboard clipboard);
 

@@ -1,5 +1,5 @@
 // The monitors as the shell reports them, for the parts of the layer that lay
-// things out on the screen (the simulated desktop places its icons down the
+// things out on the screen (the modelled desktop places its icons down the
 // primary monitor). On Windows the system knows its monitors and the report
 // is not needed: the real layer ignores it.
 #pragma once

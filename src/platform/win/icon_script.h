@@ -1,5 +1,5 @@
 // The Windows layer's own script text: the PowerShell script that extracts a
-// file's icon for the tiles. The board starts it; the simulated powershell
+// file's icon for the tiles. The board starts it; the Linux backend's powershell
 // runs it and nothing else.
 //
 // It reads the file's path from the environment variable NUSK_PATH (the path is

@@ -1,5 +1,5 @@
 // Page calls through the command bridge and start-up, end to end down to the
-// platform layer: the simulated session on Linux (layer_cases_test.cpp) and
+// platform layer: the Linux backend on Linux (layer_cases_test.cpp) and
 // the real Win32 calls under Wine (tests/wine/). A call is built as a page
 // sends it (name and argument object), handed to the command handler that
 // start-up installs, and answered by the command body.

@@ -1,5 +1,5 @@
 // The store, file and search commands against both implementations of the
-// platform layer: the simulated session on Linux (layer_cases_test.cpp) and
+// platform layer: the Linux backend on Linux (layer_cases_test.cpp) and
 // the real Win32 calls under Wine (tests/wine/). Same cases, same Session as
 // the layer's table; only the command bodies sit between the case and the
 // layer.

@@ -1,5 +1,5 @@
 // The desktop's icon list, read and changed from another process, on both
-// implementations of the layer: the simulated Explorer and, under Wine, the
+// implementations of the layer: the Explorer model and, under Wine, the
 // fixture program that builds Explorer's window tree (tests/wine/). Both lay
 // the desktop out from win/fixture_icons.h.
 #pragma once

@@ -1,4 +1,4 @@
-// Test helpers for code that runs on the simulated Windows session: a
+// Test helpers for code that runs on the Linux backend of the Windows layer: a
 // temporary folder, scoped environment variables and a fresh session whose
 // programs' effects are recorded instead of carried out.
 #pragma once
@@ -68,7 +68,7 @@ inline std::string read_file(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A fresh simulated session for each test: empty registry, the known folders
+// A fresh Linux backend for each test: empty registry, the known folders
 // from the environment, program models as built in, effects recorded.
 class LinuxLayerTest : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-// The foreground calls of the simulated session: windows and their processes
+// The foreground calls of the Linux backend: windows and their processes
 // from the fixture, the program's own windows, OpenProcess's rights, the
 // image-name buffer's rules, handles, and the control channel's view of it.
 #include "control.h"

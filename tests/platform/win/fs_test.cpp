@@ -1,4 +1,4 @@
-// The simulated session's file system: what only Linux has (pipes, devices,
+// The Linux backend's file system: what only Linux has (pipes, devices,
 // raw bytes in names) and how it shows through the Windows attributes. What
 // both implementations share is in the shared table (layer_cases.h).
 #include "platform/win/fs.h"

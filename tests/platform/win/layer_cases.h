@@ -1,5 +1,5 @@
 // One table of cases for both implementations of the Windows platform layer:
-// the simulated session on Linux (layer_cases_test.cpp, under CTest) and the
+// the Linux backend on Linux (layer_cases_test.cpp, under CTest) and the
 // real Win32 calls under Wine (tests/wine/, cross-compiled). A case says what
 // Windows does; where the two disagree the model is what gets mended.
 //

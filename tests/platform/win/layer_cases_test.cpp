@@ -1,5 +1,5 @@
 // The shared tables of platform-layer, command and bridge cases, run against
-// the simulated session. The same tables run against the real Win32 calls
+// the Linux backend. The same tables run against the real Win32 calls
 // under Wine (tests/wine/).
 #include "platform/win/layer_cases.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The simulated session seeded for one case: its own roaming and desktop
+// The Linux backend seeded for one case: its own roaming and desktop
 // folders, an empty registry, program effects recorded instead of carried out.
 class LinuxSession : public layer_cases::Session {
 public:
@@ -139,7 +139,7 @@ public:
         fs::create_directory_symlink(target, link);
         return true;
     }
-    // The simulated file system keeps no Hidden or System attribute.
+    // The Linux backend's file system keeps no Hidden or System attribute.
     bool set_hidden_system(const std::string&, bool, bool) override { return false; }
     std::string device_path() override { return "/dev/null"; }
     std::string own_image() override { return win::on_linux::OWN_IMAGE; }

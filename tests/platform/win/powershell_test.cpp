@@ -1,4 +1,4 @@
-// The simulated "powershell": it runs the program's icon script only, takes
+// The Linux backend's "powershell": it runs the program's icon script only, takes
 // the path from NUSK_PATH in the child's environment and answers the
 // desktop's icon as a 128 x 128 PNG in Base64; the fixture makes it print
 // blanks around it, print nothing, fail, hang or be absent.

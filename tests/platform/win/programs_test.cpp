@@ -1,4 +1,4 @@
-// The simulated Windows programs: what a start of cmd does on the Linux side,
+// The Windows programs of the Linux backend: what a start of cmd does on the Linux side,
 // the registry tool's run through its command line, missing programs and the
 // bound on a captured run.
 #include "fixture_env.h"

@@ -1,4 +1,4 @@
-// The simulated registry, the reg tool's answers in its own layout, and
+// The registry model, the reg tool's answers in its own layout, and
 // SystemParametersInfoW's wallpaper path fed by the same value.
 #include "fixture_env.h"
 

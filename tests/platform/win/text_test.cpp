@@ -1,5 +1,5 @@
 // The text helpers both implementations of the layer share: lower case,
-// Unicode white space and the simulated console's code page.
+// Unicode white space and the Linux backend's console's code page.
 #include "platform/win/linux/model/oem_code_page.h"
 #include "platform/win/text.h"
 

@@ -1,6 +1,6 @@
 // The X11 session read from the window manager's properties: recorded
 // property sets (as xprop shows them) turned into the session's windows and
-// foreground, then handed to the simulated session, where the foreground
+// foreground, then handed to the Linux backend, where the foreground
 // calls, active_app and the desktop peek watcher answer for them.
 #include "board/active_app.h"
 #include "platform/fake/fake_shell.h"
@@ -234,7 +234,7 @@ TEST(X11Session, ProcImageNamesThisProcesssExecutable) {
     EXPECT_FALSE(win::on_linux::ewmh::proc_image(0x7FFFFFF0));
 }
 
-// ---------------------------------------------------------------- in the simulated session
+// ---------------------------------------------------------------- in the Linux backend
 
 win::HWND handle(std::uint32_t xid) { return reinterpret_cast<win::HWND>(win::on_linux::X11_WINDOW_BASE + xid); }
 

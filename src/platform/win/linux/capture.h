@@ -1,4 +1,4 @@
-// The desktop photograph in the simulated session: device contexts and
+// The desktop photograph in the Linux backend: device contexts and
 // bitmaps, Progman's painting, the displays' colour profiles and the thread's
 // DPI awareness.
 //

@@ -1,4 +1,4 @@
-// The life of a simulated program that the caller waits for (run_program):
+// The life of a modelled program that the caller waits for (run_program):
 // the model runs on a thread of its own as the "process", and the caller that
 // gives up on it at its time limit ends it, as TerminateProcess would. A model
 // that waits for something (a program that hangs) waits through
@@ -49,7 +49,7 @@ private:
     std::shared_ptr<ChildProcess> previous_;
 };
 
-// How many simulated processes their callers have ended since the program
+// How many modelled processes their callers have ended since the program
 // started (tests compare it before and after).
 unsigned ended_children();
 

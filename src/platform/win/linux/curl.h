@@ -1,7 +1,7 @@
-// The simulated "curl.exe": the real curl program of this machine, run with the
+// The Linux backend's "curl.exe": the real curl program of this machine, run with the
 // arguments the command line carries (split by the C runtime's rules, as the
 // Windows program splits them). Its standard input is the one the caller hands
-// the run; its standard output and error come back whole. Ending the simulated
+// the run; its standard output and error come back whole. Ending the modelled
 // process (time limit) or passing the caller's output cap kills the real one.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The environment of the simulated session is the Linux process's own: a
+// The environment of the Linux backend is the Linux process's own: a
 // value is valid Unicode when its bytes are UTF-8.
 #include "../environment.h"
 

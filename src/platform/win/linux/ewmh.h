@@ -1,4 +1,4 @@
-// The X11 session's windows as the simulated session sees them, read from
+// The X11 session's windows as the Linux backend sees them, read from
 // the window manager's standard properties (EWMH and ICCCM). This part holds
 // no connection: it turns a set of properties, as the X server gave them, into
 // the windows and the foreground the session answers for (x11_session.h reads

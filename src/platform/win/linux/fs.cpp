@@ -1,4 +1,4 @@
-// The file system of the simulated session: the Linux one, seen through the
+// The file system of the Linux backend: the Linux one, seen through the
 // attributes Windows gives. A folder has FILE_ATTRIBUTE_DIRECTORY; a symbolic
 // link is a reparse point with the symbolic-link tag (a name surrogate), and
 // has FILE_ATTRIBUTE_DIRECTORY too when it leads to a folder, as a folder link

@@ -195,7 +195,7 @@ ProgramResult powershell_model(const ProgramLaunch& launch) {
             command = argv[++i];
             continue;
         }
-        return failure("The simulated powershell does not take the argument '" + a + "'.");
+        return failure("The Linux backend's powershell does not take the argument '" + a + "'.");
     }
     if (command) {
         // The quick actions' scripts: the desktop's own programs do what they ask.
@@ -204,15 +204,15 @@ ProgramResult powershell_model(const ProgramLaunch& launch) {
             r.not_started = start_desktop_action(*action);
             return r;
         }
-        return failure("The simulated powershell does not run the script '" + *command + "'.");
+        return failure("The Linux backend's powershell does not run the script '" + *command + "'.");
     }
-    if (!encoded) return failure("The simulated powershell runs only an -EncodedCommand.");
+    if (!encoded) return failure("The Linux backend's powershell runs only an -EncodedCommand.");
     const auto bytes = base64::decode(*encoded);
     const auto script = bytes ? utf16le_text(*bytes) : std::nullopt;
     if (!script)
         return failure("Cannot process the command because the value specified with -EncodedCommand is not "
                        "properly encoded. The value must be Base64 encoded.");
-    if (*script != win::ICON_SCRIPT) return failure("The simulated powershell runs only the program's icon script.");
+    if (*script != win::ICON_SCRIPT) return failure("The Linux backend's powershell runs only the program's icon script.");
 
     switch (current_mode()) {
         case Mode::Empty:

@@ -1,4 +1,4 @@
-// The "powershell" program of the simulated session.
+// The "powershell" program of the Linux backend.
 //
 // It runs one script only, the program's icon script (platform/win/icon_script.h),
 // given as Windows PowerShell takes it: "-NoProfile" "-NonInteractive"

@@ -139,7 +139,7 @@ on_linux::ProgramResult cmd_model(const ProgramLaunch& l) {
     if (!reading.start) {
         // Only plain start commands are modelled; nothing else is ever run.
         r.exit_code = 1;
-        r.err = "The simulated cmd runs only a plain start command.\r\n";
+        r.err = "The Linux backend's cmd runs only a plain start command.\r\n";
         return r;
     }
     const auto& s = *reading.start;
@@ -176,7 +176,7 @@ on_linux::ProgramResult rundll32_model(const ProgramLaunch& l) {
     on_linux::ProgramResult r;
     if (argv.size() == 2 && argv[1] == "user32.dll,LockWorkStation") r.not_started = on_linux::start_desktop_action("lock");
     else if (argv.size() == 3 && argv[1] == "powrprof.dll,SetSuspendState") r.not_started = on_linux::start_desktop_action("sleep");
-    else r = {1, "", "The simulated rundll32 runs only LockWorkStation and SetSuspendState.\r\n"};
+    else r = {1, "", "The Linux backend's rundll32 runs only LockWorkStation and SetSuspendState.\r\n"};
     return r;
 }
 

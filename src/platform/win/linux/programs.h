@@ -1,8 +1,8 @@
-// The Windows programs of the simulated session, and what the tests and the
+// The Windows programs of the Linux backend, and what the tests and the
 // control channel can see of them.
 //
 // Each program is a model: "cmd" reads its line through the cmd model and
-// carries out a plain start command; "reg" answers queries from the simulated
+// carries out a plain start command; "reg" answers queries from the
 // registry in the tool's own output layout, written in the console's code
 // page (oem_code_page.h) as the real tool writes to a pipe; "powershell" runs
 // the program's icon script and the quick actions' scripts (powershell.h);

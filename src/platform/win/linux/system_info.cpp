@@ -1,4 +1,4 @@
-// The system information calls of the simulated session: this machine's
+// The system information calls of the Linux backend: this machine's
 // /proc, mount table and statvfs, or the fixture's model (system_info.h).
 #include "system_info.h"
 

@@ -1,4 +1,4 @@
-// The system information of the simulated session.
+// The system information of the Linux backend.
 //
 // On a plain run the calls read this machine: the processor's idle share
 // (idle + iowait) from /proc/stat, MemTotal and MemAvailable from

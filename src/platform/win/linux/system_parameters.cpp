@@ -1,4 +1,4 @@
-// SystemParametersInfoW in the simulated session: the wallpaper path is the
+// SystemParametersInfoW in the Linux backend: the wallpaper path is the
 // registry's HKCU\Control Panel\Desktop WallPaper, so one fixture value feeds
 // both the reg tool and this call, as on the system; without one, both answer
 // the desktop's own setting (registry.h).

@@ -1,4 +1,4 @@
-// The simulated session on a real X11 desktop: a connection of its own to the
+// The Linux backend on a real X11 desktop: a connection of its own to the
 // X server (xcb, never the shell's), on a thread of its own that follows the
 // window manager's properties (ewmh.h) through PropertyNotify on the root and
 // on each client, and hands every change to the session's window list and

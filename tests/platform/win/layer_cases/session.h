@@ -7,7 +7,7 @@
 namespace layer_cases {
 
 // What a case needs besides the layer. Each side seeds its own session: the
-// simulated one through its fixture, the real one through the registry, the
+// Linux one through its fixture, the real one through the registry, the
 // environment and files of the Wine prefix.
 class Session {
 public:
@@ -109,7 +109,7 @@ public:
 struct Case {
     const char* id;   // also a test name: letters, digits and underscores
     void (*run)(Session&, Check&);
-    // Set while the simulated session is known to differ from Windows here:
+    // Set while the Linux backend is known to differ from Windows here:
     // what the model must be mended to do. The Linux run reports the case as
     // skipped while it fails, and as failed once it passes (drop the mark).
     const char* sim_differs = nullptr;

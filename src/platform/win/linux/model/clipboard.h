@@ -1,4 +1,4 @@
-// The clipboard of the simulated session.
+// The clipboard of the Linux backend.
 //
 // A model of the system clipboard: its content (nothing, data of another
 // format, or Unicode text as UTF-16 units, ill-formed ones allowed), the

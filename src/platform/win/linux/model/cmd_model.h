@@ -1,5 +1,5 @@
 // A model of how cmd reads the command line of `cmd /C ...` and how its start
-// command and the started program read their parts. The simulated session runs
+// command and the started program read their parts. The Linux backend runs
 // its cmd through this model, and tests prove with it that a composed line
 // means what it was composed to mean.
 //

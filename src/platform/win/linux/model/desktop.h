@@ -1,4 +1,4 @@
-// Explorer's desktop in the simulated session: its windows (Progman or
+// Explorer's desktop in the Linux backend: its windows (Progman or
 // WorkerW -> SHELLDLL_DefView -> SysListView32, each with a class, a parent, a
 // style and its visibility), Explorer's process with an address space of its
 // own (blocks that VirtualAllocEx commits, read and written only through a

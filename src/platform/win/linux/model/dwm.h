@@ -1,4 +1,4 @@
-// The Desktop Window Manager of the simulated session: every window's
+// The Desktop Window Manager of the Linux backend: every window's
 // attributes as last set, and the attributes the session refuses.
 //
 // Fixture:  "dwm_refuse": [35, 36]  (DwmSetWindowAttribute fails for those)

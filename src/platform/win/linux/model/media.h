@@ -1,4 +1,4 @@
-// The media session of the simulated session.
+// The media session of the Linux backend.
 //
 // On a plain run the session manager is the desktop's: the MPRIS media
 // players on the session bus (mpris.h). A fixture's "media" section, or

@@ -1,4 +1,4 @@
-// Pieces shared by the simulated session's two media backends (media.cpp's
+// Pieces shared by the Linux backend's two media backends (media.cpp's
 // model, mpris.cpp's players): a cover stream whose bytes are loaded on
 // demand, and an operation that ends when told.
 #pragma once

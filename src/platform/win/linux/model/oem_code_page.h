@@ -1,4 +1,4 @@
-// The OEM code page of the simulated session's console: 850, the one of
+// The OEM code page of the Linux backend's console: 850, the one of
 // French systems (its accented letters sit where code page 437 of US systems
 // has them too).
 #pragma once

@@ -1,4 +1,4 @@
-// The processes of the simulated session and their top-level windows, as far
+// The processes of the Linux backend and their top-level windows, as far
 // as the foreground calls see them: which window is in the foreground, which
 // process owns a window, and each process's executable image.
 //
@@ -65,7 +65,7 @@
 
 namespace win::on_linux {
 
-// The image path of the program's own process in the simulated session.
+// The image path of the program's own process in the Linux backend.
 extern const char* const OWN_IMAGE;
 constexpr std::uintptr_t OWN_WINDOW_BASE = 0x40000000;
 constexpr std::uintptr_t X11_WINDOW_BASE = 0x60000000;

@@ -1,4 +1,4 @@
-// The regions of the simulated session: each region object is a union of
+// The regions of the Linux backend: each region object is a union of
 // pieces (rectangles, rounded rectangles), which is all the program ever
 // builds; a window keeps the pieces of the region it was given.
 #pragma once

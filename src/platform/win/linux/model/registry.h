@@ -1,7 +1,7 @@
-// The simulated registry: the values the program reads, by key and value name
+// The registry model: the values the program reads, by key and value name
 // (both compared case-insensitively, as the system does). Seeded from the
 // fixture's "registry" section, changed through the control channel, read by
-// the simulated reg tool and by SystemParametersInfoW's wallpaper query.
+// the reg tool's model and by SystemParametersInfoW's wallpaper query.
 //
 // The wallpaper values (HKCU\Control Panel\Desktop WallPaper, WallpaperStyle,
 // TileWallpaper and HKCU\Control Panel\Colors Background) that the registry
