@@ -8,6 +8,7 @@ import { newId } from "../../core/ids";
 import { isPlainObject } from "../../core/json";
 import type { DataDocument, GroupMeta, Panel, Tile } from "../../core/types";
 import type { PanelEditorValues } from "../editors/values";
+import { kindFacts } from "../kinds";
 import { panelsOf, withPanelsUpdated } from "../model/document";
 import { COLUMNS, gridRect, ROW_PX, type Rect } from "../model/geometry";
 import * as ops from "../model/ops";
@@ -127,33 +128,10 @@ export const NEW_PANEL_SIZES: readonly { w: number; h: number }[] = [
 ];
 const MIN_VISIBLE_ROWS = 6;
 
-/**
- * The smallest size (columns × rows) at which a kind shows its content
- * whole at the window's default size: its buttons, lists and fields are not
- * cut. A new compartment never lands smaller; kinds not listed (a clock, a
- * slideshow, a zone) may take the smallest size tried.
- */
-export const KIND_DEFAULT_SIZES: Readonly<Record<string, { w: number; h: number }>> = Object.freeze({
-  tiles: { w: 5, h: 4 },
-  folder: { w: 8, h: 6 },
-  agenda: { w: 6, h: 5 },
-  notes: { w: 5, h: 4 },
-  todo: { w: 5, h: 4 },
-  music: { w: 6, h: 4 },
-  weather: { w: 6, h: 5 },
-  timer: { w: 6, h: 5 },
-  system: { w: 6, h: 6 },
-  month: { w: 6, h: 6 },
-  countdown: { w: 6, h: 4 },
-  worldclock: { w: 6, h: 4 },
-  actions: { w: 6, h: 4 },
-  clipboard: { w: 6, h: 6 },
-});
-
 /** The sizes tried for a new compartment of `kind`, largest first: none smaller than the kind's default. */
 function sizesFor(kind: string | undefined) {
-  const least = kind !== undefined && Object.hasOwn(KIND_DEFAULT_SIZES, kind) ? KIND_DEFAULT_SIZES[kind] : null;
-  if (least === null) return NEW_PANEL_SIZES;
+  const least = kindFacts(kind)?.size;
+  if (least === undefined) return NEW_PANEL_SIZES;
   const kept = NEW_PANEL_SIZES.filter((s) => s.w >= least.w && s.h >= least.h);
   return kept.some((s) => s.w === least.w && s.h === least.h) ? kept : [...kept, least];
 }

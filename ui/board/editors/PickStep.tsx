@@ -4,13 +4,12 @@
 import { command, errorText } from "../../core/commands";
 import { notice } from "../../core/dialogs";
 import type { PanelKind } from "../../core/types";
-import { kindIcon } from "../model/kinds";
-import { desktopFolderPresets, kindChoices, type DesktopFolderPreset } from "./choices";
+import { kindChoices, kindIcon } from "../kinds";
+import { desktopFolderPresets, type DesktopFolderPreset } from "./choices";
 import { DialogFrame } from "./DialogFrame";
-import { isBlankTitle } from "./folderFields";
+import { DESKTOP_NOT_FOUND, isBlankTitle } from "./folderFields";
 import type { PanelEditorValues } from "./values";
 
-export const DESKTOP_NOT_FOUND = "Bureau introuvable : ";
 export const ZONE_TITLE = "Zone du bureau";
 const ZONE_CAPTION =
   "Un cadre posé sur ton vrai Bureau Windows : tes icônes viennent s'y ranger toutes seules, selon des règles (images, documents…). Visible en mode bureau transparent.";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { kindLabels } from "../model/kinds";
-import { contentChoiceOf, contentValues, kindChoices, panelKindOptions, slideEveryOptions, type ContentChoiceId } from "./choices";
+import { kindChoices, panelKindOptions, panelKinds } from "../kinds";
+import { contentChoiceOf, contentValues, slideEveryOptions, type ContentChoiceId } from "./choices";
 import { NEW_GROUP, PSEUDO_ALL, PSEUDO_FAV } from "./constants";
 import { fTypeIds, folderTitle, withFTypeToggled } from "./folderFields";
 import { resolveVariant } from "./rowSources";
@@ -78,7 +78,7 @@ describe("folder fields", () => {
 
 describe("editor tables", () => {
   it("offers every kind once in the content list, and every kind but zone in the pick step", () => {
-    const kinds = Object.keys(kindLabels).sort();
+    const kinds = Object.keys(panelKinds).sort();
     expect(panelKindOptions.map((o) => o.value).sort()).toEqual(kinds);
     expect(kindChoices.map((c) => c.kind).sort()).toEqual(kinds.filter((k) => k !== "zone"));
     expect(panelKindOptions[0]).toEqual({ value: "tiles", label: "Tuiles (applications, fichiers, liens)" });

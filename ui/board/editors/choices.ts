@@ -1,9 +1,8 @@
-// The tables behind the compartment editor's choices: the desktop presets and
-// the kinds of the pick step, the content list, the four contents of a tiles
-// compartment, and the option lists of the per-kind rows.
+// The tables behind the compartment editor's choices: the desktop presets of
+// the pick step, the four contents of a tiles compartment, and the option
+// lists of the per-kind rows (the kinds themselves are in ../kinds).
 
 import { AppWindow, FileText, Film, FolderOpen, Image, Monitor, type LucideIcon } from "lucide-react";
-import type { PanelKind } from "../../core/types";
 import { NEW_GROUP, PSEUDO_ALL, PSEUDO_FAV, isPseudoGroup } from "./constants";
 
 /** One entry of a drop-down list; `undefined` stands for "the key removed". */
@@ -27,53 +26,6 @@ export const desktopFolderPresets: readonly DesktopFolderPreset[] = Object.freez
   { title: "Mes vidéos", fType: "vid", caption: "Vidéos", icon: Film },
   { title: "Mes dossiers", fType: "dir", caption: "Dossiers posés dessus", icon: FolderOpen },
   { title: "Tout mon Bureau", fType: "all", caption: "Tout, mis à jour seul", icon: Monitor },
-]);
-
-export interface KindChoice {
-  kind: PanelKind;
-  name: string;
-  caption?: string;
-}
-
-/** The other kinds of the pick step, in the order it shows them. */
-export const kindChoices: readonly KindChoice[] = Object.freeze([
-  { kind: "tiles", name: "Raccourcis", caption: "Tes applications, fichiers et liens." },
-  { kind: "folder", name: "Dossier Windows", caption: "Le contenu d'un dossier, avec filtres." },
-  { kind: "clock", name: "Horloge et date" },
-  { kind: "month", name: "Calendrier du mois" },
-  { kind: "agenda", name: "Agenda Google" },
-  { kind: "weather", name: "Météo et lumière", caption: "Dont l'heure dorée." },
-  { kind: "todo", name: "Liste de tâches" },
-  { kind: "notes", name: "Notes rapides" },
-  { kind: "timer", name: "Minuteur et chronomètre" },
-  { kind: "countdown", name: "Compte à rebours" },
-  { kind: "worldclock", name: "Heures dans le monde" },
-  { kind: "music", name: "Lecteur de musique" },
-  { kind: "slideshow", name: "Diaporama de photos" },
-  { kind: "system", name: "Ordinateur", caption: "Processeur, mémoire, disques." },
-  { kind: "actions", name: "Actions rapides", caption: "Verrouiller, veille, capture…" },
-  { kind: "clipboard", name: "Presse-papiers", caption: "Historique des copiés." },
-]);
-
-/** The "Contenu" list of the form: every kind. */
-export const panelKindOptions: readonly Choice<PanelKind>[] = Object.freeze([
-  { value: "tiles", label: "Tuiles (applications, fichiers, liens)" },
-  { value: "clock", label: "Horloge et date" },
-  { value: "notes", label: "Notes rapides" },
-  { value: "todo", label: "Liste de tâches" },
-  { value: "agenda", label: "Agenda Google" },
-  { value: "music", label: "Lecteur de musique (Spotify, Amazon Music…)" },
-  { value: "zone", label: "Zone du bureau (visible en mode bureau transparent)" },
-  { value: "weather", label: "Météo et lumière (heure dorée)" },
-  { value: "timer", label: "Minuteur, chronomètre, intervalles" },
-  { value: "slideshow", label: "Diaporama de photos" },
-  { value: "system", label: "Ordinateur : processeur, mémoire, disques, cartes" },
-  { value: "month", label: "Calendrier du mois" },
-  { value: "countdown", label: "Compte à rebours (jours avant une date)" },
-  { value: "worldclock", label: "Heures dans le monde" },
-  { value: "actions", label: "Actions rapides (verrouiller, veille, capture…)" },
-  { value: "clipboard", label: "Historique du presse-papiers" },
-  { value: "folder", label: "Dossier Windows" },
 ]);
 
 export type ContentChoiceId = "own" | "fav" | "all" | "group";

@@ -1,10 +1,21 @@
-// Small form pieces of the editors: a labelled drop-down over a table of
-// choices, a row of toggle chips, and the icon and colour rows of a tile or a
-// group.
+// Small form pieces of the editors: a labelled section, a labelled drop-down
+// over a table of choices, a row of toggle chips, and the icon and colour rows
+// of a tile or a group.
 
+import type { ReactNode } from "react";
 import type { Choice } from "./choices";
 import { ColorPicker } from "./ColorPicker";
 import { IconPicker } from "./IconPicker";
+
+export function Section({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="srow">
+      <span className="slabel">{label}</span>
+      {children}
+    </div>
+  );
+}
+
 
 /** A stored text that counts only when it is a non-empty string; undefined otherwise. */
 export function optionalText(value: unknown): string | undefined {

@@ -1,4 +1,8 @@
-// The folder compartment's type filter and title, as plain functions of its fields.
+// The folder compartment's type filter and title, as plain functions of its
+// fields, and the notice of a desktop folder not found.
+
+/** Heads the notice when the desktop folder cannot be found; the reason follows. */
+export const DESKTOP_NOT_FOUND = "Bureau introuvable : ";
 
 /** The category ids a folder compartment's `fType` lists; "all" (or nothing) lists none. */
 export function fTypeIds(fType: unknown): string[] {

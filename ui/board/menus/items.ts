@@ -43,7 +43,7 @@ import type { RootApi } from "../../core/root";
 import type { DataDocument, Layout, Panel, Tile } from "../../core/types";
 import { accentSwatches } from "../../styles/palettes";
 import { moveTargetsFor } from "../model/document";
-import { panelLabel } from "../model/kinds";
+import { panelLabel } from "../kinds";
 import type { BoardApi } from "../panels/useBoard";
 import { panelSource } from "../tiles/logic";
 import type { TilesApi } from "../tiles/useTiles";

@@ -1,5 +1,4 @@
 export * from "./geometry";
-export * from "./kinds";
 export * from "./ops";
 export * from "./tabs";
 export * from "./undo";

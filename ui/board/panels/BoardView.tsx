@@ -9,6 +9,7 @@ import type { DataDocument, Panel, PanelKind, Tile } from "../../core/types";
 import { TileGrid } from "../tiles/TileGrid";
 import { panelSource, tilesBySource, tilesOf } from "../tiles/logic";
 import { canAddToPanel } from "../create/logic";
+import { kindFacts } from "../kinds";
 import { badgeFor, moveTargetsFor } from "../model/document";
 import { PanelBoard } from "./PanelBoard";
 import { PanelErrorBoundary } from "./PanelErrorBoundary";
@@ -34,10 +35,12 @@ export interface BodyContext {
 export const panelBodies: Partial<Record<PanelKind, (panel: Panel, ctx: BodyContext) => ReactNode>> = {};
 
 export function renderPanelBody(panel: Panel, ctx: BodyContext): ReactNode {
-  if (panel.kind === "zone") return null;
+  // An unknown kind is drawn as tiles.
+  const drawn = kindFacts(panel.kind)?.body ?? "tiles";
+  if (drawn === "none") return null;
   const body = Object.hasOwn(panelBodies, String(panel.kind)) ? panelBodies[panel.kind as PanelKind] : undefined;
   if (body) return body(panel, ctx);
-  if (panel.kind === "tiles" || !Object.hasOwn(KNOWN, String(panel.kind))) {
+  if (drawn === "tiles") {
     const source = panelSource(panel);
     const add = ctx.addToPanel;
     // While organising, a compartment that owns its group or shows a real one ends with an "Ajouter" tile.
@@ -46,10 +49,6 @@ export function renderPanelBody(panel: Panel, ctx: BodyContext): ReactNode {
   }
   return <p className="empty placeholder">Ce compartiment n'est pas encore disponible dans cette version.</p>;
 }
-
-const KNOWN: Record<string, true> = Object.fromEntries(
-  ["folder", "clock", "agenda", "notes", "todo", "music", "zone", "weather", "timer", "slideshow", "system", "month", "countdown", "worldclock", "actions", "clipboard"].map((k) => [k, true]),
-);
 
 /** What the root's editors bring to the board; each control is disabled while its operation is absent. */
 export interface BoardEditing {

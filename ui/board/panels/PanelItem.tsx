@@ -25,7 +25,7 @@ import {
 } from "react";
 import type { Panel } from "../../core/types";
 import { cellBox, gridRect, round, ROW_PX, type Box, type Rect } from "../model/geometry";
-import { kindIcon } from "../model/kinds";
+import { kindIcon } from "../kinds";
 import { boxStyle, placeElement } from "./elementBox";
 
 /** The wallpaper photo of this screen, laid behind rolled zones. */
