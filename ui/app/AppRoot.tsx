@@ -10,13 +10,12 @@ import type { LoadSource } from "../core/data";
 import { useBus } from "../core/events";
 import { useHotkeys } from "../core/hotkeys";
 import { usePage } from "../core/page";
-import { usePageVisible } from "../core/visibility";
 import { FrameContext, useFrame, type FrameState } from "../core/frame/useFrame";
 import { FrameSlotsContext, useFrameSlots, type FrameSlots } from "../core/frame/slots";
 import { RootProvider, type RootApi } from "../core/root";
 import { defaultSettings, effectiveSettings, storedSettings, type Settings } from "../core/settings";
 import { useDocumentStore, type StoreOptions } from "../core/store";
-import type { DataDocument, Panel } from "../core/types";
+import type { DataDocument } from "../core/types";
 // The frame before the features: their stylesheets follow the frame's in the page.
 import { Frame } from "./frame/Frame";
 import { StoreNotices } from "./notices/StoreNotices";
@@ -29,10 +28,6 @@ import { useContextMenu, type MenuActions } from "../board/menus";
 import { filterTiles } from "../board/tiles";
 import { templateSettingsProps, useTemplates, type TemplateSettingsProps, type TemplatesApi } from "../board/templates";
 import { placeNewPanel } from "../board/create";
-import { defaultZoneRule, ZoneRuleEditor } from "../zones/ZoneRuleEditor";
-import { useNewZoneListener } from "../zones/newZone";
-import type { ZoneSettingsProps } from "../zones/ZoneSettingsSection";
-import { useZoneSettingsProps } from "./zoneSettings";
 import { LayoutMenu, LayoutOverlays, layoutList, useLayouts, type LayoutsApi } from "../board/layouts";
 import { useLayoutRules } from "../board/rules";
 import { isPerScreenMode } from "../core/frame/logic";
@@ -41,26 +36,9 @@ import { RootSettings, RootSettingsPartsContext, type RootSettingsParts } from "
 import { installWidgets, widgetSlots } from "./widgets";
 import { useDesktop, useInputRegion, useScreenList } from "../screens";
 import { calendarsOf, reminderSettingsOf, useReminderScheduler } from "../widgets/reminders";
-import {
-  applyZoneMembers,
-  arrangeZone,
-  patchPanelAnywhere,
-  usePendingZone,
-  useWallpaperMask,
-  useZoneMeasure,
-  useZoneRelayout,
-  zoneTargets,
-  ZoneTints,
-  type MeasureFit,
-} from "../zones";
-import { zoneMaskOf } from "./zoneMask";
-import type { ZoneMask } from "../board/panels/PanelItem";
-import { zoneList } from "./zoneList";
+import { useZones, zoneRules, type ZonesApi } from "../zones";
 
 installWidgets();
-
-// The compartment editor's rule editor for zones.
-const zoneRules = { Editor: ZoneRuleEditor, defaultRule: defaultZoneRule };
 
 export interface AppRootProps {
   /** The loaded document: the first state, not read again. */
@@ -94,20 +72,12 @@ export interface AppRootState extends RootApi {
   templates: TemplatesApi;
   /** What the settings page of templates is given. */
   tplProps: TemplateSettingsProps;
-  /** What the zone settings section is given. */
-  zp: ZoneSettingsProps;
   /** Forgets the rules engine's last pick, so that it acts again. */
   resetRulePick: () => void;
   /** Why the last save failed; null once one succeeds. */
   saveError: string | null;
-  /** Arranges the desktop icons of one zone (the compartment menu's entry). */
-  arrangeZone: (panel: Panel) => Promise<void>;
-  /** The zones over the real desktop (those of the transparent screens in desktop mode). */
-  zones: Panel[];
-  /** The wallpaper's photograph laid over rolled zones, or none. */
-  zoneMask: ZoneMask | null;
-  /** The page is on the screen (not in a window the host keeps hidden). */
-  visible: boolean;
+  /** The zones over the real desktop: their measure, arrangement, mask, settings and tints. */
+  zones: ZonesApi;
 }
 
 /** Everything the root sets up, in its order; `AppRoot` provides and draws it. */
@@ -194,16 +164,6 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
     screens,
     closePicker: editing.closeTemplates,
   });
-  // Zones asked for by the settings or the help: the board windows create them.
-  useNewZoneListener({
-    data,
-    setData,
-    enabled: page.view === null,
-    isMain: !page.secondary,
-    screenKey: frame.screenKey,
-    place: placeNewPanel,
-  });
-  const zp = useZoneSettingsProps(data, setData, screens, bus);
   const tplProps = useMemo(() => templateSettingsProps(templates, data, screens), [templates, data, screens]);
   const resetRulePick = useLayoutRules({ data, setData, enabled: !page.secondary });
   const tiles = useMemo<TilesApi>(() => ({ ...tileOps, editTile }), [tileOps, editTile]);
@@ -220,50 +180,20 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   useDesktop({ page, data, setData, settings, frame, screens, launchFirst });
   useInputRegion(frame.transparent);
 
-  // The zones over the real desktop: measured in every window that shows
-  // them over the desktop, re-arranged and fed new icons by the main window.
-  // A hidden window (a start with --hidden) measures and moves nothing: its
-  // board is not laid out where the user sees it.
-  const zones = useMemo(() => zoneList(data, screens), [data, screens]);
-  const patchPanel = useMemo(() => patchPanelAnywhere(setData), [setData]);
-  const desktopMode = data.desktopMode === true;
-  const visible = usePageVisible();
-  const thisScreen = screens.find((s) => s.key === frame.screenKey);
-  // The monitor a transparent board window covers: its own screen, else the
-  // primary one, where the host puts a window whose screen is not listed.
-  const fitScreen = thisScreen ?? screens.find((s) => s.primary);
-  const measureFit = useMemo<MeasureFit | null>(
-    () => (fitScreen === undefined ? null : { width: fitScreen.width, height: fitScreen.height, x: fitScreen.x, y: fitScreen.y }),
-    [fitScreen?.width, fitScreen?.height, fitScreen?.x, fitScreen?.y, fitScreen !== undefined],
-  );
-  useZoneMeasure(board.panels, desktopMode && page.view === null && frame.transparent && visible, patchPanel, measureFit);
-  useZoneRelayout(zones, desktopMode && !page.secondary && visible, data.zonesAuto === true, patchPanel);
-  usePendingZone(editing.pendingZone, editing.clearPendingZone, zones, patchPanel);
-  const zonesNow = useRef(zones);
-  zonesNow.current = zones;
-  // The wallpaper's photograph over rolled zones, while the page is
-  // transparent and hiding is not turned off; turning it off uncovers them at once.
-  const maskOn = frame.transparent && data.zoneHide !== false;
-  const maskPanels = useMemo(
-    () => (frame.transparent ? board.panels : board.panels.filter((p) => p.kind !== "zone")),
-    [frame.transparent, board.panels],
-  );
-  const screenPos = useMemo(
-    () => (thisScreen ? { x: thisScreen.x, y: thisScreen.y } : null),
-    [thisScreen?.x, thisScreen?.y, thisScreen !== undefined],
-  );
-  const wallpaperMask = useWallpaperMask(maskPanels, maskOn, screenPos).mask;
-  const zoneMask = useMemo(
-    () => zoneMaskOf(maskOn, wallpaperMask, thisScreen?.scale, typeof window === "undefined" ? undefined : window.devicePixelRatio),
-    [maskOn, wallpaperMask, thisScreen?.scale],
-  );
-  const arrangeZoneOf = useCallback(
-    async (panel: Panel) => {
-      const result = await arrangeZone(zoneTargets(zonesNow.current), panel.id);
-      applyZoneMembers(zonesNow.current, result.members, patchPanel);
-    },
-    [patchPanel],
-  );
+  // The zones over the real desktop.
+  const zones = useZones({
+    page,
+    data,
+    setData,
+    screens,
+    bus,
+    screenKey: frame.screenKey,
+    transparent: frame.transparent,
+    panels: board.panels,
+    pendingZone: editing.pendingZone,
+    clearPendingZone: editing.clearPendingZone,
+    place: placeNewPanel,
+  });
 
   // Agenda reminders and snoozed notices: the main window's alone.
   useReminderScheduler(calendarsOf(data), reminderSettingsOf(data.remind), !page.secondary);
@@ -318,13 +248,9 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
     layouts,
     templates,
     tplProps,
-    zp,
     resetRulePick,
     saveError,
-    arrangeZone: arrangeZoneOf,
     zones,
-    zoneMask,
-    visible,
   };
 }
 
@@ -381,7 +307,7 @@ export function AppRoot(props: AppRootProps) {
       chooseLayout: layouts.chooseLayout,
       addLayout: layouts.addLayout,
       openDeleteLayouts: layouts.openDeleteLayouts,
-      arrangeZone: root.arrangeZone,
+      arrangeZone: root.zones.arrangeZone,
     }),
     [
       tiles.editTile,
@@ -393,7 +319,7 @@ export function AppRoot(props: AppRootProps) {
       layouts.chooseLayout,
       layouts.addLayout,
       layouts.openDeleteLayouts,
-      root.arrangeZone,
+      root.zones.arrangeZone,
     ],
   );
   const menus = useContextMenu({ root: api, frame, tiles, board, actions });
@@ -428,7 +354,7 @@ export function AppRoot(props: AppRootProps) {
     ),
     [layoutRecords, layouts, screenName, openTemplates, templates.saveLayout],
   );
-  const { zoneMask } = root;
+  const { zoneMask } = root.zones;
   const boardEditing = useMemo(
     () => ({ openTemplates, onEdit: editPanel, onRemove: deletePanel, addToPanel, newPanel: openNewPanel, zoneMask }),
     [openTemplates, editPanel, deletePanel, addToPanel, openNewPanel, zoneMask],
@@ -449,7 +375,7 @@ export function AppRoot(props: AppRootProps) {
     }),
     [tiles, editGroup, board, boardEditing, menus.contextMenu, menus.openMenu, menus.overlay, overlays, layoutMenu, given],
   );
-  const settingsParts = useMemo<RootSettingsParts>(() => ({ zp: root.zp, tplProps: root.tplProps }), [root.zp, root.tplProps]);
+  const settingsParts = useMemo<RootSettingsParts>(() => ({ zp: root.zones.settings, tplProps: root.tplProps }), [root.zones.settings, root.tplProps]);
   // 21. The rendered page.
   return (
     <RootProvider value={api}>
@@ -467,7 +393,7 @@ export function AppRoot(props: AppRootProps) {
             ) : (
               <Frame />
             )}
-            {!api.page.secondary && <ZoneTints zones={root.zones} enabled={api.data.desktopMode === true && root.visible} />}
+            {root.zones.tints}
             {!api.page.secondary && (
               <StoreNotices
                 loadFailure={props.loadSource === "failed" ? (props.loadFailure ?? "") : undefined}

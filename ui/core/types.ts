@@ -87,6 +87,15 @@ export interface Panel {
   [key: string]: unknown;
 }
 
+/** The wallpaper's photograph of a screen, laid behind rolled zones: its size in the page's pixels and its offset. */
+export interface ZoneMask {
+  url: string;
+  w: number;
+  h: number;
+  ox: number;
+  oy: number;
+}
+
 /** The appearance linked to a layout (or carried by a template). */
 export interface Look {
   s: Partial<Settings> & Record<string, unknown>;

@@ -6,18 +6,11 @@ import type { ScreenInfo } from "../core/commands";
 import { isVeiled, transparentScreens } from "../core/frame/logic";
 import { newId } from "../core/ids";
 import { isPlainObject } from "../core/json";
+import { mainScreenKey } from "../core/screenList";
+
+export { mainScreenKey };
 import type { DataDocument, Layout } from "../core/types";
 
-/** The primary screen's key, else the empty text. */
-export function primaryScreenKey(screens: readonly ScreenInfo[]): string {
-  return screens.find((s) => s.primary)?.key ?? "";
-}
-
-/** The main window's screen: the document's `screen`, else the primary screen's key, else "". */
-export function mainScreenKey(doc: DataDocument, screens: readonly ScreenInfo[]): string {
-  if (typeof doc.screen === "string" && doc.screen !== "") return doc.screen;
-  return primaryScreenKey(screens);
-}
 
 function stringList(value: unknown): string[] {
   return Array.isArray(value) ? value.filter((k): k is string => typeof k === "string") : [];

@@ -106,3 +106,6 @@ export function ZoneRuleEditor({ rule, onChange }: ZoneRuleEditorProps) {
     </div>
   );
 }
+
+/** The compartment editor's rule editor for zones, and the rule a zone without one starts from. */
+export const zoneRules = { Editor: ZoneRuleEditor, defaultRule: defaultZoneRule };

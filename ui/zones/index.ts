@@ -1,5 +1,6 @@
 // The zones that arrange the desktop icons: the arrangement, its undo, the
-// hooks that measure and re-arrange, and the zone tint.
+// hooks that measure and re-arrange, the zone tint, the settings section and
+// the rule editor, and `useZones`, which wires them all for the root.
 export {
   applyZoneMembers,
   arrangeZone,
@@ -41,3 +42,6 @@ export {
   type WallpaperMaskState,
 } from "./wallpaperMask";
 export { WallpaperReshotButton } from "./WallpaperReshotButton";
+export { useZones, type ZonesApi, type ZonesOptions } from "./useZones";
+export { ZoneSettingsSection, type ZoneSectionControls, type ZoneSettingsProps } from "./ZoneSettingsSection";
+export { ZoneRuleEditor, zoneRules } from "./ZoneRuleEditor";

@@ -23,19 +23,12 @@ import {
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
 } from "react";
-import type { Panel } from "../../core/types";
+import type { Panel, ZoneMask } from "../../core/types";
 import { cellBox, gridRect, round, ROW_PX, type Box, type Rect } from "../model/geometry";
 import { kindIcon } from "../kinds";
 import { boxStyle, placeElement } from "./elementBox";
 
-/** The wallpaper photo of this screen, laid behind rolled zones. */
-export interface ZoneMask {
-  url: string;
-  w: number;
-  h: number;
-  ox: number;
-  oy: number;
-}
+export type { ZoneMask };
 
 const COLOR = /^#[0-9a-fA-F]{6}$/;
 

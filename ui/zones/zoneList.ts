@@ -4,7 +4,7 @@
 import { isVeiled, transparentScreens } from "../core/frame/logic";
 import type { ScreenInfo } from "../core/commands";
 import type { DataDocument, Panel } from "../core/types";
-import { mainScreenKey } from "../screens";
+import { mainScreenKey } from "../core/screenList";
 
 /**
  * Every zone panel of the layouts of the transparent screens among the main

@@ -1,8 +1,8 @@
 // The wallpaper photograph as the board lays it over rolled zones: its size
 // in the page's pixels, none while hiding is off or no photograph is held.
 
-import type { ZoneMask } from "../board/panels/PanelItem";
-import type { WallpaperMask } from "../zones";
+import type { ZoneMask } from "../core/types";
+import type { WallpaperMask } from "./wallpaperMask";
 
 export function zoneMaskOf(
   enabled: boolean,
