@@ -5,7 +5,8 @@
 //   ui/styles/   palettes, colour, surfaces, the stylesheet: core at most
 //   features     ui/board/, ui/screens/, ui/zones/, ui/widgets/, ui/settings/,
 //                ui/help/: core and styles; one another only through core's slots
-//   ui/app/      the entry, the root's composition, the frame's view: anything
+//   ui/app/      the entry, the root's composition, the frame's view: anything,
+//                a feature through its index.ts only
 //
 // and no circle anywhere. Type-only imports count: a circle of types is a
 // circle of modules to a reader.
@@ -55,6 +56,13 @@ module.exports = {
       comment: "Features are composed by ui/app/ and never import it (their tests may mount it).",
       from: { path: `^ui/${FEATURES}/`, pathNot: TEST },
       to: { path: "^ui/app/" },
+    },
+    {
+      name: "app-through-feature-index",
+      severity: "error",
+      comment: "ui/app/ reaches a feature through its index.ts alone (its tests and harnesses may reach further).",
+      from: { path: "^ui/app/", pathNot: `${TEST}|${TESTING}` },
+      to: { path: `^ui/${FEATURES}/`, pathNot: `^ui/${FEATURES}/index\\.tsx?$` },
     },
     {
       name: "every-module-in-a-layer",

@@ -19,23 +19,40 @@ import type { DataDocument } from "../core/types";
 // The frame before the features: their stylesheets follow the frame's in the page.
 import { Frame } from "./frame/Frame";
 import { StoreNotices } from "./notices/StoreNotices";
-import { TilesContext, useTiles, type TilesApi } from "../board/tiles/useTiles";
-import { tileSlots } from "../board/tiles/slots";
-import { BoardContext, useBoard, type BoardApi } from "../board/panels/useBoard";
-import { boardSlots } from "../board/panels/BoardView";
-import { EditingContext, EditingOverlays, useEditing, type EditingApi } from "../board/create";
-import { useContextMenu, type MenuActions } from "../board/menus";
-import { filterTiles } from "../board/tiles";
-import { templateSettingsProps, useTemplates, type TemplateSettingsProps, type TemplatesApi } from "../board/templates";
-import { placeNewPanel } from "../board/create";
-import { LayoutMenu, LayoutOverlays, layoutList, useLayouts, type LayoutsApi } from "../board/layouts";
-import { useLayoutRules } from "../board/rules";
+import {
+  BoardContext,
+  boardSlots,
+  EditingContext,
+  EditingOverlays,
+  filterTiles,
+  LayoutMenu,
+  LayoutOverlays,
+  layoutList,
+  placeNewPanel,
+  templateSettingsProps,
+  tileSlots,
+  TilesContext,
+  useBoard,
+  useContextMenu,
+  useEditing,
+  useLayoutRules,
+  useLayouts,
+  useTemplates,
+  useTiles,
+  type BoardApi,
+  type EditingApi,
+  type LayoutsApi,
+  type MenuActions,
+  type TemplateSettingsProps,
+  type TemplatesApi,
+  type TilesApi,
+} from "../board";
 import { isPerScreenMode } from "../core/frame/logic";
 import { applyTheme, IconTintFilter, useUpdateCheck } from "../settings";
 import { RootSettings, RootSettingsPartsContext, type RootSettingsParts } from "./settings";
 import { installWidgets, widgetSlots } from "./widgets";
 import { useDesktop, useInputRegion, useScreenList } from "../screens";
-import { calendarsOf, reminderSettingsOf, useReminderScheduler } from "../widgets/reminders";
+import { calendarsOf, reminderSettingsOf, useReminderScheduler } from "../widgets";
 import { useZones, zoneRules, type ZonesApi } from "../zones";
 
 installWidgets();

@@ -6,9 +6,9 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { PageContext } from "../core/page";
 import { routePage, type PageKind, type PageView, type PageViews } from "../core/routing";
-import { identifyView } from "../screens/identify";
-import { alertView } from "../widgets/AlertPage";
-import { zoneTintView } from "../zones/zoneTint";
+import { identifyView } from "../screens";
+import { alertView } from "../widgets";
+import { zoneTintView } from "../zones";
 import { DataLoader } from "./DataLoader";
 
 /** The application root: drawn once the document is loaded. */

@@ -10,14 +10,20 @@ import { sendEvent, useBus } from "../core/events";
 import { useRoot } from "../core/root";
 import { SettingsSlotsContext, useSettingsSlots, type SettingsSlots } from "../core/settingsSlots";
 import { shellOp } from "../core/shell";
-import { Switch } from "../board/editors/Switch";
 import { GuidedTour, HelpButton, HelpViewer, helpTopics, settingsSearchIndex } from "../help";
 import { ScreensMap } from "../screens";
 import { SettingField, SettingSelect, SettingsWindow } from "../settings";
-import { TemplateGallery, type GalleryControls, type TemplateSettingsProps } from "../board/templates";
-import { arrangeZones, hasDeskUndo, undoArrangement, zoneTargets } from "../zones";
-import { ZoneSettingsSection, type ZoneSectionControls, type ZoneSettingsProps } from "../zones/ZoneSettingsSection";
-import { defaultReminder, reminderSettingsOf, sendTestReminder, type ReminderSettings } from "../widgets/reminders";
+import { Switch, TemplateGallery, type GalleryControls, type TemplateSettingsProps } from "../board";
+import {
+  arrangeZones,
+  hasDeskUndo,
+  undoArrangement,
+  zoneTargets,
+  ZoneSettingsSection,
+  type ZoneSectionControls,
+  type ZoneSettingsProps,
+} from "../zones";
+import { defaultReminder, reminderSettingsOf, sendTestReminder, type ReminderSettings } from "../widgets";
 
 /** The zone section's controls: the switch, the screen map and the arrangement of the whole desktop. */
 const zoneControls: ZoneSectionControls = {

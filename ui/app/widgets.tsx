@@ -3,14 +3,8 @@
 // the simple page's column.
 
 import type { FrameSlots } from "../core/frame/slots";
-import { quickActionChoices, viewVariantChoices } from "../board/editors";
-import { panelBodies } from "../board/panels/BoardView";
-import { expandAgendaText } from "../widgets/agenda/load";
-import { widgetBodies } from "../widgets/bodies";
-import { quickActions } from "../widgets/quickActions";
-import { reminderExpansion } from "../widgets/reminders";
-import { viewVariants } from "../widgets/views";
-import { WidgetColumn } from "../widgets/WidgetColumn";
+import { panelBodies, quickActionChoices, viewVariantChoices } from "../board";
+import { expandAgendaText, quickActions, reminderExpansion, viewVariants, WidgetColumn, widgetBodies } from "../widgets";
 
 /** Hands the widgets' bodies and views to the board; calling it again changes nothing. */
 export function installWidgets(): void {

@@ -4,3 +4,4 @@ export { useDesktop, geometryDelayMs, type DesktopOptions } from "./useDesktop";
 export { useScreenList } from "../core/screenList";
 export { useInputRegion } from "./useInputRegion";
 export { ensureScreenLayouts, mainScreenKey, migrateScreenKeys, screenSync } from "./screens";
+export { identifyView } from "./identify";

@@ -45,3 +45,4 @@ export { WallpaperReshotButton } from "./WallpaperReshotButton";
 export { useZones, type ZonesApi, type ZonesOptions } from "./useZones";
 export { ZoneSettingsSection, type ZoneSectionControls, type ZoneSettingsProps } from "./ZoneSettingsSection";
 export { ZoneRuleEditor, zoneRules } from "./ZoneRuleEditor";
+export { zoneTintView } from "./zoneTint";

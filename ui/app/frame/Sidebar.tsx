@@ -4,7 +4,7 @@
 
 import { Download, Palette, Plus, Power, Upload } from "lucide-react";
 import { memo, type CSSProperties, type ReactNode } from "react";
-import { kindIcon, panelLabel } from "../../board/kinds";
+import { kindIcon, panelLabel } from "../../board";
 import { ALL_GROUP, FAVORITES_GROUP, compactGroupLabel, sidebarPanels } from "../../core/frame/logic";
 import { useFrameSlots } from "../../core/frame/slots";
 import { useFrameState } from "../../core/frame/useFrame";
