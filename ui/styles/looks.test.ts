@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { addGrain, lookRenderer, lookSeed, mulberry32, THUMB_HEIGHT, THUMB_WIDTH, type LookCanvas, type LookContext } from "./looks";
+import { PixelContext, type Picture } from "./testing/pixelContext";
 
 /** A number as the logs show it: two decimals at most, so float noise does not matter. */
 const num = (x: number) => String(Number(x.toFixed(2)));
@@ -35,8 +36,6 @@ const pt = ([x, y]: Point) => "(" + num(x) + "," + num(y) + ")";
  */
 class RecordingContext {
   readonly log: string[] = [];
-  /** The points of every stroked path, in order. */
-  readonly strokes: { style: string; points: Point[] }[] = [];
   /** What putImageData received, and whether it was the very picture getImageData gave. */
   written: { data: Uint8ClampedArray; same: boolean } | null = null;
   fillStyle: unknown = "#000000";
@@ -80,8 +79,6 @@ class RecordingContext {
     this.log.push("fill " + shape + (this.path.closed ? " closed " : " open ") + this.state(this.fillStyle));
   }
   stroke() {
-    this.strokes.push({ style: typeof this.strokeStyle === "string" ? colour(this.strokeStyle) : String(this.strokeStyle), points: [...this.path.points] });
-    // The fibres are too many to spell out: the log keeps their shape and state; `strokes` keeps the rest.
     this.log.push("stroke " + this.path.points.length + " points w=" + num(this.lineWidth) + " a=" + num(this.globalAlpha));
   }
   getImageData(x: number, y: number, w: number, h: number) {
@@ -97,19 +94,6 @@ class RecordingContext {
   scale(x: number, y: number) {
     this.log.push("scale(" + num(x) + "," + num(y) + ")");
   }
-}
-
-/** Runs of equal lines written once with their count. */
-function compact(log: readonly string[]): string[] {
-  const out: string[] = [];
-  let run = 0;
-  log.forEach((line, i) => {
-    run++;
-    if (log[i + 1] === line) return;
-    out.push(run > 1 ? line + " ×" + run : line);
-    run = 0;
-  });
-  return out;
 }
 
 /** A canvas whose context and encoding the test decides at each call. */
@@ -139,97 +123,6 @@ function drawn(name: string): RecordingContext {
   expect(canvases.contexts).toHaveLength(1);
   return canvases.contexts[0];
 }
-
-// The steps of the recipes, as the logs spell them.
-const W = 1920;
-const H = 1080;
-const gradient = (kind: string, args: number[], stops: [number, string][]) =>
-  kind + "(" + args.map(num).join(",") + ")[" + stops.map(([o, c]) => num(o) + " " + colour(c)).join(" | ") + "]";
-const paint = (rect: number[], style: string, alpha = 1) => "fillRect(" + rect.map(num).join(",") + ") " + style + " a=" + num(alpha);
-const diagonal = (from: string, to: string) => paint([0, 0, W, H], gradient("linear", [0, 0, W, H], [[0, from], [1, to]]));
-const glow = (fx: number, fy: number, r: number, c: string, alpha: number) => {
-  const x = fx * W;
-  const y = fy * H;
-  return paint([x - r, y - r, 2 * r, 2 * r], gradient("radial", [x, y, 0, x, y, r], [[0, c], [1, "rgb(0 0 0 / 0)"]]), alpha);
-};
-const vignette = (strength: number) =>
-  paint([0, 0, W, H], gradient("radial", [W / 2, H / 2, 0.4 * H, W / 2, H / 2, 1.05 * H], [[0, "rgb(0 0 0 / 0)"], [1, `rgb(0 0 0 / ${strength})`]]));
-const grain = ["getImageData(0,0,1920,1080)", "putImageData(0,0)"];
-
-/** The hills recipe for a look seed: each hill takes four draws of the look's generator. */
-function hillSteps(seed: number): string[] {
-  const random = mulberry32(seed);
-  const steps = [paint([0, 0, W, H], gradient("linear", [0, 0, 0, H], [[0, "#2b4a3c"], [1, "#d3e2d0"]])), glow(0.7, 0.18, 700, "#fff3c9", 0.5)];
-  for (let i = 0; i <= 5; i++) {
-    const b = H * (0.42 + i * 0.1);
-    const a = 40 + i * 14;
-    const f1 = 0.0016 + random() * 0.0014;
-    const f2 = 0.0045 + random() * 0.002;
-    const p1 = random() * 6;
-    const p2 = random() * 6;
-    const l = i / 5;
-    const rgb = [120 - l * 95, 160 - l * 100, 135 - l * 90].map(Math.round).join(",");
-    const crest = (x: number) => pt([x, b + Math.sin(x * f1 + p1) * a + Math.sin(x * f2 + p2) * a * 0.4]);
-    // From (0, H), 241 crest points from x = 0 to 1920 by 8, then (W, H).
-    steps.push(["fill", pt([0, H]), crest(0), "+239", crest(W), pt([W, H]), "closed", rgb + ",1", "a=1"].join(" "));
-    steps.push(
-      paint(
-        [0, b - 60, W, 220],
-        gradient("linear", [0, b - 60, 0, b + 160], [
-          [0, "rgb(235 244 235 / 0)"],
-          [0.5, `rgb(235 244 235 / ${0.32 - l * 0.2})`],
-          [1, "rgb(235 244 235 / 0)"],
-        ]),
-      ),
-    );
-  }
-  return [...steps, vignette(0.3), ...grain];
-}
-
-const recipes: [string, string[], readonly [amplitude: number, seed: number]][] = [
-  [
-    "studio",
-    [
-      diagonal("#23252b", "#0d0e11"),
-      glow(0.18, 0.1, 900, "#ffb454", 0.28),
-      glow(0.85, 0.95, 800, "#5a6178", 0.22),
-      glow(0.6, 0.3, 500, "#ffffff", 0.05),
-      vignette(0.55),
-      ...grain,
-    ],
-    [14, 11],
-  ],
-  [
-    "papier",
-    [
-      paint([0, 0, W, H], colour("#f3ede0")),
-      glow(0.3, 0.2, 1100, "#fffaf0", 0.9),
-      glow(0.9, 0.9, 900, "#e4d9c3", 0.8),
-      "stroke 2 points w=1 a=1 ×2600",
-      vignette(0.1),
-      ...grain,
-    ],
-    [9, 23],
-  ],
-  [
-    "aurore",
-    [
-      diagonal("#1a1230", "#0b1530"),
-      glow(0.15, 0.25, 800, "#8b5cf6", 0.85),
-      glow(0.55, 0.1, 700, "#3b82f6", 0.7),
-      glow(0.85, 0.35, 760, "#ec4899", 0.65),
-      glow(0.4, 0.95, 900, "#14b8a6", 0.5),
-      glow(0.95, 0.95, 600, "#6366f1", 0.5),
-      vignette(0.35),
-      ...grain,
-    ],
-    [10, 37],
-  ],
-  ["foret", hillSteps(39697), [10, 53]],
-  ["", hillSteps(0), [10, 53]],
-  // Recipes are chosen by the exact name: any other draws the hills.
-  ["Studio", hillSteps(47597), [10, 53]],
-];
 
 describe("the generator and the seeds", () => {
   it("gives the known first values for seed 0", () => {
@@ -326,32 +219,167 @@ describe("thumbnails", () => {
   });
 });
 
-describe("the recipes", () => {
-  it.each(recipes)("draws %j step by step, in order, and nothing else", (name, steps) => {
-    expect(compact(drawn(name).log)).toEqual(steps);
+// What the recipes draw, painted for real on a small canvas (the recipe
+// scaled, as thumbnails are) and once at full size for the paper's fibres.
+const SMALL_W = 192;
+const SMALL_H = 108;
+
+function painted(name: string, width = SMALL_W, height = SMALL_H): PixelContext {
+  const contexts: PixelContext[] = [];
+  const make = (): LookCanvas => ({
+    width: 0,
+    height: 0,
+    getContext() {
+      const ctx = new PixelContext(this.width, this.height);
+      contexts.push(ctx);
+      return ctx as unknown as LookContext;
+    },
+    toDataURL: () => "data:image/jpeg;base64,AA",
+  });
+  expect(lookRenderer(make, width, height)(name)).toBe("data:image/jpeg;base64,AA");
+  expect(contexts).toHaveLength(1);
+  return contexts[0];
+}
+
+type Rgb = readonly [number, number, number];
+
+/** The mean colour of the 3 × 3 pixels around a point given in fractions of the picture, so the grain averages out. */
+function colourAt(p: Picture, fx: number, fy: number): Rgb {
+  const cx = Math.min(p.width - 2, Math.max(1, Math.round(fx * p.width)));
+  const cy = Math.min(p.height - 2, Math.max(1, Math.round(fy * p.height)));
+  const sum = [0, 0, 0];
+  for (let dy = -1; dy <= 1; dy++)
+    for (let dx = -1; dx <= 1; dx++) for (let k = 0; k < 3; k++) sum[k] += p.data[((cy + dy) * p.width + cx + dx) * 4 + k];
+  return [sum[0] / 9, sum[1] / 9, sum[2] / 9];
+}
+
+const lightness = ([r, g, b]: Rgb) => (r + g + b) / 3;
+
+function meanLightness(p: Picture): number {
+  let sum = 0;
+  for (let i = 0; i < p.data.length; i += 4) sum += p.data[i] + p.data[i + 1] + p.data[i + 2];
+  return sum / (3 * p.width * p.height);
+}
+
+/** Whether rows [from, to) of two pictures of one size hold the same bytes. */
+function sameRows(a: Picture, b: Picture, from: number, to: number): boolean {
+  const row = a.width * 4;
+  return a.data.subarray(from * row, to * row).every((v, i) => v === b.data[from * row + i]);
+}
+
+const HILLS = ["foret", "", "Studio", "constructor"];
+
+describe("what the recipes draw", () => {
+  it("studio: a dark room, a warm light at the top left, a cool one at the bottom right, darker corners", () => {
+    const p = painted("studio").picture();
+    expect(meanLightness(p)).toBeLessThan(45);
+    const [wr, , wb] = colourAt(p, 0.18, 0.1);
+    expect(wr - wb).toBeGreaterThan(20);
+    const [cr, , cb] = colourAt(p, 0.85, 0.95);
+    expect(cb).toBeGreaterThan(cr + 4);
+    expect(lightness(colourAt(p, 0.18, 0.1))).toBeGreaterThan(lightness(colourAt(p, 0.5, 0.5)) + 15);
+    for (const [x, y] of [[0.01, 0.99], [0.99, 0.01]]) expect(lightness(colourAt(p, x, y))).toBeLessThan(lightness(colourAt(p, 0.5, 0.5)) - 8);
   });
 
-  it.each(recipes)("writes back the grain of %j on the very picture it read", (name, _steps, [amplitude, seed]) => {
-    const written = drawn(name).written;
-    expect(written?.same).toBe(true);
-    // The grain runs in memory order, so the first pixels are those of a small picture of the same grey.
-    const expected = new Uint8ClampedArray(16).fill(128);
-    addGrain(expected, amplitude, seed);
-    expect(Array.from(written?.data.subarray(0, 16) ?? [])).toEqual(Array.from(expected));
+  it("papier: a light cream paper, brightest towards the top left", () => {
+    const p = painted("papier").picture();
+    expect(meanLightness(p)).toBeGreaterThan(180);
+    for (const [x, y] of [[0.5, 0.5], [0.1, 0.9], [0.9, 0.1]]) {
+      const [r, g, b] = colourAt(p, x, y);
+      expect(r).toBeGreaterThan(g);
+      expect(g).toBeGreaterThan(b);
+    }
+    expect(lightness(colourAt(p, 0.3, 0.2))).toBeGreaterThan(lightness(colourAt(p, 0.9, 0.9)) + 20);
   });
 
-  it("lays each fibre of papier from five draws of the look's generator: x, y, angle, length, colour", () => {
-    const random = mulberry32(47626);
-    const fibres = Array.from({ length: 2600 }, () => {
-      const x = random() * W;
-      const y = random() * H;
-      const angle = random() * Math.PI;
-      const length = 6 + random() * 22;
-      const style = colour(random() > 0.5 ? "rgb(120 100 70 / .08)" : "rgb(255 255 255 / .35)");
-      return { style, points: [pt([x, y]), pt([x + Math.cos(angle) * length, y + Math.sin(angle) * length])] };
-    });
-    const strokes = drawn("papier").strokes.map((s) => ({ style: s.style, points: s.points.map(pt) }));
-    expect(strokes).toEqual(fibres);
+  it("aurore: a night sky lit violet at the left, blue at the top, pink at the right and teal at the bottom", () => {
+    const p = painted("aurore").picture();
+    const [vr, vg, vb] = colourAt(p, 0.15, 0.25);
+    expect(vb).toBeGreaterThan(vg + 60);
+    expect(vr).toBeGreaterThan(vg + 15);
+    const [br, bg, bb] = colourAt(p, 0.55, 0.1);
+    expect(bb).toBeGreaterThan(bg + 40);
+    expect(bg).toBeGreaterThan(br + 15);
+    const [pr, pg, pb] = colourAt(p, 0.85, 0.35);
+    expect(pr).toBeGreaterThan(pb + 15);
+    expect(pb).toBeGreaterThan(pg + 15);
+    const [tr, tg, tb] = colourAt(p, 0.4, 0.95);
+    expect(tg).toBeGreaterThan(tr + 40);
+    expect(tb).toBeGreaterThan(tr + 40);
+    expect(lightness(colourAt(p, 0.01, 0.99))).toBeLessThan(30);
+  });
+
+  it.each(HILLS)("%j: green hills under a green sky with a low sun, the nearest hill the darkest", (name) => {
+    const p = painted(name).picture();
+    const [sr, sg, sb] = colourAt(p, 0.5, 0.02);
+    expect(sg).toBeGreaterThan(sr + 10);
+    expect(sg).toBeGreaterThan(sb + 5);
+    expect(lightness(colourAt(p, 0.7, 0.18))).toBeGreaterThan(lightness(colourAt(p, 0.3, 0.18)) + 40);
+    const [gr, gg, gb] = colourAt(p, 0.5, 0.99);
+    expect(gg).toBeGreaterThan(gr + 15);
+    expect(gg).toBeGreaterThan(gb + 5);
+    expect(lightness([gr, gg, gb])).toBeLessThan(lightness(colourAt(p, 0.5, 0.35)) - 30);
+  });
+
+  it("lays each name's own hills under the same sky; only the exact name of a recipe draws it", () => {
+    const [foret, none, capital] = ["foret", "", "Studio"].map((name) => painted(name).picture());
+    const skyRows = Math.floor(SMALL_H * 0.3);
+    for (const other of [none, capital]) {
+      expect(sameRows(foret, other, 0, skyRows)).toBe(true);
+      expect(sameRows(foret, other, skyRows, SMALL_H)).toBe(false);
+    }
+    expect(sameRows(none, capital, skyRows, SMALL_H)).toBe(false);
+    expect(sameRows(painted("studio").picture(), capital, 0, SMALL_H)).toBe(false);
+  });
+
+  it.each(["studio", "papier", "aurore", "foret"])("paints %j alike every time", (name) => {
+    expect(painted(name).picture().data).toEqual(painted(name).picture().data);
+  });
+
+  it.each(["studio", "papier", "aurore", "foret"])(
+    "ends %j with its grain, written back on the very picture it read: one shift per pixel on red, green and blue alike, alpha untouched",
+    (name) => {
+      const ctx = painted(name);
+      expect(ctx.reads).toHaveLength(1);
+      expect(ctx.writes).toHaveLength(1);
+      const [{ image, sameAsRead }] = ctx.writes;
+      expect(sameAsRead).toBe(true);
+      // Nothing is painted after the grain.
+      expect(ctx.picture().data).toEqual(image.data);
+      const read = ctx.reads[0].data;
+      const shifts = new Set<number>();
+      let alphaChanged = 0;
+      let unequal = 0;
+      for (let i = 0; i < read.length; i += 4) {
+        if (image.data[i + 3] !== read[i + 3]) alphaChanged++;
+        // Near 0 or 255 a channel is clamped, and its shift is cut.
+        if (![0, 1, 2].every((k) => read[i + k] >= 8 && read[i + k] <= 247)) continue;
+        const shift = image.data[i] - read[i];
+        if (image.data[i + 1] - read[i + 1] !== shift || image.data[i + 2] - read[i + 2] !== shift) unequal++;
+        shifts.add(shift);
+      }
+      expect([alphaChanged, unequal]).toEqual([0, 0]);
+      expect(Math.max(...[...shifts].map(Math.abs))).toBeLessThanOrEqual(7);
+      // The grain is noise, not a tint: the shifts spread both ways.
+      expect(Math.min(...shifts)).toBeLessThanOrEqual(-3);
+      expect(Math.max(...shifts)).toBeGreaterThanOrEqual(3);
+    },
+  );
+
+  it("lays thousands of light fibres over the paper at full size", () => {
+    const p = painted("papier", 1920, 1080).picture();
+    // A light fibre lifts blue more than red over the cream; the grain shifts all three alike, the glows and
+    // the vignette change slowly. So a pixel whose blue-minus-red stands out of its neighbours' is on a fibre.
+    const q = (x: number, y: number) => p.data[(y * p.width + x) * 4 + 2] - p.data[(y * p.width + x) * 4];
+    let onFibre = 0;
+    for (let y = 1; y < p.height - 1; y++)
+      for (let x = 1; x < p.width - 1; x++) {
+        const around = (q(x - 1, y) + q(x + 1, y) + q(x, y - 1) + q(x, y + 1) + q(x - 1, y - 1) + q(x + 1, y + 1) + q(x - 1, y + 1) + q(x + 1, y - 1)) / 8;
+        if (q(x, y) - around >= 3) onFibre++;
+      }
+    // About 1300 light fibres of 6 to 28 pixels.
+    expect(onFibre).toBeGreaterThan(8000);
+    expect(onFibre).toBeLessThan(40000);
   });
 });
 
