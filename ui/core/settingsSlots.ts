@@ -40,12 +40,15 @@ export interface HelpButtonProps {
   label?: string;
 }
 
-export interface ScreensMapSlotProps {
+/** The map of the screens (the screens feature's), as the settings pages and the zone section use it. */
+export interface ScreensMapProps {
   screens: readonly ScreenInfo[];
+  /** The keys shown as chosen. */
   selected: readonly string[];
   onPick: (key: string) => void;
   badge?: (screen: ScreenInfo) => string | null | undefined;
   disabled?: (screen: ScreenInfo) => boolean;
+  /** The map's accessible name. */
   label: string;
 }
 
@@ -65,7 +68,7 @@ export interface SettingsSlots {
   /** The template gallery of the templates page. */
   templates?: ReactNode;
   /** The map the screens page picks screens on. */
-  ScreensMap?: ComponentType<ScreensMapSlotProps>;
+  ScreensMap?: ComponentType<ScreensMapProps>;
 }
 
 export const SettingsSlotsContext = createContext<SettingsSlots>({});

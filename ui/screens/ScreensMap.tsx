@@ -3,18 +3,10 @@
 
 import { Check } from "lucide-react";
 import type { ScreenInfo } from "../core/commands";
+import type { ScreensMapProps } from "../core/settingsSlots";
 import "./screens.css";
 
-export interface ScreensMapProps {
-  screens: readonly ScreenInfo[];
-  /** The keys shown as chosen. */
-  selected: readonly string[];
-  onPick: (key: string) => void;
-  badge?: (screen: ScreenInfo) => string | null | undefined;
-  disabled?: (screen: ScreenInfo) => boolean;
-  /** The map's accessible name. */
-  label: string;
-}
+export type { ScreensMapProps };
 
 /** The gap between tiles, as a fraction of the box's width and height. */
 const GAP = 0.012;

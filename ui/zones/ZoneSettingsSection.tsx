@@ -7,6 +7,7 @@ import { useState, type ComponentType, type ReactNode } from "react";
 import type { ScreenInfo } from "../core/commands";
 import { useScreenList } from "../core/screenList";
 import { isPlainObject } from "../core/json";
+import type { ScreensMapProps } from "../core/settingsSlots";
 import type { Panel } from "../core/types";
 import { applyZoneMembers } from "./arrange";
 import { WallpaperReshotButton } from "./WallpaperReshotButton";
@@ -37,13 +38,7 @@ export interface ArrangeOutcome {
 /** What the section draws with and runs, given by the composition. */
 export interface ZoneSectionControls {
   Switch: ComponentType<{ label: string; checked: boolean; onChange: (on: boolean) => void }>;
-  ScreensMap: ComponentType<{
-    screens: readonly ScreenInfo[];
-    selected: readonly string[];
-    onPick: (key: string) => void;
-    badge?: (screen: ScreenInfo) => string | null | undefined;
-    label: string;
-  }>;
+  ScreensMap: ComponentType<ScreensMapProps>;
   /** The help button of a topic, when the help is there. */
   help?: (label: string) => ReactNode;
   /** The arrangement of every measured zone; absent until the icon arrangement is there. */
