@@ -117,14 +117,9 @@ while IFS= read -r case_name; do RECAP+=("    échoué : $case_name"); done < <(
 TOTAL_PASSED=$((TOTAL_PASSED + wine_passed))
 TOTAL_FAILED=$((TOTAL_FAILED + wine_failed))
 
-shopt -s nullglob
-E2E=(tests/e2e/*.test.mjs)
-shopt -u nullglob
-if ((${#E2E[@]})); then
+if compgen -G "tests/e2e/*.test.mjs" >/dev/null; then
   level "bout en bout (node --test, WebKitWebDriver)" "$RESULTS/e2e.xml" \
-    env OMBRELUNE_BUILD_DIR="$BUILD" node --test --test-concurrency=1 \
-      --test-reporter=tap --test-reporter-destination=stdout \
-      --test-reporter=junit --test-reporter-destination="$RESULTS/e2e.xml" "${E2E[@]}"
+    env OMBRELUNE_BUILD_DIR="$BUILD" bash scripts/e2e.sh --junit "$RESULTS/e2e.xml"
 fi
 
 echo

@@ -1,3 +1,4 @@
+// e2e: one at a time
 // Desktop mode as a user meets it in a real X session (Xorg with two dummy
 // outputs, openbox, xcompmgr, a panel, a French keyboard), every action
 // through the keyboard and the pointer, every check on what the X server

@@ -1,3 +1,4 @@
+// e2e: one at a time
 // The desktop session itself, as the desktop-mode tests rely on it: the
 // program sees the two outputs of the dummy driver as its screens, its tray
 // icon registers with the session's StatusNotifier host, an output turned off

@@ -1,3 +1,4 @@
+// e2e: one at a time
 // A start changes nothing the user did not change, in the desktop session
 // (Xorg with two dummy outputs, openbox, xcompmgr, a panel, keys through
 // xdotool): restarted in desktop mode on transparent screens with a zone

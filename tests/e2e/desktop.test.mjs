@@ -1,3 +1,4 @@
+// e2e: one at a time
 // Desktop mode in the real engine under a window manager and a compositor:
 // "Mode bureau" from the corner menu makes "main" a borderless board kept
 // below every other window, out of the taskbar and framed to its monitor, as

@@ -129,6 +129,10 @@ export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, al
  */
 export async function startApp(options = {}) {
   if (!existsSync(EXECUTABLE)) throw new Error(`no executable at ${EXECUTABLE}: build first (scripts/build.sh)`);
+  // The Xorg session's timing suffers under load: scripts/e2e.sh runs its files one at a time.
+  if (options.desktop && process.env.OMBRELUNE_E2E_SIDE_BY_SIDE === "1") {
+    throw new Error("the desktop session runs in files of the serial group: put the line `// e2e: one at a time` in this file (scripts/e2e.sh)");
+  }
   const base = options.reuseDirs?.base ?? mkdtempSync(join(tmpdir(), "ombrelune-e2e-"));
   const dirs = {
     base,
