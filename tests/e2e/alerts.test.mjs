@@ -12,7 +12,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { By, sleep, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { By, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 
@@ -70,9 +70,12 @@ describe("alert windows and notifications", () => {
     const [shown] = await waitFor("the notification", async () => (notifications().length > 0 ? notifications() : null));
     assert.deepEqual(shown, { summary: "R&D", body: "Rappel · 14:00 · R&amp;D &lt;équipe&gt;" });
     const [win] = await waitFor("the alert window", async () => (alertWindows().length > 0 ? alertWindows() : null));
-    await sleep(500);
-    const geometry = x("getwindowgeometry", "--shell", win);
-    const g = Object.fromEntries(geometry.split("\n").map((l) => l.split("=")));
+    // Mapped first, then framed and placed by the window manager: read once it sits centred.
+    const geometry = () => Object.fromEntries(x("getwindowgeometry", "--shell", win).split("\n").map((l) => l.split("=")));
+    const g = await waitFor("the alert window placed", () => {
+      const g = geometry();
+      return g.X === String((1600 - 500) / 2) && g.Y === String((1000 - 250) / 2) ? g : null;
+    }, { timeoutMs: 5000 }).catch(() => geometry());
     assert.deepEqual([g.WIDTH, g.HEIGHT], ["500", "250"]);
     assert.deepEqual([g.X, g.Y], [String((1600 - 500) / 2), String((1000 - 250) / 2)]);
     assert.equal(x("getactivewindow"), mainWindow, "the alert window took the focus");
@@ -97,8 +100,7 @@ describe("alert windows and notifications", () => {
     assert.ok(button, "no page of an alert window");
     const [win] = alertWindows();
     const g = Object.fromEntries(x("getwindowgeometry", "--shell", win).split("\n").map((l) => l.split("=")));
-    x("mousemove", Number(g.X) + Math.round(button[0]), Number(g.Y) + Math.round(button[1]));
-    await sleep(100);
+    x("mousemove", "--sync", Number(g.X) + Math.round(button[0]), Number(g.Y) + Math.round(button[1]));
     x("click", "1");
     await waitFor("the alert window to close", async () => alertWindows().length === 0);
     const snoozes = await waitFor("the snooze", async () => {

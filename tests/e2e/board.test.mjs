@@ -74,11 +74,13 @@ describe("compartment board", () => {
     // Three columns right and two rows down, by the title.
     await drag('.panel[data-panel="alpha"] .phead .ptext', 3 * cw, 2 * 40);
     await expectSaved("the move is saved", { x: 3, y: 2, w: 6, h: 4 });
-    await sleep(700); // the next change is a step of its own
+    // The time is the claim: changes less than 500 ms apart fold into one undo step, so the next
+    // change, later than that, is a step of its own.
+    await sleep(700);
     // Two columns wider and one row taller, by the corner.
     await drag('.panel[data-panel="alpha"] .presize', 2 * cw, 40);
     await expectSaved("the resize is saved", { x: 3, y: 2, w: 8, h: 5 });
-    await sleep(700);
+    await sleep(700); // the same: the resize a step of its own
     await ctrl("z");
     await expectSaved("Ctrl+Z undoes the resize", { x: 3, y: 2, w: 6, h: 4 });
     await ctrl("z");

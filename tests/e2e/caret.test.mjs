@@ -63,13 +63,14 @@ describe("the caret's rest", () => {
     const seen = [];
     for (let i = 0; i < count; i++) {
       seen.push(caretShown());
-      await sleep(stepMs);
+      await sleep(stepMs); // the reads' spacing samples the blink
     }
     return seen;
   };
 
   it("stops blinking shown after the timeout, blinks again at a key and rests again", async () => {
-    // Nothing has touched the window since it took the focus.
+    // Nothing has touched the window since it took the focus. The time is the claim: the caret
+    // rests once the blink timeout has run out.
     await sleep(TIMEOUT_MS + 1500);
     assert.deepEqual(await watch(10, 110), Array(10).fill(true), "the resting caret stays shown");
 
@@ -78,7 +79,7 @@ describe("the caret's rest", () => {
     const blinking = await watch(14, 70);
     assert.ok(blinking.includes(true) && blinking.includes(false), `the caret blinks after a key (${blinking})`);
 
-    await sleep(TIMEOUT_MS + 1000);
+    await sleep(TIMEOUT_MS + 1000); // the timeout run out again
     assert.deepEqual(await watch(10, 110), Array(10).fill(true), "the caret rests shown again");
   });
 });

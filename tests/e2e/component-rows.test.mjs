@@ -11,7 +11,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Key, Origin } from "selenium-webdriver";
-import { boardDocument, By, chooseMenuEntry, focusMainWindow, invokeIn, startOnDocument, toWindow, transparentDesktopDocument, waitFor } from "./harness.mjs";
+import { boardDocument, By, chooseMenuEntry, focusMainWindow, invokeIn, startOnDocument, toWindow, transitionsDone, transparentDesktopDocument, waitFor } from "./harness.mjs";
 import { styleDifferences } from "./style_rows.mjs";
 
 // The default look: palette nuit, accent #3b5bdb.
@@ -23,8 +23,6 @@ const ACCENT = "rgb(59, 91, 219)";
 const ACCENT_SOFT = "rgba(59, 91, 219, 0.2)";
 const DANGER = "rgb(255, 123, 123)";
 const REM = 14;
-// Longer than the short opacity transitions of hover controls.
-const SETTLE_MS = 400;
 
 // Expected values other than an exact text: a length within rounding, a colour
 // as color-mix() makes it, grid tracks (how many, how wide at least).
@@ -248,7 +246,7 @@ describe("the stylesheet's component rows", () => {
     const seen = await differences(FRAME);
     const tile = await app.driver.findElement(By.css('.tile[data-tile="t1"]'));
     await app.driver.actions().move({ origin: tile }).perform();
-    await app.driver.sleep(SETTLE_MS);
+    await transitionsDone(app.driver);
     seen.push(...(await differences(TILE_HOVER)));
 
     // A group without tiles: the empty text.
@@ -402,19 +400,19 @@ describe("the stylesheet's component rows", () => {
     // The pointer over the sidebar, away from every compartment, so that none shows its hover look.
     const pointer = (x, y) => app.driver.actions().move({ x, y, origin: Origin.VIEWPORT }).perform();
     await pointer(90, 700);
-    await app.driver.sleep(SETTLE_MS);
+    await transitionsDone(app.driver);
     const seen = await differences(BOARD);
     seen.push(...(await differences(WIDGETS)));
 
     const [nx, ny] = await run(`const r = document.querySelector('.panel[data-panel="notes"] .pbody').getBoundingClientRect(); return [Math.round(r.left + 30), Math.round(r.top + 30)];`);
     await pointer(nx, ny);
-    await app.driver.sleep(SETTLE_MS);
+    await transitionsDone(app.driver);
     seen.push(...(await differences(HOVERED)));
     await pointer(90, 700);
 
     await clickText(".bar button", "Organiser");
     await shown(".board.editing");
-    await app.driver.sleep(SETTLE_MS);
+    await transitionsDone(app.driver);
     seen.push(...(await differences(ORGANISING)));
     await clickText(".bar button", "Terminer");
     await gone(".board.editing");
@@ -543,7 +541,7 @@ describe("the stylesheet's component rows", () => {
         + '<button type="button" role="menuitem" class="ctx-item danger"><span class="ctx-ico"></span><span class="ctx-label">Supprimer le compartiment</span></button>';
       document.body.append(menu);`);
     // Measured once it has opened (it grows from .97 of its size).
-    await app.driver.sleep(SETTLE_MS);
+    await transitionsDone(app.driver);
     const seen = await differences(CONTEXT_MENU);
     await run("document.querySelector('.ctxmenu').remove()");
     assert.deepEqual(seen, []);
@@ -851,7 +849,7 @@ describe("the stylesheet's zone rows, on a transparent screen", () => {
     // The pointer below the zones, so that the survol zone keeps its header hidden.
     const [x, y] = await app.driver.executeScript("return [Math.round(innerWidth / 2), innerHeight - 20]");
     await app.driver.actions().move({ x, y, origin: Origin.VIEWPORT }).perform();
-    await app.driver.sleep(SETTLE_MS);
+    await transitionsDone(app.driver);
     assert.deepEqual(await styleDifferences(app.driver, ZONES), []);
   });
 });

@@ -40,7 +40,8 @@ describe("an unreadable data file", () => {
       return g.ok && Math.abs(g.value.x - 200) <= 40 && Math.abs(g.value.y - 150) <= 40;
     });
     // The page records the place 700 ms after the window stops and would save
-    // 400 ms after that: well past both, the file is still the damaged one.
+    // 400 ms after that: well past both, the file is still the damaged one
+    // (the time is the claim).
     await sleep(4000);
     assert.equal(readFileSync(dataFile, "utf8"), TRUNCATED);
   });

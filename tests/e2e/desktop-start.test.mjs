@@ -68,7 +68,9 @@ describe("a start in desktop mode with zones", () => {
     // moves them, and shows.
     rmSync(join(app.dirs.state, "ombrelune", "desktop-icons.json"), { force: true });
     await restart();
-    // Settled once: measured again over its screen, the file as the program writes it.
+    // Settled once: measured again over its screen, the file as the program writes it. The
+    // start's own writes come within a second of the measure (200 ms, then 350 ms for a
+    // re-arrangement), and there is nothing to wait on for "none to come".
     await waitFor("the page transparent over its screen", () =>
       app.driver.executeScript("return document.documentElement.getAttribute('data-veil') === 'on' && window.innerWidth === 1280"),
     );
@@ -89,8 +91,8 @@ describe("a start in desktop mode with zones", () => {
     const before = await stoppedBytes();
     await restart();
     const icons = await places();
-    // What a start does meanwhile: the measure waits 200 ms, a re-arrangement
-    // 350 ms more, the new-icon watch ticks at once and every 8 s.
+    // The time is the claim. What a start does meanwhile: the measure waits 200 ms,
+    // a re-arrangement 350 ms more, the new-icon watch ticks at once and every 8 s.
     await sleep(5000);
     assert.deepEqual(await places(), icons);
     assert.equal(readFileSync(dataFile).toString(), before);
@@ -101,7 +103,7 @@ describe("a start in desktop mode with zones", () => {
     await restart({ args: ["--hidden"] });
     const icons = await places();
     await waitFor("desktop mode applied", async () => (await control(socket, "windows.list")).find((w) => w.label === "main")?.decorated === false);
-    // Every start-up timer, and two ticks of the new-icon watch.
+    // The time is the claim: every start-up timer, and two ticks of the new-icon watch.
     await sleep(15000);
     assert.deepEqual(shownWindows(x), [], "no window shown, not even a tint");
     assert.deepEqual(await places(), icons);
@@ -117,7 +119,8 @@ describe("a start in desktop mode with zones", () => {
     }, { timeoutMs: 15000 }).catch((e) => {
       throw new Error(`${e.message}: ${[...new Set(seen)].join(" ; ")}`);
     });
-    // Measured where it belongs: the same rectangle, nothing to write, no icon moved.
+    // Measured where it belongs: the same rectangle, nothing to write, no icon moved (the
+    // time is the claim: nothing changes within it).
     await sleep(3000);
     assert.deepEqual(await places(), icons);
     assert.equal(readFileSync(dataFile).toString(), before);
@@ -171,7 +174,7 @@ describe("the window shown again", () => {
       await waitFor("main hidden", () => !x.viewable(id), { timeoutMs: 10000 });
       x.key("ctrl+shift+space");
       await waitFor("main shown again", () => x.viewable(id), { timeoutMs: 10000 });
-      // Where the window manager first maps it counts, and where it stays.
+      // Where the window manager first maps it counts, and where it stays (the time is the claim).
       await sleep(1500);
       assert.deepEqual(box(x.geometry(id)), box(at), `round ${round}`);
     }

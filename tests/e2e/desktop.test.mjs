@@ -176,9 +176,7 @@ describe("a transparent screen in desktop mode", () => {
     // An empty spot well away from the compartment, and the compartment's middle.
     const empty = { x: 1400, y: 900 };
     const inside = { x: Math.round(box.x + box.w / 2), y: Math.round(box.y + box.h / 2) };
-    // The region follows the page within a frame or two; the window was put
-    // over the whole screen at (0, 0), so page and screen pixels agree.
-    await sleep(1500);
+    // The window was put over the whole screen at (0, 0), so page and screen pixels agree.
     const pixel = () => x("import", "-window", "root", "-crop", `1x1+${empty.x}+${empty.y}`, "txt:-");
     await waitFor("the root colour through the page", () => pixel().toLowerCase().includes(ROOT_COLOUR), { timeoutMs: 10000 }).catch((e) => {
       throw new Error(`${e.message}: ${pixel()}`);
@@ -186,13 +184,20 @@ describe("a transparent screen in desktop mode", () => {
 
     // The Linux backend holds the region the shell's input shape follows.
     const hit = (p) => control(app.env.OMBRELUNE_CONTROL, "windows.hit", { label: "main", ...p });
-    assert.deepEqual([await hit(empty), await hit(inside)], [false, true]);
+    // The region follows the page within a frame or two.
+    const hits = async () => [await hit(empty), await hit(inside)];
+    const seen = await waitFor("the region following the page", async () => {
+      const h = await hits();
+      return !h[0] && h[1] ? h : null;
+    }, { timeoutMs: 5000 }).catch(hits);
+    assert.deepEqual(seen, [false, true]);
 
     x("xdotool", "mousemove", String(empty.x), String(empty.y), "click", "1");
     x("xdotool", "mousemove", String(inside.x), String(inside.y), "click", "1");
     await waitFor("the press on the compartment", async () => (await app.driver.executeScript("return window.__presses.length")) > 0, {
       timeoutMs: 5000,
     });
+    // The time is the claim: no other press reaches the page after the one on the compartment.
     await sleep(300);
     assert.deepEqual(await app.driver.executeScript("return window.__presses"), ["panel"]);
   });

@@ -14,7 +14,7 @@ import {
   dataFilePath,
   focusMainWindow,
   readDataFile,
-  sleep,
+  transitionsDone,
   startApp,
   waitFor,
   waitForRoot,
@@ -155,7 +155,7 @@ describe("application frame", () => {
       // Open the corner menu so the picture shows it too.
       await app.driver.findElement(By.css(".chrome-btn")).click();
       await app.driver.wait(async () => (await app.driver.findElements(By.css(".chrome-menu"))).length > 0, 5000);
-      await sleep(300);
+      await transitionsDone(app.driver);
       writeFileSync(join(outDir, `frame-${id}.png`), Buffer.from(await screenshot(app.driver), "base64"));
       await app.driver.findElement(By.css(".chrome-btn")).click();
     }

@@ -334,6 +334,23 @@ export function invokeIn(driver, name, args) {
   );
 }
 
+/**
+ * Waits until the current page has drawn two more frames and runs no
+ * transition or finite animation: what a hover, an opening or a change of
+ * look set going has reached its end state.
+ */
+export async function transitionsDone(driver, timeoutMs = 10000) {
+  await waitFor(
+    "the page's transitions at their end",
+    () =>
+      driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        requestAnimationFrame(() => requestAnimationFrame(() => done(
+          document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getComputedTiming().endTime === Infinity))));`),
+    { timeoutMs },
+  );
+}
+
 /** Waits until the page has rendered something into #root; says what the page shows when it does not. */
 export async function waitForRoot(driver, timeoutMs = 30000) {
   try {

@@ -52,6 +52,7 @@ describe("a kill during repeated saves", () => {
         150_000,
       );
       await waitFor("a first save of the round", () => app.driver.executeScript("return window.__saves > 0"));
+      // The time is the claim: the kill falls at any moment of the saves that follow.
       await sleep(50 + Math.floor(Math.random() * 400));
       const pids = programPids(app.dirs.home);
       assert.ok(pids.length > 0, "the program is running");

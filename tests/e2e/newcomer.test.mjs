@@ -92,6 +92,8 @@ describe("a new user's keys and pointer", () => {
     pointer.type("Lond");
     await waitFor("the first letters", () => app.driver.executeScript("return document.activeElement?.value === 'Lond'"));
     pointer.key("Escape");
+    // A user's pause after Escape: the engine's own suggestion list, which the page cannot
+    // see, closes meanwhile; the time is the claim (what is typed after it reaches the field).
     await sleep(300);
     pointer.type("re");
     await waitFor("the words typed after Escape reach the field", () => app.driver.executeScript("return document.activeElement?.value === 'Londre'"), { timeoutMs: 5000 });

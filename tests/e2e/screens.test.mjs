@@ -52,7 +52,8 @@ describe("desktop mode on two monitors", () => {
   it("gives the plugged-in screen one board window on its monitor and takes it away when unplugged", async () => {
     await waitFor("Ctrl+Alt+D registered", async () => (await control(socket, "hotkeys.list")).includes("Control+Alt+D"));
     await waitFor("main in desktop mode", async () => (await byLabel("main"))?.decorated === false, { timeoutMs: 10000 });
-    // One monitor at start: the wanted screen has none, so no window.
+    // One monitor at start: the wanted screen has none, so no window (the time is the claim:
+    // none comes meanwhile).
     await sleep(1500);
     assert.deepEqual(await screenWindows(), []);
 
@@ -82,7 +83,7 @@ describe("desktop mode on two monitors", () => {
 
     // A board window is never closed by a close request.
     await control(socket, "windows.close", { label: board.label });
-    await sleep(1000);
+    await sleep(1000); // the time is the claim: still shown a second later
     assert.equal((await byLabel(board.label))?.visible, true);
 
     // Unplugged: its window goes at once, nothing of it is left over the
@@ -109,7 +110,7 @@ describe("desktop mode on two monitors", () => {
     await waitFor("the board window gone", async () => (await screenWindows()).length === 0, { timeoutMs: 10000 });
     await control(socket, "monitors.set", { monitors: [LEFT] });
     await toggleDesktop(true);
-    await sleep(1500);
+    await sleep(1500); // the time is the claim: none comes meanwhile
     assert.deepEqual(await screenWindows(), []);
   });
 
@@ -119,7 +120,7 @@ describe("desktop mode on two monitors", () => {
     const id = await waitFor("main on the X server", main);
     x("xdotool", "windowactivate", "--sync", id);
     x("xdotool", "key", "--clearmodifiers", "alt+F4");
-    await sleep(1500);
+    await sleep(1500); // the time is the claim: main is still shown after it
     assert.equal((await byLabel("main"))?.visible, true, "main stays in desktop mode");
 
     await toggleDesktop(false);

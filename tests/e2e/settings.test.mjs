@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, ROOT, control, invokeIn, readDataFile, sleep, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { By, ROOT, control, invokeIn, readDataFile, startOnDocument, transitionsDone, waitFor, xauthorityOf } from "./harness.mjs";
 import { bundleForPage, runInPage } from "./helpers/pageBundle.mjs";
 
 const COLOURS = `export { dominantColors } from ${JSON.stringify(join(ROOT, "ui", "settings", "image.ts"))};`;
@@ -138,7 +138,8 @@ describe("settings window", () => {
     // previous case may still be loading its document under a loaded machine.
     await toSettings();
     await waitFor("the settings page drawn", async () => (await pageHeading()) !== null);
-    await sleep(300);
+    // Its listeners are set up after the drawing that shows the heading.
+    await transitionsDone(app.driver);
     await app.driver.switchTo().window(main);
     assert.deepEqual(await invokeIn(app.driver, "open_settings", { tab: "zones" }), { ok: true, value: null });
     await toSettings();
@@ -161,7 +162,7 @@ describe("settings window", () => {
 
     const mainId = await waitFor("main on the X server", () => xWindow("^Ombrelune$"));
     x("xdotool", "windowactivate", "--sync", mainId);
-    await sleep(200);
+    await waitFor("main active", () => x("xdotool", "getactivewindow").trim() === mainId, { timeoutMs: 5000 });
     // Under Xvfb, keys sent with xdotool reach the window manager but not the
     // global-shortcut grab: the combination the host registered is pressed
     // through the control channel.

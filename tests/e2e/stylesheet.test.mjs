@@ -21,6 +21,7 @@ import {
   invokeIn,
   screenshot,
   startOnDocument,
+  transitionsDone,
   toWindow,
   transparentDesktopDocument,
   waitFor,
@@ -549,8 +550,14 @@ describe("a transparent screen over the desktop", () => {
         "return ['.bglayer', '.bgdim', '.aside', '.chrome-btn', '.hotzone'].filter((css) => [...document.querySelectorAll(css)].some((e) => e.getClientRects().length > 0))",
       );
       assert.deepEqual(shown, [], `${palette} × ${surface}: shown on a transparent page`);
-      await driver.sleep(400);
-      const picture = x("import", "-window", "root", "-depth", "8", "png24:-");
+      // The look's transitions ended, then the compositor's next pictures until the spot shows the desktop.
+      await transitionsDone(driver);
+      const grab = () => x("import", "-window", "root", "-depth", "8", "png24:-");
+      const emptySpot = (png) => png.pixel(png.width - 200, png.height - 150);
+      const picture = await waitFor("the desktop at an empty spot", () => {
+        const p = grab();
+        return near(emptySpot(decodePng(p)), ROOT_COLOUR) ? p : null;
+      }, { timeoutMs: 5000 }).catch(grab);
       writeFileSync(join(OUT, `veil-${palette}-${surface}.png`), picture);
       const png = decodePng(picture);
       const [ex, ey] = [png.width - 200, png.height - 150];

@@ -3,7 +3,7 @@
 // the next opening shows none.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { centreOf, realPointer, sleep, startOnDocument, waitFor } from "./harness.mjs";
+import { centreOf, realPointer, startOnDocument, transitionsDone, waitFor } from "./harness.mjs";
 
 const DOC = {
   welcomed: true,
@@ -77,7 +77,7 @@ describe("the guided tour", () => {
     const heading = await app.driver.executeScript("return document.querySelector('.s-page h3').textContent.trim()");
     assert.equal(heading, "Thème");
     // Whatever it may still draw in its first frames.
-    await sleep(500);
+    await transitionsDone(app.driver);
     assert.equal(await app.driver.executeScript("return document.querySelector('.tour')"), null);
   });
 });

@@ -85,7 +85,9 @@ describe("zones arranging the desktop's icons", () => {
         const r = h.getBoundingClientRect();
         return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`),
     );
-    await sleep(1000);
+    // The window covers the screen from (0, 0): the header's place on the page is its place on
+    // the screen, and the press reaches the page once the input region holds it.
+    await waitFor("the header in the input region", () => control(socket, "windows.hit", { label: "main", x: head[0], y: head[1] }), { timeoutMs: 10000 });
     x("xdotool", "mousemove", head[0], head[1], "click", "3");
     const menu = await waitFor("the native menu", () => control(socket, "menu.current"));
     const flat = (items) => items.flatMap((i) => [i, ...flat(i.items ?? [])]);
@@ -107,6 +109,7 @@ describe("zones arranging the desktop's icons", () => {
       return { x: Math.round(h.left + 40), y: Math.round(h.top + h.height / 2), col: p.getBoundingClientRect().width / ${before.w} };`);
     const dx = Math.round(box.col);
     x("xdotool", "mousemove", box.x, box.y, "mousedown", "1");
+    // A drag at a hand's pace: the steps' spacing and the pause before the release are the gesture.
     for (let step = 1; step <= 5; step++) {
       await sleep(60);
       x("xdotool", "mousemove", box.x + Math.round((dx * step) / 5), box.y);
