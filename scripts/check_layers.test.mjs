@@ -41,6 +41,8 @@ test('every upward or sideways include is named with its line', () => {
   const cases = [
     ['base/bad.h', '#pragma once\n#include "../platform/shell.h"\n', 'src/base/bad.h:2: base includes platform'],
     ['platform/win/linux/bad.cpp', '#include "../../../files.h"\n', 'src/platform/win/linux/bad.cpp:1: linux includes commands'],
+    ['platform/win/linux/model/seeded.cpp', '#include "../fixture/session.h"\n', 'src/platform/win/linux/model/seeded.cpp:1: linux includes linux/fixture'],
+    ['platform/win/linux/fixture/up.cpp', '#include "../../../../store.h"\n', 'src/platform/win/linux/fixture/up.cpp:1: linux/fixture includes commands'],
     ['platform/win/linux/root.cpp', '#include "files.h"\n', 'src/platform/win/linux/root.cpp:1: linux includes commands'],
     ['platform/gtk/bad.cpp', '#include "../win/linux/fs.cpp"\n', 'src/platform/gtk/bad.cpp:1: gtk includes linux'],
     ['board/bad.cpp', '#include "../services/search.h"\n', 'src/board/bad.cpp:1: board includes services'],
@@ -56,6 +58,8 @@ test('every upward or sideways include is named with its line', () => {
   for (const [path, text, expected] of cases) {
     const extra = { [path]: text };
     if (path === 'board/bad.cpp') extra['services/search.h'] = '#pragma once\n';
+    if (path === 'platform/win/linux/model/seeded.cpp') extra['platform/win/linux/fixture/session.h'] = '#pragma once\n';
+    if (path === 'platform/win/linux/fixture/up.cpp') extra['store.h'] = '#pragma once\n';
     if (path === 'platform/win/fs_ops.h') extra['platform/shell/shell_ops.h'] = '#include "../shell.h"\n';
     withTree(extra, (root) => {
       const problems = check(root);

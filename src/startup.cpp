@@ -241,6 +241,9 @@ bool claim_data_folder(const RunOptions& options, int& code) {
 }  // namespace
 
 int run(const RunOptions& options) {
+    // The Windows layer's test fixture (none on a plain run) before anything
+    // reads the layer: the data folder is one of its known folders.
+    win::seed_test_fixture();
     // Before anything else: a later copy changes nothing, not even the environment.
     if (int code = 0; options.single_instance && !claim_data_folder(options, code)) return code;
 

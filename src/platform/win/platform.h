@@ -3,6 +3,11 @@
 
 namespace win {
 
+// Seeds the layer from the test fixture the environment names, once per
+// process (on Linux: OMBRELUNE_FIXTURE, linux/fixture/session.h); start-up
+// calls it first, before anything reads the layer. The real layer has none.
+void seed_test_fixture();
+
 // Registers the layer's handlers on the control channel (registry, started
 // programs, known folders, foreground); start-up calls it before the channel
 // starts. The real layer has none.

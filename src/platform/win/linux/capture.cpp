@@ -3,6 +3,8 @@
 #include "../../../base/control_registry.h"
 #include "../text.h"
 #include "model/desktop.h"
+#include "model/errors.h"
+#include "model/regions.h"
 #include "model/processes.h"
 #include "model/registry.h"
 
@@ -40,7 +42,6 @@ struct Object {
 };
 
 struct Capture {
-    std::set<std::string> fail;
     int hold_ms = 0;
     bool dpi_switch = true;
     bool fixture = false;
@@ -307,6 +308,18 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     return reinterpret_cast<HGDIOBJ>(before);
 }
 
+// Regions are the regions model's (model/regions.h); anything else is a
+// bitmap of the desktop photograph, or nothing: 0 for an unknown handle or a
+// bitmap still selected into a context.
+BOOL DeleteObject(HGDIOBJ object) {
+    if (on_linux::delete_region(object)) return 1;
+    std::lock_guard lock(GDI_MUTEX);
+    Object* b = object_locked(object, Kind::Bitmap);
+    if (!b || b->held_by) return 0;
+    OBJECTS.erase(reinterpret_cast<std::uintptr_t>(object));
+    return 1;
+}
+
 BOOL DeleteDC(HDC dc) {
     std::lock_guard lock(GDI_MUTEX);
     auto it = OBJECTS.find(reinterpret_cast<std::uintptr_t>(dc));
@@ -324,7 +337,7 @@ BOOL PrintWindow(HWND window, HDC dc, UINT /*flags*/) {
         std::lock_guard lock(GDI_MUTEX);
         hold = CAPTURE.hold_ms;
         ++CAPTURE.prints;
-        if (!pic.progman || CAPTURE.fail.count("print") || !object_locked(dc, Kind::MemoryDC)) return 0;
+        if (!pic.progman || on_linux::capture_step_fails(on_linux::CaptureStep::Print) || !object_locked(dc, Kind::MemoryDC)) return 0;
     }
     if (hold > 0) std::this_thread::sleep_for(std::chrono::milliseconds(hold));
     const int w = pic.rect.right - pic.rect.left, h = pic.rect.bottom - pic.rect.top;
@@ -344,7 +357,7 @@ BOOL PrintWindow(HWND window, HDC dc, UINT /*flags*/) {
 
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage) {
     std::lock_guard lock(GDI_MUTEX);
-    if (CAPTURE.fail.count("dibits")) return 0;
+    if (on_linux::capture_step_fails(on_linux::CaptureStep::DIBits)) return 0;
     if (!OBJECTS.count(reinterpret_cast<std::uintptr_t>(dc)) || !info || usage != DIB_RGB_COLORS) return 0;
     const Object* b = object_locked(bitmap, Kind::Bitmap);
     const BITMAPINFOHEADER& hd = info->bmiHeader;
@@ -410,27 +423,9 @@ BOOL GetICMProfileW(HDC dc, DWORD* size, WCHAR* name) {
 
 namespace on_linux {
 
-bool capture_step_fails(CaptureStep step) {
-    std::lock_guard lock(GDI_MUTEX);
-    switch (step) {
-        case CaptureStep::WindowRect: return CAPTURE.fail.count("rect") != 0;
-        case CaptureStep::Print: return CAPTURE.fail.count("print") != 0;
-        case CaptureStep::DIBits: return CAPTURE.fail.count("dibits") != 0;
-    }
-    return false;
-}
-
 unsigned live_gdi_objects() {
     std::lock_guard lock(GDI_MUTEX);
     return static_cast<unsigned>(OBJECTS.size());
-}
-
-BOOL delete_gdi_object(HGDIOBJ object) {
-    std::lock_guard lock(GDI_MUTEX);
-    Object* b = object_locked(object, Kind::Bitmap);
-    if (!b || b->held_by) return 0;
-    OBJECTS.erase(reinterpret_cast<std::uintptr_t>(object));
-    return 1;
 }
 
 DPI_AWARENESS_CONTEXT thread_dpi_context() { return dpi_context(THREAD_DPI); }
@@ -438,15 +433,16 @@ unsigned refused_dpi_switches() { return REFUSED_DPI.load(); }
 
 void capture_load(const json& section) {
     Capture c;
+    std::set<std::string> fail;
     if (!section.is_null()) {
         if (!section.is_object()) throw std::runtime_error("capture: an object is expected");
         c.fixture = true;
-        const json fail = section.value("fail", json::array());
-        if (!fail.is_array()) throw std::runtime_error("capture: fail must be a list");
-        for (const auto& f : fail) {
+        const json fails = section.value("fail", json::array());
+        if (!fails.is_array()) throw std::runtime_error("capture: fail must be a list");
+        for (const auto& f : fails) {
             if (!f.is_string() || (f != "rect" && f != "print" && f != "dibits"))
                 throw std::runtime_error("capture: fail lists rect, print or dibits");
-            c.fail.insert(f.get<std::string>());
+            fail.insert(f.get<std::string>());
         }
         const json hold = section.value("hold_ms", json(0));
         if (!hold.is_number_integer() || hold.get<std::int64_t>() < 0 || hold.get<std::int64_t>() > 600000)
@@ -460,9 +456,12 @@ void capture_load(const json& section) {
         for (const auto& [k, v] : c.profiles.items())
             if (!v.is_string() && !v.is_null()) throw std::runtime_error("capture: a profile is a path or null");
     }
-    std::lock_guard lock(GDI_MUTEX);
-    c.prints = 0;
-    CAPTURE = std::move(c);
+    {
+        std::lock_guard lock(GDI_MUTEX);
+        c.prints = 0;
+        CAPTURE = std::move(c);
+    }
+    set_capture_faults(std::move(fail));
 }
 
 void register_capture_handlers() {

@@ -30,18 +30,9 @@
 
 namespace win::on_linux {
 
-enum class CaptureStep { WindowRect, Print, DIBits };
-
-// Whether the fixture makes that call fail.
-bool capture_step_fails(CaptureStep step);
-
 // Device contexts and bitmaps alive now (the screen's context counted while
 // it is got).
 unsigned live_gdi_objects();
-
-// Frees a bitmap (DeleteObject of something that is not a region): 0 for an
-// unknown handle or a bitmap still selected into a context.
-BOOL delete_gdi_object(HGDIOBJ object);
 
 // The calling thread's DPI awareness now, and how many calls asked for a
 // context that is not one (a null "previous" passed back, for instance).

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "../regions.h"
+#include "model/session_reading.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,33 +62,10 @@ struct Snapshot {
     std::map<std::uint32_t, XWindow> windows;   // the clients and the manager's check window
 };
 
-struct Window {
-    std::uint32_t id = 0;
-    DWORD pid = 0;                       // 0: unknown
-    std::optional<std::string> image;    // the executable's path; none: cannot be read
-    std::string cls;
-    std::string title;
-    RECT outer{};
-    bool visible = false;
-    bool minimized = false;
-    bool tool = false;
-    DWORD cloaked = 0;
-};
-
-enum class Front {
-    Unknown,   // no window manager: the session keeps its own foreground
-    Own,       // one of the program's windows
-    Desktop,   // the desktop itself
-    Other,     // another program's window (front_window)
-};
-
-struct Session {
-    bool managed = false;   // an EWMH window manager runs
-    Front front = Front::Unknown;
-    std::uint32_t front_window = 0;
-    bool showing_desktop = false;
-    std::vector<Window> windows;   // top of the stack first
-};
+// The reading the window table takes (model/session_reading.h).
+using Window = SessionWindow;
+using Front = SessionFront;
+using Session = SessionReading;
 
 struct Context {
     DWORD own_pid = 0;

@@ -2,11 +2,10 @@
 // set, else $XDG_CONFIG_HOME, else ~/.config; the desktop is the XDG desktop
 // folder (XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop). A fixture may
 // name either folder, or make it one the system cannot name.
-#include "../known_folders.h"
+#include "known_folders.h"
 
+#include "../known_folders.h"
 #include "../../../base/xdg.h"
-#include "fixture/internal.h"
-#include "fixture/session.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -86,16 +85,7 @@ std::optional<std::string> system_folder(KnownFolder id) {
 
 }  // namespace
 
-const char* known_folder_name(KnownFolder id) {
-    switch (id) {
-        case KnownFolder::RoamingAppData: return "RoamingAppData";
-        case KnownFolder::Desktop: return "Desktop";
-    }
-    return "?";
-}
-
 std::optional<std::string> known_folder_path(KnownFolder id) {
-    on_linux::ensure_seeded();
     {
         std::lock_guard lock(FOLDERS_MUTEX);
         if (auto it = OVERRIDES.find(id); it != OVERRIDES.end()) return it->second;

@@ -5,11 +5,9 @@
 #include "model/cmd_model.h"
 #include "curl.h"
 #include "desktop_actions.h"
-#include "fixture/internal.h"
 #include "model/oem_code_page.h"
 #include "powershell.h"
 #include "model/registry.h"
-#include "fixture/session.h"
 #include "x11_session.h"
 
 #include <glib.h>
@@ -229,7 +227,6 @@ void record_start(const ProgramLaunch& l) {
 }  // namespace
 
 std::optional<std::string> start_program(const ProgramLaunch& launch) {
-    on_linux::ensure_seeded();
     if (cannot_be_carried(launch)) return os::error_text(EINVAL);
     const auto model = find_model(launch.program);
     if (!model) return os::error_text(ENOENT);
@@ -241,7 +238,6 @@ std::optional<std::string> start_program(const ProgramLaunch& launch) {
 }
 
 ProgramOutput run_program(const ProgramLaunch& launch, std::chrono::milliseconds limit, const RunOptions& options) {
-    on_linux::ensure_seeded();
     ProgramOutput out;
     if (cannot_be_carried(launch)) {
         out.status = ProgramOutput::Status::NotStarted;

@@ -84,6 +84,10 @@ std::vector<ProgramLaunch> started_programs();
 
 void clear_program_records();
 
+// Replaces the fixture's "programs" section (effects run or recorded, the
+// powershell's mode). Throws std::runtime_error on an ill-formed section.
+void programs_load(const json& section);
+
 json to_json(const ProgramLaunch& l);
 JSON_RECORD_TO_JSON(Effect, kind, argv)
 

@@ -5,8 +5,7 @@
 #include "../handles.h"
 #include "../system_info.h"
 #include "../text.h"
-#include "fixture/internal.h"
-#include "model/processes.h"
+#include "model/errors.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>

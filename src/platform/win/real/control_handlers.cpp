@@ -4,6 +4,8 @@
 
 namespace win {
 
+void seed_test_fixture() {}
+
 void register_control_handlers() {}
 
 void follow_desktop_session() {}

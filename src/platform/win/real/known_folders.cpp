@@ -20,14 +20,6 @@ constexpr ::DWORD FLAG_DEFAULT = 0;
 
 }  // namespace
 
-const char* known_folder_name(KnownFolder id) {
-    switch (id) {
-        case KnownFolder::RoamingAppData: return "RoamingAppData";
-        case KnownFolder::Desktop: return "Desktop";
-    }
-    return "?";
-}
-
 std::optional<std::string> known_folder_path(KnownFolder id) {
     const GUID* folder = nullptr;
     switch (id) {

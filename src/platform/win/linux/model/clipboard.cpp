@@ -1,7 +1,6 @@
 #include "clipboard.h"
 
 #include "../../text.h"
-#include "../fixture/session.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -45,7 +44,6 @@ bool using_desktop() {
 }  // namespace
 
 bool clipboard_open() {
-    on_linux::ensure_seeded();
     std::lock_guard lock(CLIP_MUTEX);
     if (OCCUPIED_OPENS > 0) {
         --OCCUPIED_OPENS;

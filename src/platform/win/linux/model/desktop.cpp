@@ -9,6 +9,7 @@
 #include "../../process_memory.h"
 #include "../../text.h"
 #include "../../window_tree.h"
+#include "errors.h"
 #include "processes.h"
 
 #include <algorithm>

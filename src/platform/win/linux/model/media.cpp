@@ -3,7 +3,6 @@
 #include "../../../../base/base64.h"
 #include "media_stream.h"
 #include "../mpris.h"
-#include "../fixture/session.h"
 
 #include <chrono>
 #include <map>
@@ -320,7 +319,6 @@ MediaRecord media_record() {
 void media_init_apartment() {}
 
 AsyncPtr<std::shared_ptr<MediaSessionManager>> request_media_session_manager() {
-    on_linux::ensure_seeded();
     std::optional<std::string> failure;
     bool modelled = false;
     {

@@ -4,10 +4,9 @@
 #include "../../foreground.h"
 #include "../../text.h"
 #include "../../window_list.h"
-#include "../capture.h"
 #include "desktop.h"
 #include "dwm.h"
-#include "../ewmh.h"
+#include "errors.h"
 #include "regions.h"
 
 #include <unistd.h>
@@ -70,10 +69,8 @@ std::vector<std::uintptr_t> MIRRORED_STACK;
 // The X11 session's foreground at its last reading: the session's foreground
 // follows a change of it, and keeps what the fixture, the control channel or
 // the shell's focus reports set in between.
-std::pair<on_linux::ewmh::Front, std::uint32_t> MIRRORED_FRONT{on_linux::ewmh::Front::Unknown, 0};
+std::pair<on_linux::SessionFront, std::uint32_t> MIRRORED_FRONT{on_linux::SessionFront::Unknown, 0};
 std::uintptr_t NEXT_HANDLE = 0x100;
-
-thread_local DWORD LAST_ERROR = ERROR_SUCCESS;
 
 RegionSink REGION_SINK;   // set once at start-up, called on the main thread
 
@@ -206,7 +203,7 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id) {
     if (window != nullptr && it != WINDOWS.end()) pid = it->second.pid;
     else if (window != nullptr) pid = on_linux::desktop_window_process(window);
     if (!pid) {
-        LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+        on_linux::set_last_error(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     if (process_id) *process_id = *pid;
@@ -224,7 +221,7 @@ HANDLE OpenProcess(DWORD desired_access, BOOL /*inherit_handle*/, DWORD process_
             // Explorer, when the session has a desktop.
             if (auto granted = on_linux::desktop_process_access(process_id)) {
                 if (desired_access & ~*granted) {
-                    LAST_ERROR = ERROR_ACCESS_DENIED;
+                    on_linux::set_last_error(ERROR_ACCESS_DENIED);
                     return nullptr;
                 }
                 const std::uintptr_t h = NEXT_HANDLE;
@@ -234,12 +231,12 @@ HANDLE OpenProcess(DWORD desired_access, BOOL /*inherit_handle*/, DWORD process_
             }
         }
         if (!proc) {
-            LAST_ERROR = ERROR_INVALID_PARAMETER;
+            on_linux::set_last_error(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
         const Access a = proc->access;
         if (a == Access::Denied || (a == Access::Limited && (desired_access & ~PROCESS_QUERY_LIMITED_INFORMATION))) {
-            LAST_ERROR = ERROR_ACCESS_DENIED;
+            on_linux::set_last_error(ERROR_ACCESS_DENIED);
             return nullptr;
         }
         image = proc->image;
@@ -254,21 +251,21 @@ BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, WCHAR* name, DWORD*
     std::lock_guard lock(PROCESSES_MUTEX);
     auto it = HANDLES.find(reinterpret_cast<std::uintptr_t>(process));
     if (it == HANDLES.end()) {
-        LAST_ERROR = ERROR_INVALID_HANDLE;
+        on_linux::set_last_error(ERROR_INVALID_HANDLE);
         return 0;
     }
     if (!(it->second.rights & QUERY_RIGHTS)) {
-        LAST_ERROR = ERROR_ACCESS_DENIED;
+        on_linux::set_last_error(ERROR_ACCESS_DENIED);
         return 0;
     }
     if ((flags != PROCESS_NAME_WIN32 && flags != PROCESS_NAME_NATIVE) || !size || !name) {
-        LAST_ERROR = ERROR_INVALID_PARAMETER;
+        on_linux::set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
     const std::u16string path =
         utf8_to_utf16(flags == PROCESS_NAME_NATIVE ? native_path(it->second.image) : it->second.image);
     if (path.size() + 1 > *size) {
-        LAST_ERROR = ERROR_INSUFFICIENT_BUFFER;
+        on_linux::set_last_error(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
     for (std::size_t i = 0; i < path.size(); ++i) name[i] = path[i];
@@ -280,19 +277,17 @@ BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, WCHAR* name, DWORD*
 BOOL CloseHandle(HANDLE handle) {
     std::lock_guard lock(PROCESSES_MUTEX);
     if (HANDLES.erase(reinterpret_cast<std::uintptr_t>(handle)) == 0) {
-        LAST_ERROR = ERROR_INVALID_HANDLE;
+        on_linux::set_last_error(ERROR_INVALID_HANDLE);
         return 0;
     }
     return 1;
 }
 
-DWORD GetLastError() { return LAST_ERROR; }
-
 // ---------------------------------------------------------------- the window list
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
     if (!proc) {
-        LAST_ERROR = ERROR_INVALID_PARAMETER;
+        on_linux::set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
     // The stack as the session keeps it, taken before any callback runs: a
@@ -325,13 +320,13 @@ int GetClassNameW(HWND window, WCHAR* class_name, int max_count) {
     if (cls.empty()) {
         auto desk = window ? on_linux::desktop_window_text(window) : std::nullopt;
         if (!desk) {
-            LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+            on_linux::set_last_error(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         cls = desk->cls;
     }
     if (!class_name || max_count <= 0) {
-        LAST_ERROR = ERROR_INSUFFICIENT_BUFFER;
+        on_linux::set_last_error(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
     const std::u16string text = utf8_to_utf16(cls);
@@ -356,7 +351,7 @@ int GetWindowTextLengthW(HWND window) {
     }
     if (auto desk = window ? on_linux::desktop_window_text(window) : std::nullopt)
         return static_cast<int>(utf8_to_utf16(desk->title).size());
-    LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+    on_linux::set_last_error(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
 }
 
@@ -366,7 +361,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     std::lock_guard lock(PROCESSES_MUTEX);
     if (auto desk = on_linux::desktop_window_rect(window); desk && rect) {
         if (on_linux::capture_step_fails(on_linux::CaptureStep::WindowRect)) {
-            LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+            on_linux::set_last_error(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         *rect = *desk;
@@ -374,7 +369,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     }
     auto it = WINDOWS.find(as_value(window));
     if (window == nullptr || it == WINDOWS.end() || !rect) {
-        LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+        on_linux::set_last_error(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     *rect = it->second.state.outer;
@@ -385,7 +380,7 @@ BOOL ClientToScreen(HWND window, POINT* point) {
     std::lock_guard lock(PROCESSES_MUTEX);
     auto it = WINDOWS.find(as_value(window));
     if (window == nullptr || it == WINDOWS.end() || !point) {
-        LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+        on_linux::set_last_error(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     point->x += it->second.state.client.left;
@@ -400,7 +395,7 @@ int SetWindowRgn(HWND window, HRGN region, BOOL /*redraw*/) {
         std::lock_guard lock(PROCESSES_MUTEX);
         auto it = WINDOWS.find(as_value(window));
         if (window == nullptr || it == WINDOWS.end()) {
-            LAST_ERROR = ERROR_INVALID_WINDOW_HANDLE;
+            on_linux::set_last_error(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         std::optional<on_linux::RegionShape> shape;
@@ -408,7 +403,7 @@ int SetWindowRgn(HWND window, HRGN region, BOOL /*redraw*/) {
             // Only on success does the system take the region over.
             shape = on_linux::take_region(region);
             if (!shape) {
-                LAST_ERROR = ERROR_INVALID_PARAMETER;
+                on_linux::set_last_error(ERROR_INVALID_PARAMETER);
                 return 0;
             }
         }
@@ -477,8 +472,6 @@ namespace on_linux {
 const char* const OWN_IMAGE = "C:\\Program Files\\Ombrelune\\ombrelune.exe";
 
 DWORD own_process_id() { return static_cast<DWORD>(::getpid()); }
-
-void set_last_error(DWORD code) { LAST_ERROR = code; }
 
 bool listed_window_visible(HWND window) {
     std::lock_guard lock(PROCESSES_MUTEX);
@@ -608,9 +601,9 @@ void processes_load(const json& processes, const json& windows, const json& fore
     FOREGROUND = fg;
 }
 
-void mirror_x11_session(const ewmh::Session& session) {
+void mirror_x11_session(const SessionReading& session) {
     // Progman stands for the desktop in front; found before the processes' lock.
-    const HWND progman = session.front == ewmh::Front::Desktop ? FindWindowW(u"Progman", nullptr) : nullptr;
+    const HWND progman = session.front == SessionFront::Desktop ? FindWindowW(u"Progman", nullptr) : nullptr;
     std::lock_guard lock(PROCESSES_MUTEX);
     for (std::uintptr_t h : MIRRORED_STACK) WINDOWS.erase(h);
     MIRRORED_STACK.clear();
@@ -634,11 +627,11 @@ void mirror_x11_session(const ewmh::Session& session) {
         // A process whose executable cannot be read is one the program may not open.
         if (x.pid) MIRRORED_PROCESSES[x.pid] = Process{x.image.value_or(""), x.image ? Access::Full : Access::Denied};
     }
-    const std::pair<ewmh::Front, std::uint32_t> front{session.front, session.front_window};
+    const std::pair<SessionFront, std::uint32_t> front{session.front, session.front_window};
     if (front == MIRRORED_FRONT) return;
     MIRRORED_FRONT = front;
-    if (session.front == ewmh::Front::Other) FOREGROUND = mirrored_handle(session.front_window);
-    else if (session.front == ewmh::Front::Desktop) FOREGROUND = as_value(progman);
+    if (session.front == SessionFront::Other) FOREGROUND = mirrored_handle(session.front_window);
+    else if (session.front == SessionFront::Desktop) FOREGROUND = as_value(progman);
     // Own: the shell reports the focus of the program's windows itself.
 }
 

@@ -57,7 +57,7 @@
 #include "../../handles.h"
 #include "../../own_windows.h"
 #include "../../window_tree.h"
-#include "../ewmh.h"
+#include "session_reading.h"
 
 #include <cstdint>
 #include <optional>
@@ -101,7 +101,7 @@ void processes_load(const json& processes, const json& windows, const json& fore
 
 // Replaces the X11 session's windows and processes by a new reading of it,
 // and follows its foreground when that changed. [any thread]
-void mirror_x11_session(const ewmh::Session& session);
+void mirror_x11_session(const SessionReading& session);
 
 // Registers foreground.read and foreground.set on the control channel.
 void register_process_handlers();
@@ -109,9 +109,6 @@ void register_process_handlers();
 // The label of the window a handle names: empty for a window of another
 // process, none for a handle that names no window.
 std::optional<std::string> window_label(HWND window);
-
-// Sets the calling thread's last error (the layer's failing calls).
-void set_last_error(DWORD code);
 
 // Another process's window or an own one (not the desktop's): whether it is
 // visible, one of its long values (GWL_STYLE, GWL_EXSTYLE), whether it is

@@ -1,6 +1,5 @@
 #include "regions.h"
 
-#include "../capture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -97,14 +96,6 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {
     return on_linux::region_kind(dst->second);
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
-    {
-        std::lock_guard lock(REGIONS_MUTEX);
-        if (REGIONS.erase(key(object))) return 1;
-    }
-    // Not a region: a bitmap of the desktop photograph, or nothing.
-    return on_linux::delete_gdi_object(object);
-}
 
 BOOL PtInRegion(HRGN region, int x, int y) {
     const auto shape = on_linux::region_shape(region);
@@ -151,6 +142,11 @@ std::optional<RegionShape> take_region(HRGN region) {
     RegionShape shape = std::move(it->second);
     REGIONS.erase(it);
     return shape;
+}
+
+bool delete_region(HGDIOBJ object) {
+    std::lock_guard lock(REGIONS_MUTEX);
+    return REGIONS.erase(key(object)) != 0;
 }
 
 unsigned live_regions() {

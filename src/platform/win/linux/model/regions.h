@@ -32,6 +32,9 @@ std::optional<RegionShape> take_region(HRGN region);
 // Copies a shape into a region object the program holds; false for a handle
 // that is not one.
 bool fill_region(HRGN region, const RegionShape& shape);
+// Deletes a region object the program holds (DeleteObject); false for a
+// handle that is not one.
+bool delete_region(HGDIOBJ object);
 // Region objects the program holds now (made and not deleted or given away).
 unsigned live_regions();
 

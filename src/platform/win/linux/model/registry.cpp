@@ -1,7 +1,6 @@
 #include "registry.h"
 
 #include "../desktop_wallpaper.h"
-#include "../fixture/session.h"
 
 #include <algorithm>
 #include <cctype>
@@ -145,13 +144,11 @@ std::optional<std::string> canonical_key(const std::string& key) {
 
 std::optional<std::string> registry_set(const std::string& key, const std::string& name, const std::string& type,
                                         const json& data) {
-    ensure_seeded();
     std::lock_guard lock(REGISTRY_MUTEX);
     return set_locked(key, name, type, data);
 }
 
 std::optional<RegValue> registry_get(const std::string& key, const std::string& name) {
-    ensure_seeded();
     const auto ck = canonical_key(key);
     if (!ck) return std::nullopt;
     {
@@ -163,7 +160,6 @@ std::optional<RegValue> registry_get(const std::string& key, const std::string& 
 }
 
 bool registry_delete(const std::string& key, const std::string& name) {
-    ensure_seeded();
     const auto ck = canonical_key(key);
     if (!ck) return false;
     std::lock_guard lock(REGISTRY_MUTEX);
@@ -180,7 +176,6 @@ bool registry_delete(const std::string& key, const std::string& name) {
 }
 
 json registry_dump() {
-    ensure_seeded();
     std::lock_guard lock(REGISTRY_MUTEX);
     json out = json::object();
     for (const auto& k : REGISTRY) {
@@ -227,7 +222,6 @@ std::string reg_display(const RegValue& v) {
 }
 
 RegToolAnswer reg_tool(const std::vector<std::string>& args) {
-    ensure_seeded();
     RegToolAnswer a;
     if (args.size() < 2 || fold(args[0]) != "QUERY") {
         a.exit_code = 1;
