@@ -1,6 +1,7 @@
 #include "inspect.h"
 
 #include "../base/base64.h"
+#include "../base/blocking_reply.h"
 #include "../platform/win/fs.h"
 #include "../platform/win/icon_script.h"
 #include "../platform/win/text.h"
@@ -8,7 +9,6 @@
 
 
 #include <deque>
-#include <future>
 #include <memory>
 #include <mutex>
 
@@ -201,10 +201,7 @@ void inspect_then(const std::string& target, Reply reply) {
 }
 
 CommandResult inspect(const std::string& target) {
-    auto answer = std::make_shared<std::promise<CommandResult>>();
-    auto future = answer->get_future();
-    inspect_then(target, [answer](CommandResult r) { answer->set_value(std::move(r)); });
-    return future.get();
+    return wait_for_reply([&](auto reply) { inspect_then(target, std::move(reply)); });
 }
 
 }  // namespace commands

@@ -1,10 +1,10 @@
 #include "fetch.h"
 
+#include "../base/blocking_reply.h"
 #include "../platform/win/text.h"
 #include "../runtime.h"
 
 #include <cstdio>
-#include <future>
 #include <memory>
 
 namespace services {
@@ -116,10 +116,7 @@ void fetch_text_then(const std::string& url, FetchReply reply) {
 }
 
 CommandResult fetch_text(const std::string& url) {
-    auto answer = std::make_shared<std::promise<CommandResult>>();
-    auto future = answer->get_future();
-    fetch_text_then(url, [answer](CommandResult r) { answer->set_value(std::move(r)); });
-    return future.get();
+    return wait_for_reply([&](auto reply) { fetch_text_then(url, std::move(reply)); });
 }
 
 }  // namespace commands

@@ -1,4 +1,5 @@
 #include "alerts.h"
+#include "page_window.h"
 
 #include "screens.h"
 
@@ -23,21 +24,12 @@ Gathered GATHERED;
 }  // namespace
 
 shell::WindowConfig alert_window_config(std::uint32_t n, const std::string& title, const std::string& body) {
-    shell::WindowConfig cfg;
-    cfg.label = "alert-" + std::to_string(n);
-    cfg.title = "Rappel · Ombrelune";
-    cfg.url = "index.html?view=alert&title=" + url_encode(title) + "&body=" + url_encode(body);
+    shell::WindowConfig cfg = short_lived_page_window(
+        "alert-" + std::to_string(n), "Rappel · Ombrelune",
+        "index.html?view=alert&title=" + url_encode(title) + "&body=" + url_encode(body));
     cfg.width = ALERT_WIDTH;
     cfg.height = ALERT_HEIGHT;
-    cfg.resizable = false;
-    cfg.visible = false;
-    cfg.transparent = true;
-    cfg.decorations = false;
     cfg.always_on_top = true;
-    cfg.focused = false;
-    cfg.skip_taskbar = true;
-    cfg.shadow = false;
-    cfg.file_drops = false;
     return cfg;
 }
 

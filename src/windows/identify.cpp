@@ -1,4 +1,5 @@
 #include "identify.h"
+#include "page_window.h"
 
 #include "main_loop.h"
 
@@ -50,20 +51,10 @@ std::optional<std::pair<std::string, std::uint64_t>> show_card(shell::Shell& sh,
                                                                std::size_t index) {
     const std::string label = "identify-" + std::to_string(index);
     if (sh.has_window(label)) sh.destroy_window(label);
-    shell::WindowConfig cfg;
-    cfg.label = label;
-    cfg.title = "Ombrelune";
-    cfg.url = "index.html?identify=" + std::to_string(index + 1);
-    cfg.skip_taskbar = true;
-    cfg.shadow = false;
-    cfg.resizable = false;
-    cfg.visible = false;
-    cfg.transparent = true;
-    cfg.decorations = false;
+    shell::WindowConfig cfg =
+        short_lived_page_window(label, "Ombrelune", "index.html?identify=" + std::to_string(index + 1));
     cfg.always_on_top = true;
-    cfg.focused = false;
     cfg.accepts_focus = false;
-    cfg.file_drops = false;
     // Made at its place and size: a window mapped at the default size and
     // resized afterwards is drawn, and placed by the window manager, at the
     // default size first (and a window that is not resizable keeps it).

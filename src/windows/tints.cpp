@@ -1,4 +1,5 @@
 #include "tints.h"
+#include "page_window.h"
 
 #include "main_loop.h"
 #include "../platform/shell/monitor_geometry.h"
@@ -68,19 +69,8 @@ std::string tint_page_url(const records::ZoneTintSpec& tint) {
 }
 
 shell::WindowConfig tint_window_config(const std::string& label, const records::ZoneTintSpec& tint) {
-    shell::WindowConfig cfg;
-    cfg.label = label;
-    cfg.title = "Ombrelune";
-    cfg.url = tint_page_url(tint);
-    cfg.skip_taskbar = true;
-    cfg.shadow = false;
-    cfg.resizable = false;
-    cfg.visible = false;
-    cfg.transparent = true;
-    cfg.decorations = false;
-    cfg.focused = false;
+    shell::WindowConfig cfg = short_lived_page_window(label, "Ombrelune", tint_page_url(tint));
     cfg.accepts_focus = false;
-    cfg.file_drops = false;
     return cfg;
 }
 
