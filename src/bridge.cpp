@@ -107,7 +107,7 @@ using decode::text;
 using decode::text_list;
 using CK = CommandKind;
 
-// The 42 commands: name, kind and how each decodes its arguments, in the
+// The 43 commands: name, kind and how each decodes its arguments, in the
 // order of its argument list, before calling its body.
 const Entry ENTRIES[] = {
     {"load_data", CK::Immediate, [](const Args&) { return commands::load_data(); }},
@@ -117,6 +117,11 @@ const Entry ENTRIES[] = {
          return commands::save_data(doc);
      }},
     {"data_path", CK::Immediate, [](const Args&) { return commands::data_path(); }},
+    {"hold_data", CK::Immediate,
+     [](const Args& a) {
+         auto doc = a.required("json", text);
+         return commands::hold_data(std::move(doc));
+     }},
     {"launch", CK::Immediate,
      [](const Args& a) {
          auto target = a.required("target", text);

@@ -21,7 +21,7 @@ struct CommandInfo {
 // then answers "Command NAME not found").
 bool dispatch_command(shell::Shell& sh, shell::CommandRequest&& req);
 
-// The 42 commands, in table order.
+// The 43 commands, in table order.
 const std::vector<CommandInfo>& command_table();
 std::optional<CommandKind> command_kind(std::string_view name);
 

@@ -294,6 +294,11 @@ int run(const RunOptions& options) {
     hand_dark_titles_to(sh);
     register_close_request(sh);
     sh.set_command_handler(dispatch_command);
+    // However the program ends, the newest document the page handed over is written first.
+    sh.set_ending_hook([] {
+        if (!commands::write_held_document())
+            std::fputs("le dernier état du tableau n'a pas pu être enregistré\n", stderr);
+    });
 
     // The configuration is built on a thread with an 8 MiB stack, not on the main stack.
     ContextJob job;

@@ -35,6 +35,12 @@ std::function<std::chrono::system_clock::time_point()> CLOCK;
 // Serialises the legacy migration of every thread of the process.
 std::mutex MIGRATION_MUTEX;
 
+// The newest document the main window handed over, and whether a save has
+// written it since.
+std::mutex HELD_MUTEX;
+std::string HELD;
+bool HELD_UNSAVED = false;
+
 // The replacement's steps through the platform layer's files. The layer's
 // rename is durable on its own (the folder flushed, or a write-through move),
 // so the folder needs no second flush.
@@ -228,7 +234,26 @@ CommandResult save_data(std::string_view text) {
     const DataDir d = data_dir();
     if (!d.ok) return CommandResult::failure(d.error);
     if (auto err = replace_file_whole(wfs::join(d.path, DATA_FILE), text)) return CommandResult::failure(*err);
+    std::lock_guard lock(HELD_MUTEX);
+    if (HELD_UNSAVED && HELD == text) HELD_UNSAVED = false;
     return CommandResult::success(nullptr);
+}
+
+CommandResult hold_data(std::string json) {
+    std::lock_guard lock(HELD_MUTEX);
+    HELD = std::move(json);
+    HELD_UNSAVED = true;
+    return CommandResult::success(nullptr);
+}
+
+bool write_held_document() {
+    std::string text;
+    {
+        std::lock_guard lock(HELD_MUTEX);
+        if (!HELD_UNSAVED) return true;
+        text = HELD;
+    }
+    return save_data(text).ok;
 }
 
 CommandResult data_path() {

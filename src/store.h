@@ -16,6 +16,15 @@ CommandResult load_data();
 CommandResult save_data(std::string_view json);
 CommandResult data_path();
 
+// The main window hands every change of the document over at once; the
+// host keeps the newest text in memory (saves still come 400 ms after the
+// last change) so that whatever ends the program can write it.
+CommandResult hold_data(std::string json);
+// Writes the document handed over by hold_data when no save has written
+// it yet (at the program's end, on the main thread); true when nothing was
+// left to write or the write succeeded.
+bool write_held_document();
+
 // The data folder: the roaming application-data folder joined with the
 // application identifier, created when missing and kept the user's alone; while it holds no data file,
 // the legacy folder's data is brought in first. Any thread may call it.

@@ -1,4 +1,4 @@
-// The command bridge: the 42 names and their kinds, the decoding of every
+// The command bridge: the 43 names and their kinds, the decoding of every
 // command's arguments with its rejection texts, and one answer per call, on
 // the main thread, however many task calls overlap.
 #include "bridge.h"
@@ -101,16 +101,16 @@ std::string describe(const Case& c) { return c.name + " " + to_compact_json(c.ar
 
 }  // namespace
 
-TEST(CommandTable, FortyTwoNamesTwentySevenImmediateFifteenTasks) {
+TEST(CommandTable, FortyThreeNamesTwentyEightImmediateFifteenTasks) {
     const auto& t = command_table();
-    ASSERT_EQ(t.size(), 42u);
+    ASSERT_EQ(t.size(), 43u);
     std::set<std::string_view> tasks;
     std::set<std::string_view> names;
     for (const auto& c : t) {
         names.insert(c.name);
         if (c.kind == CommandKind::Task) tasks.insert(c.name);
     }
-    EXPECT_EQ(names.size(), 42u);
+    EXPECT_EQ(names.size(), 43u);
     EXPECT_EQ(tasks, (std::set<std::string_view>{"inspect", "sync_screens", "identify_screens", "desktop_icons",
                                                  "desktop_icons_place", "desktop_icons_selftest",
                                                  "desktop_wallpaper", "sync_zone_tints", "show_alert",
@@ -151,6 +151,8 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         {"save_data", {{"json", nullptr}}, Error{bad("json", "save_data", "invalid type: null, expected a string")}},
         {"save_data", {{"json", {{"a", 1}}}}, Error{bad("json", "save_data", "invalid type: map, expected a string")}},
         {"data_path", json::object(), Reached{}},
+        {"hold_data", {{"json", "{\"a\":2}"}}, Value{nullptr}},
+        {"hold_data", json::object(), Error{missing("json", "hold_data")}},
         {"launch", {{"target", "notes.txt"}}, Reached{}},
         {"launch", {{"target", "notes.txt"}, {"args", nullptr}}, Reached{}},
         {"launch", json::object(), Error{missing("target", "launch")}},

@@ -386,3 +386,22 @@ TEST_F(Store, TheFolderTheDocumentAndItsBackupsAreTheUsersAlone) {
     ASSERT_EQ(names_in(backups()).size(), 2u);
     for (const auto& name : names_in(backups())) EXPECT_EQ(mode_of(backups() / name), 0600u) << name;
 }
+
+TEST_F(Store, TheHeldDocumentIsWrittenAtTheEndUnlessASaveWroteIt) {
+    EXPECT_TRUE(commands::write_held_document()) << "nothing held: nothing to write";
+    EXPECT_FALSE(fs::exists(data()));
+
+    ASSERT_TRUE(commands::save_data("{\"n\":1}").ok);
+    ASSERT_TRUE(commands::hold_data("{\"n\":2}").ok);
+    ASSERT_TRUE(commands::hold_data("{\"n\":3}").ok);
+    EXPECT_EQ(read_file(data()), "{\"n\":1}") << "holding writes nothing";
+    ASSERT_TRUE(commands::save_data("{\"n\":2}").ok);   // an older save does not count for the newest
+    EXPECT_TRUE(commands::write_held_document());
+    EXPECT_EQ(read_file(data()), "{\"n\":3}");
+
+    ASSERT_TRUE(commands::hold_data("{\"n\":4}").ok);
+    ASSERT_TRUE(commands::save_data("{\"n\":4}").ok);
+    write_file(data(), "{\"n\":5}");   // nothing is left to write over it
+    EXPECT_TRUE(commands::write_held_document());
+    EXPECT_EQ(read_file(data()), "{\"n\":5}");
+}

@@ -364,6 +364,12 @@ public:
     // Run fn on the main thread, soon. [any thread]
     virtual void run_on_main(std::function<void()> fn) = 0;
 
+    // What the program does last, however it ends: after exit() or restart(),
+    // on a signal that ends it (SIGTERM, SIGINT, SIGHUP: a log-out, Ctrl+C, a
+    // closed terminal), when the display goes away. Called once, on the main
+    // thread, before the windows close. (Before run().)
+    void set_ending_hook(std::function<void()> hook) { ending_hook_ = std::move(hook); }
+
     // The updater behind the pages' "updater" operations, which run it on
     // `blocking`; start-up hands it over before run(). Without one those
     // operations answer that they are not available.
@@ -374,7 +380,17 @@ public:
     const std::shared_ptr<updater::Updater>& updater() const { return updater_; }
     const updater::BlockingRunner& updater_blocking() const { return updater_blocking_; }
 
+protected:
+    // Runs the ending hook the first time only.
+    void run_ending_hook() {
+        if (ending_ran_ || !ending_hook_) return;
+        ending_ran_ = true;
+        ending_hook_();
+    }
+
 private:
+    std::function<void()> ending_hook_;
+    bool ending_ran_ = false;
     std::shared_ptr<updater::Updater> updater_;
     updater::BlockingRunner updater_blocking_;
 };

@@ -116,6 +116,7 @@ export interface CommandTable {
   load_data: { args: NoArgs; result: string | null };
   save_data: { args: { json: string }; result: null };
   data_path: { args: NoArgs; result: string };
+  hold_data: { args: { json: string }; result: null };
   launch: { args: { target: string; args?: string | null }; result: null };
   list_dir: { args: { path: string }; result: DirEntry[] };
   allow_dir: { args: { path: string }; result: null };

@@ -110,6 +110,37 @@ describe("delayed save", () => {
     expect(saves).toHaveLength(2);
   });
 
+  it("hands each change to the host at once in the main window, once per task, never in a secondary one", async () => {
+    const fake = installFakeShell({ commands: { save_data: null, hold_data: null } });
+    const net = new EventNet();
+    const { hook } = mount(doc("A"), mainPage, net.endpoint("main"), { save: saveDocument });
+    expect(fake.calls("hold_data")).toHaveLength(0);
+    act(() => {
+      hook.result.current.setData((d) => withGroup(d, "x"));
+      hook.result.current.setData((d) => withGroup(d, "y"));
+    });
+    await act(async () => {});
+    const held = fake.calls("hold_data").map((c) => JSON.parse(c.args.json as string).groups);
+    expect(held).toEqual([["A", "x", "y"]]);
+    expect(fake.calls("save_data")).toHaveLength(0);
+
+    const second = mount(doc("S"), settingsPage, net.endpoint("settings"));
+    act(() => second.set((d) => withGroup(d, "z")));
+    await advance(syncDelayMs);
+    expect(fake.calls("hold_data")).toHaveLength(1);
+  });
+
+  it("hands nothing over for an unreadable data file until the user changes something", async () => {
+    const hold = vi.fn();
+    const { set } = mount(doc("repli"), mainPage, new EventNet().endpoint("main"), { keepFileUntilChange: true, hold });
+    act(() => set((d) => ({ ...d, win: { x: 1, y: 2, w: 900, h: 600, max: false } })));
+    await act(async () => {});
+    expect(hold).not.toHaveBeenCalled();
+    act(() => set((d) => withGroup(d, "mien")));
+    await act(async () => {});
+    expect(hold).toHaveBeenCalledTimes(1);
+  });
+
   it("never saves in a secondary window", async () => {
     const net = new EventNet();
     const { set, saves } = mount(doc("S"), screenPage, net.endpoint("screen"));

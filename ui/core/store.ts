@@ -3,7 +3,7 @@
 // its whole-document exchange with the other windows.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { command, errorText } from "./commands";
+import { command, errorText, quietly } from "./commands";
 import { DATA_STORAGE_KEY } from "./data";
 import { sendEvent, subscribe, type EventBus } from "./events";
 import { isPlainObject } from "./json";
@@ -85,6 +85,23 @@ export interface StoreOptions {
    * answers (or throws) sets the store's `saveError`.
    */
   save?: (doc: DataDocument) => unknown;
+  /** How to hand a changed document to the host at once; `holdDocument` unless a test watches. */
+  hold?: (doc: DataDocument) => void;
+}
+
+/**
+ * Hands the document to the host, which keeps it in memory and writes it if
+ * the program ends (a log-out, a signal, the display gone) before the
+ * delayed save has. Failures are ignored: the delayed save still runs.
+ */
+export function holdDocument(doc: DataDocument): void {
+  let json: string;
+  try {
+    json = JSON.stringify(doc);
+  } catch {
+    return;
+  }
+  quietly(command("hold_data", { json }));
 }
 
 export interface DocumentStore {
@@ -109,6 +126,7 @@ export interface DocumentStore {
 export function useDocumentStore(initial: DataDocument, options: StoreOptions): DocumentStore {
   const { page, bus, keepFileUntilChange = false } = options;
   const save = options.save ?? saveDocument;
+  const hold = options.hold ?? holdDocument;
 
   const [data, setDoc] = useState(initial);
   const [saveError, setSaveError] = useState<string | null>(null);
@@ -117,13 +135,30 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   const saveRef = useRef(save);
   saveRef.current = save;
   const userChanged = useRef(false);
+  const holdRef = useRef(hold);
+  holdRef.current = hold;
+
+  // Main window: each change reaches the host in the same task that made it
+  // (several changes of one task go as one), not 400 ms later.
+  const handOverPending = useRef(false);
+  const handOver = useCallback(() => {
+    if (page.secondary || handOverPending.current) return;
+    handOverPending.current = true;
+    queueMicrotask(() => {
+      handOverPending.current = false;
+      const doc = latest.current;
+      if (keepFileUntilChange && !changedByUser(first.current, doc)) return;
+      holdRef.current(doc);
+    });
+  }, [page.secondary, keepFileUntilChange]);
 
   const setData = useCallback((update: DataUpdate) => {
     const next = typeof update === "function" ? update(latest.current) : update;
     if (next === latest.current) return;
     latest.current = next;
     setDoc(next);
-  }, []);
+    handOver();
+  }, [handOver]);
 
   // Delayed save: each change cancels the pending timer and starts a new one.
   useEffect(() => {
@@ -185,6 +220,7 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
       cameBySync.current = doc;
       latest.current = doc;
       setDoc(doc);
+      handOver();
     };
     const onHello = (payload: unknown) => {
       const from = isPlainObject(payload) ? payload.from : undefined;
@@ -221,7 +257,7 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
         syncTimer.current = null;
       }
     };
-  }, [bus, page.windowId, page.secondary, send]);
+  }, [bus, page.windowId, page.secondary, send, handOver]);
 
   useEffect(() => {
     if (handled.current === data) return;

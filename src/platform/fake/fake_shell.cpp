@@ -105,6 +105,7 @@ int FakeShell::run() {
         }
         fn();
     }
+    run_ending_hook();
     std::lock_guard<std::mutex> g(lock_);
     return exit_code_.value_or(0);
 }

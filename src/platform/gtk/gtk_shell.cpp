@@ -8,7 +8,9 @@
 #include "../../base/xdg.h"
 #include "page_shim.h"
 
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <keybinder.h>
 #include <libnotify/notify.h>
 
@@ -90,6 +92,7 @@ GtkShell::GtkShell(int argc, char** argv, std::string exe_path) : exe_path_(std:
     if (display_ok_ && GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
         keybinder_init();
         keybinder_ok_ = true;
+        watch_display_loss();
     }
     const char* control = std::getenv("OMBRELUNE_CONTROL");
     control_on_ = control && *control;
@@ -171,9 +174,19 @@ int GtkShell::run() {
         return 1;
     }
     loop_ = g_main_loop_new(nullptr, FALSE);
+    watch_ending_signals();
     g_idle_add(&GtkShell::on_loop_started, this);
     g_main_loop_run(loop_);
     trace_.mark("shell-loop-ended");
+    // A change the page made just before the end may still be on its way
+    // (a signal comes whenever it likes): the messages already sent are
+    // taken in for a moment before the ending hook runs, while the windows
+    // are still there.
+    const gint64 drain_until = g_get_monotonic_time() + 100 * 1000;
+    while (g_get_monotonic_time() < drain_until) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+    }
+    run_ending_hook();
 
     // Close every window so the web processes end with us.
     for (const auto& label : window_labels()) destroy_window(label);
@@ -271,6 +284,44 @@ gboolean GtkShell::on_loop_started(gpointer data) {
     }
     self->trace_.mark("setup-done");
     return G_SOURCE_REMOVE;
+}
+
+void GtkShell::watch_ending_signals() {
+    // Handled in the loop, not in the signal handler: the loop ends as for
+    // "Quitter" and the ending hook runs on the main thread. A second signal
+    // while the program ends changes nothing.
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(sig, +[](gpointer d) -> gboolean {
+            static_cast<GtkShell*>(d)->exit(0);
+            return G_SOURCE_CONTINUE;
+        }, this);
+    }
+}
+
+namespace {
+
+GtkShell* DISPLAY_OWNER = nullptr;
+
+}  // namespace
+
+void GtkShell::watch_display_loss() {
+    // The X server going away (a log-out ends it) reaches Xlib's I/O error
+    // handler, whose default ends the process with status 1 and the page's
+    // last edits unsaved. This one keeps them, says so and ends cleanly; it
+    // must not return, or Xlib ends the process itself.
+    DISPLAY_OWNER = this;
+    XSetIOErrorHandler(+[](Display*) -> int {
+        if (DISPLAY_OWNER) DISPLAY_OWNER->end_without_display();
+        ::_exit(0);
+    });
+}
+
+void GtkShell::end_without_display() {
+    trace_.mark("display-lost");
+    run_ending_hook();
+    std::fputs("Ombrelune : l'affichage X s'est fermé ; le tableau est enregistré, fin du programme.\n", stderr);
+    std::fflush(stderr);
+    ::_exit(0);
 }
 
 gboolean GtkShell::on_quit(gpointer data) {

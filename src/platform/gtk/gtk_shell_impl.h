@@ -236,6 +236,11 @@ private:
     // ---- the loop (gtk_shell.cpp)
     static gboolean on_loop_started(gpointer data);
     static gboolean on_quit(gpointer data);
+    // SIGTERM, SIGINT and SIGHUP end the loop like exit(0); the loss of the
+    // X display runs the ending hook and ends the process at once.
+    void watch_ending_signals();
+    void watch_display_loss();
+    [[noreturn]] void end_without_display();
 
     // ---- the wall clock's jumps (clock_watch.cpp): the pages are told when
     // the system time is set or the computer wakes, so that clocks sleeping

@@ -1,0 +1,141 @@
+// The program's end keeps the last edit: a change made with the keyboard and
+// followed at once (well inside the 400 ms save delay) by SIGTERM, SIGINT or
+// SIGHUP, or by the X server going away as at a log-out, is in the data file
+// afterwards, and the program ends with status 0; the display's loss says so
+// in one line on standard error.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { EXECUTABLE, focusMainWindow, programPids, waitForRoot, readDataFile, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+
+const DOC = { welcomed: true, groups: ["Bureau"], tiles: [], hideSide: false };
+
+/** The X server process serving `display` (":N"), by its command line: its display, or its own authority file. */
+function serverPid(display) {
+  const authority = xauthorityOf(display);
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const args = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0");
+      if (!/(^|\/)(Xvfb|Xorg)$/.test(args[0])) continue;
+      if (args.includes(display) || (authority && args[args.indexOf("-auth") + 1] === authority)) return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return null;
+}
+
+function endingSession(serverOptions) {
+  // The program runs under a small script that writes down its exit code and its standard error.
+  const scratch = mkdtempSync(join(tmpdir(), "ombrelune-ending-"));
+  const exitFile = join(scratch, "exit-code");
+  const errFile = join(scratch, "stderr");
+  const wrapper = join(scratch, "ombrelune");
+  writeFileSync(wrapper, `#!/bin/sh\n"${EXECUTABLE}" "$@" 2>"${errFile}"\ncode=$?\necho $code > "${exitFile}"\nexit $code\n`);
+  chmodSync(wrapper, 0o755);
+
+  const s = { scratch, exitFile, errFile };
+  s.setUp = async () => {
+    ({ app: s.app, dataFile: s.dataFile } = await startOnDocument(DOC, { ...serverOptions, binary: wrapper }));
+    s.x = (...args) =>
+      execFileSync("xdotool", args, {
+        env: { ...process.env, DISPLAY: s.app.display, XAUTHORITY: xauthorityOf(s.app.display) },
+        encoding: "utf8",
+      });
+  };
+  s.tearDown = async () => {
+    await s.app?.stop();
+    rmSync(scratch, { recursive: true, force: true });
+  };
+  /** The running program, its first save written; resolves to its pid. */
+  s.running = async () => {
+    const [pid] = await waitFor("the program running", () => {
+      const pids = programPids(s.app.dirs.home);
+      return pids.length > 0 ? pids : null;
+    });
+    await waitFor("the first save", () => Array.isArray(readDataFile(s.dataFile)?.layouts));
+    return pid;
+  };
+  /** Ctrl+B on the focused board: the sidebar's state flips in the document. */
+  s.toggleSidebar = async () => {
+    const id = await waitFor("the board on the X server", () => {
+      try {
+        return s.x("search", "--onlyvisible", "--name", "^Ombrelune$").trim().split("\n")[0] || null;
+      } catch {
+        return null;
+      }
+    });
+    s.x("windowactivate", "--sync", id);
+    const before = readDataFile(s.dataFile).hideSide === true;
+    // Hidden, the sidebar may still peek out under the pointer.
+    const toggled = async () =>
+      (await s.app.driver.executeScript("return document.querySelector('.aside:not(.peek)') === null")) !== before;
+    // A press that comes while the fresh window is still taking the focus may be lost: pressed again then.
+    for (let press = 0; press < 3 && !(await toggled()); press++) {
+      s.x("key", "--clearmodifiers", "ctrl+b");
+      await waitFor("the sidebar toggled on the page", toggled, { timeoutMs: 1000, stepMs: 20 }).catch(() => {});
+    }
+    // The page shows the change: it has been made, and not yet saved.
+    assert.ok(await toggled(), "Ctrl+B toggles the sidebar");
+    return !before;
+  };
+  /** Waits for the program's end; resolves to its exit code and standard error. */
+  s.ended = async () => {
+    const code = await waitFor("the program's end", () => (existsSync(exitFile) ? readFileSync(exitFile, "utf8").trim() : null), {
+      timeoutMs: 15000,
+    });
+    const stderr = readFileSync(errFile, "utf8");
+    rmSync(exitFile, { force: true });
+    return { code: Number(code), stderr };
+  };
+  return s;
+}
+
+describe("a signal right after a change", () => {
+  const s = endingSession({ windowManager: true });
+  before(s.setUp);
+  after(s.tearDown);
+
+  it("writes the change before the program ends, for SIGTERM, SIGINT and SIGHUP", async () => {
+    for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
+      const pid = await s.running();
+      const hidden = await s.toggleSidebar();
+      process.kill(pid, signal);
+      const { code } = await s.ended();
+      assert.equal(code, 0, `${signal}: an orderly end`);
+      assert.equal(readDataFile(s.dataFile).hideSide, hidden, `${signal}: the change is in the file`);
+      await waitFor("every process of the program gone", () => programPids(s.app.dirs.home).length === 0, { timeoutMs: 10000 });
+      await s.app.newSession();
+      await focusMainWindow(s.app.driver);
+      await waitForRoot(s.app.driver);
+    }
+  });
+});
+
+for (const [name, serverOptions] of [
+  ["Xvfb", { windowManager: true }],
+  ["Xorg", { desktop: true, outputs: ["1280x800"] }],
+]) {
+  describe(`the ${name} server ending right after a change`, () => {
+    const s = endingSession(serverOptions);
+    before(s.setUp);
+    after(s.tearDown);
+
+    it("writes the change, says so in one line and ends with status 0", async () => {
+      await s.running();
+      const hidden = await s.toggleSidebar();
+      const server = serverPid(s.app.display);
+      assert.ok(server, `the X server of ${s.app.display}`);
+      process.kill(server, "SIGKILL");
+      const { code, stderr } = await s.ended();
+      assert.equal(code, 0, stderr);
+      assert.equal(readDataFile(s.dataFile).hideSide, hidden, "the change is in the file");
+      const said = stderr.split("\n").filter((line) => line.includes("l'affichage X s'est fermé"));
+      assert.equal(said.length, 1, stderr);
+    });
+  });
+}
