@@ -231,6 +231,7 @@ const Entry ENTRIES[] = {
          auto body = a.required("body", text);
          return commands::show_alert(title, body);
      }},
+    {"close_alert", CK::Task, [](const Args&) { return commands::close_alert(); }},
     {"clipboard_history", CK::Immediate, [](const Args&) { return commands::clipboard_history(); }},
     {"clipboard_set", CK::Immediate,
      [](const Args& a) {

@@ -113,7 +113,7 @@ TEST(CommandTable, FortyThreeNamesTwentyEightImmediateFifteenTasks) {
     EXPECT_EQ(names.size(), 43u);
     EXPECT_EQ(tasks, (std::set<std::string_view>{"inspect", "sync_screens", "identify_screens", "desktop_icons",
                                                  "desktop_icons_place", "desktop_icons_selftest",
-                                                 "desktop_wallpaper", "sync_zone_tints", "show_alert",
+                                                 "desktop_wallpaper", "sync_zone_tints", "show_alert", "close_alert",
                                                  "media_info", "media_control", "sys_stats", "search_dir",
                                                  "fetch_text", "open_settings"}));
 }
@@ -293,6 +293,7 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         // ---- widgets and services
         {"show_alert", {{"title", "Rappel"}, {"body", "Réunion"}}, Value{nullptr}},
         {"show_alert", {{"title", "Rappel"}}, Error{missing("body", "show_alert")}},
+        {"close_alert", json::object(), Value{true}},  // the alert just shown
         {"clipboard_history", json::object(), Value{json::array()}},
         {"clipboard_set", {{"text", "copié"}}, Value{nullptr}},
         {"clipboard_set", json::object(), Error{missing("text", "clipboard_set")}},

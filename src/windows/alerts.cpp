@@ -3,6 +3,7 @@
 
 #include "screens.h"
 
+#include <cstdlib>
 #include <future>
 #include <memory>
 
@@ -126,6 +127,24 @@ CommandResult show_alert(const std::string& title, const std::string& body) {
             return;
         }
         done->set_value(CommandResult::success());
+    });
+    return answer.get();
+}
+
+CommandResult close_alert() {
+    auto& sh = shell::app_shell();
+    auto done = std::make_shared<std::promise<CommandResult>>();
+    auto answer = done->get_future();
+    sh.run_on_main([&sh, done] {
+        // The newest: the highest number among the open "alert-" windows.
+        std::optional<std::pair<unsigned long, std::string>> newest;
+        for (const auto& label : sh.window_labels()) {
+            if (label.rfind("alert-", 0) != 0) continue;
+            const unsigned long n = std::strtoul(label.c_str() + 6, nullptr, 10);
+            if (!newest || n >= newest->first) newest = std::make_pair(n, label);
+        }
+        if (newest) sh.destroy_window(newest->second);
+        done->set_value(CommandResult::success(json(newest.has_value())));
     });
     return answer.get();
 }

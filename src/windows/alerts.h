@@ -66,4 +66,8 @@ namespace commands {
 // alert joins the gathered card instead, which is built anew with it.
 CommandResult show_alert(const std::string& title, const std::string& body);
 
+// A task: closes the newest open alert window (the board's Escape closes an
+// alert before it hides anything). Answers whether one was open.
+CommandResult close_alert();
+
 }  // namespace commands

@@ -166,3 +166,18 @@ TEST_F(Alerts, ACreationFailureIsTheShellsText) {
 }
 
 }  // namespace
+
+TEST_F(Alerts, CloseAlertClosesTheNewestOpenOneAndSaysWhenNoneIs) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(alert("t", "b")->ok());
+    sh.destroy_window("alert-2");  // closed by the user
+    auto close = [&] {
+        auto c = sh.call("main", "close_alert", json::object());
+        EXPECT_TRUE(sh.pump_until([&] { return c->answered(); }));
+        return c->ok() ? c->value() : json(c->error());
+    };
+    EXPECT_EQ(close(), json(true));
+    EXPECT_FALSE(sh.has_window("alert-1"));
+    EXPECT_TRUE(sh.has_window("alert-0"));
+    EXPECT_EQ(close(), json(true));
+    EXPECT_EQ(close(), json(false));
+}

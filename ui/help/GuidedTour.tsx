@@ -2,6 +2,7 @@
 // buttons or by a click beside the card.
 
 import { useEffect, useRef, useState } from "react";
+import { useModalFocus } from "../core/modalFocus";
 import { tourSteps } from "./tour";
 import "./help.css";
 
@@ -17,9 +18,12 @@ export function GuidedTour({ onClose }: { onClose: () => void }) {
   useEffect(() => {
     (next.current ?? close.current)?.focus();
   }, [step]);
+  const box = useRef<HTMLDivElement>(null);
+  useModalFocus(box);
 
   return (
     <div
+      ref={box}
       className="tour"
       role="dialog"
       aria-modal="true"

@@ -198,6 +198,28 @@ describe("keys and focus", () => {
     await waitFor(() => expect(hides()).toBe(1));
   });
 
+  it("Escape on the board closes an open alert first: it hides once none is left, in desktop mode it sends the board back", async () => {
+    let alerts = 1;
+    const close_alert = () => (alerts > 0 ? (alerts--, true) : false);
+    const { fake } = mountAppWindow({ welcomed: true, settings: { escHides: true } }, { commands: { ...HOST, close_alert }, ops: { "window.hide": null } });
+    const hides = () => fake.ops.filter((o) => o.name === "window.hide").length;
+    fireEvent.keyDown(window, { key: "Escape" });
+    await waitFor(() => expect(fake.calls("close_alert")).toHaveLength(1));
+    await act(async () => {});
+    expect([alerts, hides()]).toEqual([0, 0]);
+    fireEvent.keyDown(window, { key: "Escape" });
+    await waitFor(() => expect(hides()).toBe(1));
+    closeAppWindow();
+    alerts = 1;
+    const desk = mountAppWindow({ desktopMode: true, welcomed: true }, { commands: { ...HOST, close_alert } });
+    fireEvent.keyDown(window, { key: "Escape" });
+    await waitFor(() => expect(desk.fake.calls("close_alert")).toHaveLength(1));
+    await act(async () => {});
+    expect(desk.fake.calls("desktop_front")).toEqual([]);
+    fireEvent.keyDown(window, { key: "Escape" });
+    await waitFor(() => expect(desk.fake.calls("desktop_front").map((c) => c.args)).toEqual([{ front: false }]));
+  });
+
   it("Enter in the search field launches the first tile found", async () => {
     const { fake } = mountAppWindow(
       {

@@ -127,15 +127,24 @@ export function useDesktop({ page, data, setData, settings, frame, screens, laun
     const onKey = (event: KeyboardEvent) => {
       // A key an open menu has already taken is not the page's.
       if (event.defaultPrevented) return;
-      const { frame: f, settings: s } = now.current;
+      const { frame: f } = now.current;
       if (event.key === "Escape") {
         // What is open closes first; a text field other than the search
         // keeps the key, so the window never goes away under the user's typing.
         if (closeLastOpen()) event.preventDefault();
         else if (f.search !== "") f.setSearch("");
         else if (somethingOpen() || (document.activeElement !== f.searchField.current && isTextField(document.activeElement))) return;
-        else if (now.current.data.desktopMode === true) sendBack();
-        else if (s.escHides === true) quietly(shellOp("window", "hide"));
+        else {
+          // An alert card stands in front of everything without taking the
+          // focus: Escape on the board closes it before the board goes away.
+          const leave = () => {
+            if (now.current.data.desktopMode === true) sendBack();
+            else if (now.current.settings.escHides === true) quietly(shellOp("window", "hide"));
+          };
+          command("close_alert", {}).then((closed) => {
+            if (!closed) leave();
+          }, leave);
+        }
       } else if (event.key === "Enter" && event.target !== null && event.target === f.searchField.current) {
         if (now.current.launchFirst()) event.preventDefault();
       }

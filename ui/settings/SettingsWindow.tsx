@@ -6,6 +6,7 @@ import { BookOpen, Search, X } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { command, quietly } from "../core/commands";
 import { useEscapeCloses } from "../core/escape";
+import { useModalFocus } from "../core/modalFocus";
 import { useShellEvent } from "../core/events";
 import { defaultSettings, type Settings } from "../core/settings";
 import { useSettingsSlots, type SettingsHelpActions } from "../core/settingsSlots";
@@ -98,6 +99,8 @@ export function SettingsWindow(props: SettingsWindowProps) {
   // Escape closes the tour over the card first, then the card shown over the board.
   useEscapeCloses(!standalone, onClose);
   useEscapeCloses(tour, closeTour);
+  const cardRef = useRef<HTMLDivElement>(null);
+  useModalFocus(cardRef, !standalone);
 
   const helpActions = useMemo<SettingsHelpActions>(
     () => ({
@@ -137,6 +140,7 @@ export function SettingsWindow(props: SettingsWindowProps) {
 
   const card = (
     <div
+      ref={cardRef}
       className={standalone ? "settings wide standalone" : "settings wide"}
       role="dialog"
       aria-modal="true"

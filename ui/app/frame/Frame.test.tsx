@@ -146,7 +146,7 @@ describe("hidden bars peek from the edges", () => {
   });
 
   it("keeps the peeking top bar while its search field has the focus", () => {
-    const { q } = mount({ hideTop: true });
+    const { q } = mount({ hideTop: true, welcomed: true });
     fireEvent.mouseEnter(q(".hotzone.top") as HTMLElement);
     (screen.getByLabelText("Rechercher") as HTMLInputElement).focus();
     fireEvent.mouseLeave(q(".bar") as HTMLElement);
@@ -273,7 +273,8 @@ describe("the sidebar", () => {
 
 describe("the top bar", () => {
   it("focuses the search field when the page opens and clears it with its button", () => {
-    mount({});
+    // Welcomed: the first start's template picker, a modal dialog, would hold the focus.
+    mount({ welcomed: true });
     const search = screen.getByLabelText("Rechercher") as HTMLInputElement;
     expect(document.activeElement).toBe(search);
     expect(screen.getByText("Entrée pour lancer")).toBeTruthy();

@@ -1,9 +1,11 @@
 // The frame of every dialog: a full-window overlay holding one box with a
 // header (optional icon, title, close button) and the dialog's own content.
+// It holds the keyboard while open (see modalFocus).
 
-import { createElement, isValidElement, type KeyboardEvent, type ReactElement, type ReactNode } from "react";
+import { createElement, isValidElement, useRef, type KeyboardEvent, type ReactElement, type ReactNode } from "react";
 import { X, type LucideIcon } from "lucide-react";
 import { isTextField, useEscapeCloses } from "../../core/escape";
+import { useModalFocus } from "../../core/modalFocus";
 import "./editors.css";
 
 export interface DialogFrameProps {
@@ -33,9 +35,12 @@ function headerIcon(icon: DialogFrameProps["icon"]): ReactNode {
 
 export function DialogFrame({ title, onClose, children, wide, icon, keep, onEnter }: DialogFrameProps) {
   useEscapeCloses(true, onClose);
+  const box = useRef<HTMLDivElement>(null);
+  useModalFocus(box);
   return (
     <div className="overlay center" onClick={keep ? undefined : () => onClose()}>
       <div
+        ref={box}
         className={wide ? "dialog wide" : "dialog"}
         role="dialog"
         aria-modal="true"
