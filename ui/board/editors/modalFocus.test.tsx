@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import { DialogFrame } from "../board/editors/DialogFrame";
+import { DialogFrame } from "./DialogFrame";
 
 afterEach(cleanup);
 
