@@ -32,6 +32,7 @@ PACKAGES=(
   gvfs
   stress-ng
   python3-recurring-ical-events
+  xfwm4 xfce4-panel xfconf xfdesktop4
 )
 
 declare -A installed=()

@@ -123,7 +123,10 @@ export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, al
  * dummy video driver and one output per entry of `outputs`, side by side
  * from the left, the first one primary; openbox, xcompmgr, a StatusNotifier
  * host on the bus, a dock panel along the bottom of the primary output and
- * the French keyboard layout; see desktop_session.mjs for its helpers),
+ * the French keyboard layout; see desktop_session.mjs for its helpers;
+ * desktop: "xfce" for an XFCE session on the same X server instead: xfconfd,
+ * xfwm4 with its compositor, a top xfce4-panel reserving its strip, xfdesktop
+ * with one wallpaper per monitor, the StatusNotifier host; see session.sh),
  * beforeProgram (an async function of the app, run once the X server and the
  * bus are up and before the program starts).
  */
@@ -171,7 +174,7 @@ export async function startApp(options = {}) {
   // The desktop session brings its own X server (Xorg, dummy outputs) and
   // bus; the plain one runs under xvfb-run and dbus-run-session.
   const server = options.desktop
-    ? spawn("bash", [SESSION_SCRIPT, String(port), dirs.run, "1", "1", "desktop"], {
+    ? spawn("bash", [SESSION_SCRIPT, String(port), dirs.run, "1", "1", options.desktop === "xfce" ? "xfce" : "desktop"], {
         env: {
           ...env,
           OMBRELUNE_E2E_OUTPUTS: (options.outputs ?? DESKTOP_OUTPUTS).join(" "),

@@ -5,7 +5,17 @@ import type { DesktopIcon, IconMove } from "../core/commands";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../core/testing/fakeShell";
 import type { Panel } from "../core/types";
 import type { ZoneRect } from "./arrange";
-import { autoArrangePollMs, type MeasureFit, usePendingZone, useZoneMeasure, useZoneRelayout, zoneMeasureDelayMs, zoneRelayoutDelayMs } from "./hooks";
+import {
+  autoArrangePollMs,
+  type MeasureFit,
+  placedOnScreen,
+  usePendingZone,
+  useScreenOffset,
+  useZoneMeasure,
+  useZoneRelayout,
+  zoneMeasureDelayMs,
+  zoneRelayoutDelayMs,
+} from "./hooks";
 
 const px: ZoneRect = { x: 300, y: 100, w: 235, h: 410, hh: 44 };
 
@@ -17,7 +27,9 @@ let fake: FakeShell;
 let desk: DesktopIcon[];
 let iconsFailure: string | null;
 let inner: { x: number; y: number };
+let monitors: unknown;
 beforeEach(() => {
+  monitors = undefined;
   vi.useFakeTimers();
   localStorage.clear();
   desk = [{ name: "a", x: 21, y: 702 }];
@@ -34,7 +46,13 @@ beforeEach(() => {
       list_screens: [{ key: "pos:0,0", device: "", name: "Écran 1", width: 1920, height: 1080, x: 0, y: 0, scale: 1, primary: true }],
       desktop_icons_place: (args: Record<string, unknown>) => (args.moves as IconMove[]).length,
     },
-    ops: { "window.inner_position": () => inner },
+    ops: {
+      "window.inner_position": () => inner,
+      "window.available_monitors": () => {
+        if (monitors === undefined) throw new Error("pas de moniteurs");
+        return monitors;
+      },
+    },
   });
 });
 afterEach(() => {
@@ -157,6 +175,51 @@ describe("useZoneMeasure", () => {
     act(() => fake.deliver("shell-window-geometry", null));
     await flush(zoneMeasureDelayMs + FRAMES_MS);
     expect(patch.mock.calls).toEqual([["z", { zpx: { x: 1011, y: 60, w: 200, h: 300, hh: 38 } }]]);
+  });
+
+  it("measures where the window manager keeps the window, below a top panel's strip", async () => {
+    mountZone();
+    // The screen is 27 rows higher than the window; its work area starts below the panel.
+    const screen = { ...fit(), height: window.innerHeight + 27 };
+    monitors = [
+      { position: { x: 0, y: 0 }, workArea: { position: { x: 0, y: 27 }, size: { width: 999, height: 500 } } },
+      { position: { x: 1000, y: 20 }, workArea: { position: { x: 1000, y: 47 }, size: { width: window.innerWidth, height: window.innerHeight } } },
+    ];
+    inner = { x: 1000, y: 47 };
+    const patch = vi.fn();
+    renderHook(() => useZoneMeasure([zonePanel()], true, patch, screen));
+    await flush(zoneMeasureDelayMs + FRAMES_MS);
+    expect(patch.mock.calls).toEqual([["z", { zpx: { x: 1011, y: 87, w: 200, h: 300, hh: 38 } }]]);
+  });
+});
+
+describe("placedOnScreen", () => {
+  const screen = { x: 1280, y: 0, width: 1024, height: 768 };
+  it.each([
+    ["at the corner, one row short", null, { x: 1280, y: 0, width: 1024, height: 767 }, true],
+    ["below a top panel's strip, over the work area", { x: 1280, y: 27, width: 1024, height: 741 }, { x: 1280, y: 27, width: 1024, height: 741 }, true],
+    ["over a bottom dock's strip (a veil covers it)", { x: 1280, y: 0, width: 1024, height: 700 }, { x: 1280, y: 0, width: 1024, height: 767 }, true],
+    ["below the strip yet still an ordinary window's size", { x: 1280, y: 27, width: 1024, height: 741 }, { x: 1280, y: 27, width: 900, height: 600 }, false],
+    ["pushed down by the strip at the screen's size, past its bottom", { x: 1280, y: 27, width: 1024, height: 741 }, { x: 1280, y: 27, width: 1024, height: 767 }, true],
+    ["at the screen's size where the window manager first mapped it", { x: 1280, y: 27, width: 1024, height: 741 }, { x: 1500, y: 304, width: 1024, height: 767 }, false],
+    ["on the neighbouring screen", null, { x: 0, y: 0, width: 1024, height: 767 }, false],
+    ["starting below the work area's top", null, { x: 1280, y: 27, width: 1024, height: 741 }, false],
+  ])("%s: %s", (_name, work, win, placed) => {
+    expect(placedOnScreen(screen, work, win, 1)).toBe(placed);
+  });
+});
+
+describe("useScreenOffset", () => {
+  const screen = { x: 1000, y: 20, width: 1920, height: 1080 };
+  it("follows the window's corner from the screen's, and counts a window off its screen as at the corner", async () => {
+    inner = { x: 1000, y: 47 };
+    const { result } = renderHook(() => useScreenOffset(true, screen));
+    await flush(0);
+    expect(result.current).toEqual({ x: 0, y: 27 });
+    inner = { x: 40, y: 40 };
+    act(() => fake.deliver("shell-window-geometry", null));
+    await flush(0);
+    expect(result.current).toEqual({ x: 0, y: 0 });
   });
 });
 

@@ -3,7 +3,7 @@
 // grew and placing new desktop icons while `zonesAuto` is on, and arranging
 // once a zone just made in the compartment editor when it is first measured.
 
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import { command } from "../core/commands";
 import { notice } from "../core/dialogs";
 import { useShellEvent } from "../core/events";
@@ -36,36 +36,92 @@ function measureKey(panels: readonly Panel[]): string {
   );
 }
 
-/** The place, in physical pixels, that the window has once it is placed on its screen. */
+/** A screen's rectangle in physical pixels, where a board window covering it is placed. */
 export interface MeasureFit {
   width: number;
   height: number;
-  /** The screen's top-left corner, where the window's client area starts once placed. */
+  /** The screen's top-left corner. */
   x: number;
   y: number;
 }
 
+interface Box {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
 /**
- * Whether the page's viewport has the size `fit` asks for. The host leaves a
- * frameless board window one row short of its monitor (a focused window of
- * exactly the monitor's size is raised above every other by the window
- * manager): that row, at most one logical pixel, counts as fitted.
+ * Whether a window's client area `win` has reached its place on the screen
+ * `fit`: its corner between the screen's corner and the corner of the
+ * screen's work area `work` (what the panels' reserved strips leave of the
+ * screen), and the window over the whole work area. A window manager keeps a
+ * window off a panel's strip (xfwm4 holds it below a top panel, at the
+ * screen's size or cut to the work area), so the window may start below or
+ * beside the screen's corner: that is its place, and the zones are measured
+ * there. The host leaves a frameless board window one row short of its
+ * monitor (a focused window of exactly the monitor's size is raised above
+ * every other by the window manager): that row, at most one logical pixel,
+ * counts as covered. A window on its way (still an ordinary window's size, or
+ * mapped where the window manager first put it) fails one of the two.
  */
-function fitted(fit: MeasureFit, dpr: number): boolean {
-  const short = fit.height - Math.round(window.innerHeight * dpr);
-  return Math.round(window.innerWidth * dpr) === fit.width && short >= 0 && short <= Math.ceil(dpr);
+export function placedOnScreen(fit: MeasureFit, work: Box | null, win: Box, dpr: number): boolean {
+  // The work area counts within this screen only.
+  const w = work ?? fit;
+  const left = Math.max(w.x, fit.x);
+  const top = Math.max(w.y, fit.y);
+  const right = Math.min(w.x + w.width, fit.x + fit.width);
+  const bottom = Math.min(w.y + w.height, fit.y + fit.height);
+  const corner = win.x >= fit.x && win.y >= fit.y && win.x <= left && win.y <= top;
+  const covers = win.x + win.width >= right && win.y + win.height >= bottom - Math.ceil(dpr);
+  return corner && covers && win.width > 0 && win.height > 0;
+}
+
+interface MonitorInfo {
+  position?: { x: number; y: number };
+  workArea?: { position?: { x: number; y: number }; size?: { width: number; height: number } };
+}
+
+/** The work area of the monitor whose corner is the screen's, or null when the shell lists none there. */
+async function workAreaOf(fit: MeasureFit): Promise<Box | null> {
+  let monitors: MonitorInfo[];
+  try {
+    monitors = await shellOp<MonitorInfo[]>("window", "available_monitors");
+  } catch {
+    return null;
+  }
+  if (!Array.isArray(monitors)) return null;
+  const m = monitors.find((m) => m?.position?.x === fit.x && m.position.y === fit.y);
+  const a = m?.workArea;
+  if (!a?.position || !a.size) return null;
+  return { x: a.position.x, y: a.position.y, width: a.size.width, height: a.size.height };
+}
+
+/** The client area's top-left corner on the screen, physical pixels, or null when it cannot be read. */
+async function innerPosition(): Promise<{ x: number; y: number } | null> {
+  try {
+    const inner = await shellOp<{ x: number; y: number }>("window", "inner_position");
+    return inner !== null && typeof inner === "object" && typeof inner.x === "number" && typeof inner.y === "number" ? inner : null;
+  } catch {
+    return null;
+  }
+}
+
+function devicePixelRatio(): number {
+  return typeof window.devicePixelRatio === "number" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
 }
 
 /**
  * Measures this window's zone panels `zoneMeasureDelayMs` after the last
  * trigger (enabling, a change of the zones' grid places, a window resized or
  * moved) and patches each `zpx` that differs. A window on its way to its
- * screen (still the size of an ordinary window at start, or mapped where the
- * window manager put it before the shell moves it to its screen's corner)
- * would give every zone a wrong rectangle, and the re-arrangement that follows
- * would move the icons: nothing is measured until its viewport has the size
- * of `fit`, its screen, and starts at the screen's corner; without a screen,
- * nothing.
+ * screen would give every zone a wrong rectangle, and the re-arrangement that
+ * follows would move the icons: nothing is measured until the window has
+ * reached its place on `fit`, its screen (see `placedOnScreen`); without a
+ * screen, nothing. Each rectangle is the zone's place on the screen: the
+ * window's client corner, wherever the window manager keeps it, plus the
+ * zone's place in the page.
  */
 export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch: PatchPanel, fit: MeasureFit | null): void {
   const key = measureKey(panels);
@@ -77,8 +133,8 @@ export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch
   const fitNow = useRef(fit);
   fitNow.current = fit;
   // The shell's move-or-resize event of this window: a move alone fires no
-  // resize in the page, and the window reaching its screen's corner must
-  // trigger the measure it was waiting for.
+  // resize in the page, and the window reaching its place must trigger the
+  // measure it was waiting for.
   const moved = useRef<(() => void) | null>(null);
   useShellEvent("shell-window-geometry", () => moved.current?.(), enabled && fit !== null);
   useEffect(() => {
@@ -86,20 +142,17 @@ export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch
     let timer: ReturnType<typeof setTimeout> | undefined;
     let gone = false;
     const measure = async () => {
-      const dpr = typeof window.devicePixelRatio === "number" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
       const target = fitNow.current;
-      if (target === null || !fitted(target, dpr)) return;
+      if (target === null) return;
       // The header's height follows the font once it is loaded.
       await document.fonts?.ready;
       await afterTwoFrames();
-      let inner: { x: number; y: number };
-      try {
-        inner = await shellOp<{ x: number; y: number }>("window", "inner_position");
-      } catch {
-        return;
-      }
-      if (gone || inner === null || typeof inner !== "object" || !fitted(target, dpr)) return;
-      if (inner.x !== target.x || inner.y !== target.y) return;
+      const inner = await innerPosition();
+      const work = await workAreaOf(target);
+      if (gone || inner === null) return;
+      const dpr = devicePixelRatio();
+      const win = { x: inner.x, y: inner.y, width: Math.round(window.innerWidth * dpr), height: Math.round(window.innerHeight * dpr) };
+      if (!placedOnScreen(target, work, win, dpr)) return;
       for (const p of panelsNow.current) {
         if (p.kind !== "zone") continue;
         const el = document.querySelector(`.panel[data-panel="${CSS.escape(p.id)}"]`);
@@ -132,6 +185,45 @@ export function useZoneMeasure(panels: readonly Panel[], enabled: boolean, patch
       if (moved.current === trigger) moved.current = null;
     };
   }, [enabled, key, fitKey]);
+}
+
+/**
+ * How far this window's client area lies from its screen's corner, in
+ * physical pixels, while `enabled`: {x: 0, y: 0} at the corner, {x: 0, y: 27}
+ * under a 27-pixel top panel whose strip the window manager keeps the window
+ * off. Read again whenever the shell reports the window moved or resized; a
+ * window outside its screen (on its way to it) counts as at the corner.
+ */
+export function useScreenOffset(enabled: boolean, screen: MeasureFit | null): { x: number; y: number } {
+  const [offset, setOffset] = useState({ x: 0, y: 0 });
+  const fitKey = screen === null ? "" : `${screen.width}x${screen.height}@${screen.x},${screen.y}`;
+  const screenNow = useRef(screen);
+  screenNow.current = screen;
+  const read = useRef<(() => void) | null>(null);
+  useShellEvent("shell-window-geometry", () => read.current?.(), enabled && screen !== null);
+  useEffect(() => {
+    if (!enabled || fitKey === "") {
+      setOffset((o) => (o.x === 0 && o.y === 0 ? o : { x: 0, y: 0 }));
+      return;
+    }
+    let gone = false;
+    const update = async () => {
+      const s = screenNow.current;
+      const inner = await innerPosition();
+      if (gone || s === null || inner === null) return;
+      const inside = inner.x >= s.x && inner.y >= s.y && inner.x < s.x + s.width && inner.y < s.y + s.height;
+      const x = inside ? inner.x - s.x : 0;
+      const y = inside ? inner.y - s.y : 0;
+      setOffset((o) => (o.x === x && o.y === y ? o : { x, y }));
+    };
+    read.current = () => void update();
+    void update();
+    return () => {
+      gone = true;
+      read.current = null;
+    };
+  }, [enabled, fitKey]);
+  return offset;
 }
 
 function relayoutKey(zones: readonly Panel[]): string {

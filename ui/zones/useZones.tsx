@@ -12,7 +12,7 @@ import type { PageIdentity } from "../core/page";
 import type { DataDocument, DataUpdate, Panel, ZoneMask } from "../core/types";
 import { usePageVisible } from "../core/visibility";
 import { applyZoneMembers, arrangeZone, zoneTargets } from "./arrange";
-import { usePendingZone, useZoneMeasure, useZoneRelayout, type MeasureFit } from "./hooks";
+import { usePendingZone, useScreenOffset, useZoneMeasure, useZoneRelayout, type MeasureFit } from "./hooks";
 import { useNewZoneListener, type Cells } from "./newZone";
 import { patchPanelAnywhere, withPanelPatched } from "./patch";
 import { ZoneTints } from "./tints";
@@ -123,9 +123,18 @@ export function useZones(options: ZonesOptions): ZonesApi {
     [thisScreen?.x, thisScreen?.y, thisScreen !== undefined],
   );
   const wallpaperMask = useWallpaperMask(maskPanels, maskOn, screenPos).mask;
+  // The photograph is of the whole screen; the window may start below a top panel.
+  const screenOffset = useScreenOffset(maskOn && wallpaperMask !== null, measureFit);
   const zoneMask = useMemo(
-    () => zoneMaskOf(maskOn, wallpaperMask, thisScreen?.scale, typeof window === "undefined" ? undefined : window.devicePixelRatio),
-    [maskOn, wallpaperMask, thisScreen?.scale],
+    () =>
+      zoneMaskOf(
+        maskOn,
+        wallpaperMask,
+        thisScreen?.scale,
+        typeof window === "undefined" ? undefined : window.devicePixelRatio,
+        screenOffset,
+      ),
+    [maskOn, wallpaperMask, thisScreen?.scale, screenOffset],
   );
   const arrangeOne = useCallback(
     async (panel: Panel) => {

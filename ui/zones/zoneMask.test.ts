@@ -12,6 +12,10 @@ describe("zoneMaskOf", () => {
     expect(zoneMaskOf(true, mask, scale, dpr)).toEqual({ url: "blob:1", ...size, ox: 0, oy: 0 });
   });
 
+  it("puts the screen's corner above the page's by the window's offset under a top panel", () => {
+    expect(zoneMaskOf(true, mask, 1.5, 1.5, { x: 0, y: 27 })).toEqual({ url: "blob:1", w: 2000, h: 1000, ox: 0, oy: -18 });
+  });
+
   it("gives none while hiding is off or no photograph is held", () => {
     expect(zoneMaskOf(false, mask, 1, 1)).toBeNull();
     expect(zoneMaskOf(true, null, 1, 1)).toBeNull();

@@ -1,0 +1,92 @@
+// e2e: one at a time
+// Desktop mode on a stock XFCE desktop (session.sh's xfce shape: Xorg with
+// two dummy outputs, xfconfd, xfwm4 with its compositor and its own keys, a
+// top xfce4-panel reserving its strip on the first output, xfdesktop with one
+// striped wallpaper per output). One program start for every check; input
+// through xdotool, results from the X server (a window's place and its own
+// pixels), the data file and the page.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { focusMainWindow, readDataFile, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
+import { desktopSession } from "./desktop_session.mjs";
+
+const zone = (id, title, x, y, w, h, extra = {}) => ({ id, title, kind: "zone", x, y, w, h, zrule: { types: [], sort: "name", flow: "cols" }, ...extra });
+
+/** Rectangles of the elements matching `css` in the page, in page pixels (the page's scale is 1 here). */
+const rectsOf = (app, css) =>
+  app.driver.executeScript(
+    `return [...document.querySelectorAll(arguments[0])].map((e) => e.getBoundingClientRect()).filter((r) => r.width > 0 && r.height > 0)
+       .map((r) => [r.left, r.top, r.right, r.bottom]);`,
+    css,
+  );
+
+/**
+ * Compares the board window's own pixels inside `rect` (page pixels) with
+ * the desktop window's at the same screen points, every 5 pixels: the share
+ * of points whose colours agree (JPEG's noise allowed).
+ */
+function sameAsDesktop(board, boardAt, desktop, desktopAt, [l, t, r, b]) {
+  let same = 0;
+  let all = 0;
+  for (let py = Math.ceil(t) + 6; py < b - 6; py += 5)
+    for (let px = Math.ceil(l) + 6; px < r - 6; px += 5) {
+      const p = board.pixel(px, py);
+      const q = desktop.pixel(px + boardAt.x - desktopAt.x, py + boardAt.y - desktopAt.y);
+      all += 1;
+      if (Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]) < 60) same += 1;
+    }
+  return all === 0 ? 0 : same / all;
+}
+
+describe("desktop mode on an XFCE desktop", () => {
+  const doc = transparentDesktopDocument([
+    zone("zone-libre", "Libre", 1, 3, 6, 5),
+    zone("zone-rangee", "Rangée", 9, 3, 6, 5, { collapsed: true }),
+  ]);
+  let app;
+  let dataFile;
+  let x;
+  let main;
+  let desktop;
+  before(async () => {
+    ({ app, dataFile } = await startOnDocument(doc, { desktop: "xfce" }));
+    x = desktopSession(app);
+    await focusMainWindow(app.driver);
+    main = await x.awaitWindow("main");
+    desktop = x.clients().find((c) => c.title === "Desktop")?.id;
+    assert.ok(desktop, "xfdesktop's window");
+    await waitFor("the transparent page", () =>
+      app.driver.executeScript("return document.documentElement.getAttribute('data-veil') === 'on' && !!document.querySelector('.board .panel')"),
+    );
+  });
+  after(async () => {
+    x?.stopStarted();
+    await app?.stop();
+  });
+
+  it("measures a zone where xfwm4 keeps the board below the top panel, and lays the rolled zone's wallpaper at its true place", async () => {
+    // xfwm4 keeps the board off the panel's strip.
+    const place = await waitFor("the board below the panel", () => {
+      const g = x.geometry(main);
+      return g.x === 0 && g.y > 0 && g.y < 60 && g.width === 1280 && g.y + g.height >= 799 ? g : null;
+    });
+    const zpx = await waitFor("the zone measured", () => readDataFile(dataFile)?.layouts?.[0]?.panels?.find((p) => p.id === "zone-libre")?.zpx, {
+      timeoutMs: 15000,
+    });
+    const [[l, t, r]] = await rectsOf(app, '.board .panel[data-panel="zone-libre"]');
+    assert.deepEqual([zpx.x, zpx.y, zpx.w], [Math.round(place.x + l), Math.round(place.y + t), Math.round(r - l)]);
+
+    const mask = await waitFor("the rolled zone's wallpaper", () => rectsOf(app, '.board .zmask[data-panel="zone-rangee"]').then((m) => m[0]));
+    const share = await waitFor(
+      "the rolled zone's wallpaper matching the desktop under it",
+      () => {
+        const s = sameAsDesktop(x.pixels(main), place, x.pixels(desktop), x.geometry(desktop), mask);
+        return s > 0.95 ? s : null;
+      },
+      { timeoutMs: 15000 },
+    ).catch((e) => {
+      throw new Error(`${e.message}: ${sameAsDesktop(x.pixels(main), place, x.pixels(desktop), x.geometry(desktop), mask)} agree`);
+    });
+    assert.ok(share > 0.95);
+  });
+});
