@@ -23,7 +23,7 @@ export function layerOf(path) {
     if (['shell', 'gtk', 'fake', 'updater'].includes(parts[1])) return parts[1];
     if (parts[1] === 'win') {
       if (parts.length === 3) return 'platform';
-      if (parts[2] === 'linux' && parts[3] === 'fixture' && parts.length > 4) return 'linux/fixture';
+      if (parts[2] === 'linux' && ['model', 'fixture'].includes(parts[3]) && parts.length > 4) return `linux/${parts[3]}`;
       if (parts[2] === 'linux' || parts[2] === 'real') return parts[2];
     }
     return 'unknown';
@@ -47,11 +47,13 @@ export const MAY_INCLUDE = {
   gtk: ['gtk', 'shell', 'platform', 'base'],
   fake: ['fake', 'shell', 'platform', 'base'],
   updater: ['updater', 'platform', 'base'],
-  // The Linux backend (its calls on this machine and, in model/, what Windows
-  // has and Linux lacks) never reaches its test fixture; the fixture seeds and
-  // drives the backend.
-  linux: ['linux', 'platform', 'base'],
-  'linux/fixture': ['linux/fixture', 'linux', 'platform', 'base'],
+  // The Linux backend: its models of what Windows has and Linux lacks take
+  // their real data from outside; its calls act on this machine and hand the
+  // models that data; its test fixture seeds and drives both, and nothing
+  // else reaches the fixture.
+  'linux/model': ['linux/model', 'platform', 'base'],
+  linux: ['linux', 'linux/model', 'platform', 'base'],
+  'linux/fixture': ['linux/fixture', 'linux', 'linux/model', 'platform', 'base'],
   real: ['real', 'platform', 'base'],
   commands: BELOW_COMMANDS,
   ...Object.fromEntries(DOMAINS.map((d) => [d, [d, ...BELOW_COMMANDS]])),

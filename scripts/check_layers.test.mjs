@@ -41,8 +41,9 @@ test('every upward or sideways include is named with its line', () => {
   const cases = [
     ['base/bad.h', '#pragma once\n#include "../platform/shell.h"\n', 'src/base/bad.h:2: base includes platform'],
     ['platform/win/linux/bad.cpp', '#include "../../../files.h"\n', 'src/platform/win/linux/bad.cpp:1: linux includes commands'],
-    ['platform/win/linux/model/seeded.cpp', '#include "../fixture/session.h"\n', 'src/platform/win/linux/model/seeded.cpp:1: linux includes linux/fixture'],
+    ['platform/win/linux/model/seeded.cpp', '#include "../fixture/session.h"\n', 'src/platform/win/linux/model/seeded.cpp:1: linux/model includes linux/fixture'],
     ['platform/win/linux/fixture/up.cpp', '#include "../../../../store.h"\n', 'src/platform/win/linux/fixture/up.cpp:1: linux/fixture includes commands'],
+    ['platform/win/linux/model/reads.cpp', '#include "../fs.cpp"\n', 'src/platform/win/linux/model/reads.cpp:1: linux/model includes linux'],
     ['platform/win/linux/root.cpp', '#include "files.h"\n', 'src/platform/win/linux/root.cpp:1: linux includes commands'],
     ['platform/gtk/bad.cpp', '#include "../win/linux/fs.cpp"\n', 'src/platform/gtk/bad.cpp:1: gtk includes linux'],
     ['board/bad.cpp', '#include "../services/search.h"\n', 'src/board/bad.cpp:1: board includes services'],

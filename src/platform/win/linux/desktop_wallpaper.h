@@ -19,17 +19,15 @@
 // 'none', pcmanfm's color mode) names the empty path.
 #pragma once
 
+#include "model/registry.h"
+
 #include <optional>
 #include <string>
 
 namespace win::on_linux {
 
-struct DesktopWallpaper {
-    std::string path;                       // the picture's file; empty: a plain colour
-    std::string style = "10";               // WallpaperStyle
-    std::string tile = "0";                 // TileWallpaper
-    std::optional<std::string> background;  // Colors\Background, "R G B"
-};
+// The values as the registry model takes them (model/registry.h).
+using DesktopWallpaper = DesktopWallpaperValues;
 
 // Where the setting is read from: the process's environment, or a test's.
 struct WallpaperPlace {

@@ -2,7 +2,6 @@
 
 #include "../../../../base/base64.h"
 #include "media_stream.h"
-#include "../mpris.h"
 
 #include <chrono>
 #include <map>
@@ -81,6 +80,7 @@ struct Model {
 
 std::mutex MEDIA_MUTEX;
 std::optional<Model> MODEL;   // none: the desktop's players
+DesktopMediaSource DESKTOP_MEDIA;   // the desktop's players
 MediaRecord RECORD;
 
 Completion completion_of(const std::string& op) {
@@ -301,6 +301,11 @@ Model model_of(const json& section) {
 
 }  // namespace
 
+void attach_desktop_media(DesktopMediaSource source) {
+    std::lock_guard lock(MEDIA_MUTEX);
+    DESKTOP_MEDIA = std::move(source);
+}
+
 void media_load(const json& section) {
     std::optional<Model> model;
     if (!section.is_null()) model = model_of(section);
@@ -321,12 +326,17 @@ void media_init_apartment() {}
 AsyncPtr<std::shared_ptr<MediaSessionManager>> request_media_session_manager() {
     std::optional<std::string> failure;
     bool modelled = false;
+    on_linux::DesktopMediaSource desktop;
     {
         std::lock_guard lock(on_linux::MEDIA_MUTEX);
         modelled = on_linux::MODEL.has_value();
         if (modelled) failure = on_linux::failure_of(on_linux::MODEL->fail, "manager");
+        desktop = on_linux::DESKTOP_MEDIA;
     }
-    if (!modelled) return ended(Fallible<std::shared_ptr<MediaSessionManager>>::ok(on_linux::mpris_session_manager()));
+    if (!modelled) {
+        if (!desktop) return ended(Fallible<std::shared_ptr<MediaSessionManager>>::ok(std::make_shared<on_linux::ModelManager>()));
+        return ended(Fallible<std::shared_ptr<MediaSessionManager>>::ok(desktop()));
+    }
     return on_linux::model_operation<std::shared_ptr<MediaSessionManager>>(
         "manager", [failure]() -> Fallible<std::shared_ptr<MediaSessionManager>> {
             if (failure) return Fallible<std::shared_ptr<MediaSessionManager>>::failed(*failure);

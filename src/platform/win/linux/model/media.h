@@ -27,6 +27,8 @@
 #include "../../../../base/json.h"
 #include "../../media.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,12 @@ namespace win::on_linux {
 // Replaces the model (null: back to the desktop's players). Throws
 // std::runtime_error on an ill-formed section.
 void media_load(const json& section);
+
+// The desktop's own media session manager, used while no model is loaded:
+// the Linux backend attaches the MPRIS players (mpris.h); nothing attached,
+// the manager sees no session.
+using DesktopMediaSource = std::function<std::shared_ptr<MediaSessionManager>()>;
+void attach_desktop_media(DesktopMediaSource source);
 
 // What the model saw: the covers opened for reading and the controls received.
 struct MediaRecord {

@@ -1,6 +1,5 @@
 #include "registry.h"
 
-#include "../desktop_wallpaper.h"
 
 #include <algorithm>
 #include <cctype>
@@ -101,6 +100,9 @@ std::string value_line(const RegValue& v) {
     return "    " + v.name + "    " + v.type + "    " + reg_display(v) + "\r\n";
 }
 
+std::mutex SOURCE_MUTEX;
+DesktopWallpaperSource WALLPAPER_SOURCE;
+
 const char* const DESKTOP_KEY = "HKEY_CURRENT_USER\\Control Panel\\Desktop";
 const char* const COLORS_KEY = "HKEY_CURRENT_USER\\Control Panel\\Colors";
 
@@ -110,7 +112,12 @@ std::vector<RegValue> desktop_values(const std::string& canonical) {
     const std::string f = fold(canonical);
     const bool desktop = f == fold(DESKTOP_KEY), colors = f == fold(COLORS_KEY);
     if (!desktop && !colors) return {};
-    const auto w = desktop_wallpaper(wallpaper_place());
+    DesktopWallpaperSource source;
+    {
+        std::lock_guard lock(SOURCE_MUTEX);
+        source = WALLPAPER_SOURCE;
+    }
+    const auto w = source ? source() : std::nullopt;
     if (!w) return {};
     if (colors) {
         if (!w->background) return {};
@@ -130,6 +137,11 @@ const char* NOT_FOUND = "ERROR: The system was unable to find the specified regi
 const char* BAD_SYNTAX = "ERROR: Invalid syntax.\r\nType \"REG /?\" for usage.\r\n";
 
 }  // namespace
+
+void attach_desktop_wallpaper(DesktopWallpaperSource source) {
+    std::lock_guard lock(SOURCE_MUTEX);
+    WALLPAPER_SOURCE = std::move(source);
+}
 
 std::optional<std::string> canonical_key(const std::string& key) {
     std::string k = key;

@@ -12,6 +12,7 @@
 
 #include "../../../../base/json.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,20 @@ struct RegValue {
     std::string type;   // "REG_SZ", "REG_EXPAND_SZ", "REG_DWORD", "REG_QWORD", "REG_MULTI_SZ", "REG_BINARY"
     json data;          // text; number for DWORD/QWORD; list of texts for MULTI_SZ; hex text for BINARY
 };
+
+// The desktop's own wallpaper setting as the registry would hold it (the
+// values the registry answers when it holds none itself).
+struct DesktopWallpaperValues {
+    std::string path;                       // WallPaper: the picture's file; empty: a plain colour
+    std::string style = "10";               // WallpaperStyle
+    std::string tile = "0";                 // TileWallpaper
+    std::optional<std::string> background;  // Colors\Background, "R G B"
+};
+// Where the registry reads that setting, on every read of such a value; none
+// when the desktop names none. The Linux backend attaches the desktop's own
+// (desktop_wallpaper.h); nothing attached, the registry answers its own values only.
+using DesktopWallpaperSource = std::function<std::optional<DesktopWallpaperValues>()>;
+void attach_desktop_wallpaper(DesktopWallpaperSource source);
 
 // "HKCU\..." and "HKEY_CURRENT_USER\..." alike become the long form; a trailing
 // backslash is dropped. None for an unknown root key.
