@@ -1,3 +1,4 @@
+// e2e: one at a time
 // The program's end keeps the last edit: a change made with the keyboard and
 // followed at once (well inside the 400 ms save delay) by SIGTERM, SIGINT or
 // SIGHUP, or by the X server going away as at a log-out, is in the data file
