@@ -1,4 +1,4 @@
-import { act, renderHook } from "@testing-library/react";
+import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../core/testing/fakeShell";
 import { inputRegion, REGION_POLL_MS, useInputRegion } from "./useInputRegion";
@@ -79,6 +79,7 @@ describe("useInputRegion", () => {
     fake = installFakeShell({ ops: { "window.label": "nusk-3" }, commands: { set_input_region: null } });
   });
   afterEach(() => {
+    cleanup();
     vi.useRealTimers();
     removeFakeShell();
   });
@@ -123,19 +124,93 @@ describe("useInputRegion", () => {
     expect(sent()).toHaveLength(before + 1);
   });
 
-  it("polls without asking for frames, and still sees a change no mutation reported", async () => {
+  it.each<[string, (panel: HTMLElement, b: HTMLElement) => void]>([
+    ["its style attribute", (panel) => panel.setAttribute("style", "left: 40px")],
+    ["its class", (panel) => panel.classList.add("moved")],
+    ["a text inside it", (panel) => panel.append("x")],
+    ["a compartment added beside it", (_panel, b) => void place(b, "note", 0, 0, 1, 1)],
+    ["a scroll of the board", (_panel, b) => b.dispatchEvent(new Event("scroll"))],
+    ["a resize of the window", () => window.dispatchEvent(new Event("resize"))],
+    ["the end of its transition", (panel) => panel.dispatchEvent(new Event("transitionend", { bubbles: true }))],
+    ["the end of its animation", (panel) => panel.dispatchEvent(new Event("animationend", { bubbles: true }))],
+    ["the pointer coming over it", (panel) => panel.dispatchEvent(new Event("pointerover", { bubbles: true }))],
+    ["the focus moving into it", (panel) => panel.dispatchEvent(new Event("focusin", { bubbles: true }))],
+  ])("sends the new rectangle in the frame after %s changes", async (_what, change) => {
     const b = board();
     const panel = place(b, "panel kind-tiles", 10, 20, 100, 50);
     renderHook(() => useInputRegion(true));
     await frames();
-    const asked = vi.spyOn(window, "requestAnimationFrame");
-    await frames(REGION_POLL_MS * 4);
-    expect(asked).not.toHaveBeenCalled();
-    // A compartment that moved by its stylesheet alone (no attribute changed).
     panel.getBoundingClientRect = () => new DOMRect(40, 20, 100, 50);
-    await frames(REGION_POLL_MS);
+    change(panel, b);
+    await frames();
     expect(sent().at(-1)?.rects).toEqual([[40, 20, 100, 50, 0]]);
+  });
+
+  it("reads no rectangle and asks for no frame at rest, only the viewport's numbers", async () => {
+    const b = board();
+    const panel = place(b, "panel kind-tiles", 10, 20, 100, 50);
+    const read = vi.fn(() => new DOMRect(10, 20, 100, 50));
+    panel.getBoundingClientRect = read;
+    renderHook(() => useInputRegion(true));
+    await frames();
+    const reads = read.mock.calls.length;
+    expect(reads).toBeGreaterThan(0);
+    const asked = vi.spyOn(window, "requestAnimationFrame");
+    await frames(REGION_POLL_MS * 6);
+    expect(read.mock.calls.length).toBe(reads);
     expect(asked).not.toHaveBeenCalled();
+    expect(sent()).toHaveLength(1);
+  });
+
+  it("follows a pixel ratio changed without any event at the next poll, without a frame", async () => {
+    place(board(), "panel kind-tiles", 10, 20, 100, 50);
+    renderHook(() => useInputRegion(true));
+    await frames();
+    const asked = vi.spyOn(window, "requestAnimationFrame");
+    Object.defineProperty(window, "devicePixelRatio", { value: 2, configurable: true });
+    try {
+      await frames(REGION_POLL_MS);
+      expect(sent().at(-1)?.rects).toEqual([[20, 40, 200, 100, 0]]);
+      expect(asked).not.toHaveBeenCalled();
+    } finally {
+      Object.defineProperty(window, "devicePixelRatio", { value: 1, configurable: true });
+    }
+  });
+
+  it("reads the rectangles at every poll while a compartment moves, and stops when it has arrived", async () => {
+    const b = board();
+    const panel = place(b, "panel kind-tiles", 10, 20, 100, 50);
+    const inner = place(panel, "spinner", 12, 22, 8, 8);
+    renderHook(() => useInputRegion(true));
+    await frames();
+    const asked = vi.spyOn(window, "requestAnimationFrame");
+
+    // An animation inside a compartment moves nothing of the region.
+    const readInner = vi.spyOn(panel, "getBoundingClientRect");
+    inner.dispatchEvent(new Event("animationstart", { bubbles: true }));
+    await frames(REGION_POLL_MS * 2);
+    expect(readInner).not.toHaveBeenCalled();
+
+    // Two properties transitioned on the board, which holds the compartment.
+    b.dispatchEvent(new Event("transitionrun", { bubbles: true }));
+    b.dispatchEvent(new Event("transitionrun", { bubbles: true }));
+    for (const x of [20, 30]) {
+      panel.getBoundingClientRect = () => new DOMRect(x, 20, 100, 50);
+      await frames(REGION_POLL_MS);
+      expect(sent().at(-1)?.rects).toEqual([[x, 20, 100, 50, 0]]);
+    }
+    expect(asked).not.toHaveBeenCalled();
+    b.dispatchEvent(new Event("transitionend", { bubbles: true }));
+    panel.getBoundingClientRect = () => new DOMRect(35, 20, 100, 50);
+    await frames(REGION_POLL_MS);
+    expect(sent().at(-1)?.rects).toEqual([[35, 20, 100, 50, 0]]);
+
+    b.dispatchEvent(new Event("transitionend", { bubbles: true }));
+    await frames();
+    const read = vi.fn(() => new DOMRect(40, 20, 100, 50));
+    panel.getBoundingClientRect = read;
+    await frames(REGION_POLL_MS * 3);
+    expect(read).not.toHaveBeenCalled();
   });
 
   it("sends [] once and watches nothing while inactive", async () => {

@@ -76,8 +76,33 @@ function pixelRatio(): number {
   return typeof dpr === "number" && Number.isFinite(dpr) && dpr > 0 ? dpr : 1;
 }
 
-/** How often the region is computed again without any change seen (without asking for a frame). */
+/**
+ * How often the page checks whether the region may have changed without a
+ * change being seen: it reads only its own flags and the viewport's numbers
+ * then, and the rectangles only while a region element is animated.
+ */
 export const REGION_POLL_MS = 800;
+
+/** The elements whose rectangles make the region (see inputRegion). */
+const REGION_ELEMENTS = ".board .panel, .board .zmask, .bar, .bar .lmenu, .bar .newmenu";
+
+/**
+ * Events after which what the region covers may have moved or changed size
+ * with no mutation of the page: a scroll (of the page or of any scrolling
+ * box, caught on its way down), a focus or pointer change that a :focus or
+ * :hover rule can draw differently, an animation's new round.
+ */
+const SETTLING_EVENTS = ["scroll", "focusin", "focusout", "pointerover", "pointerout", "animationiteration"] as const;
+/** A transition or animation starts moving its element. */
+const MOTION_STARTS = ["transitionrun", "animationstart"] as const;
+/** A transition or animation is over. */
+const MOTION_ENDS = ["transitionend", "transitioncancel", "animationend", "animationcancel"] as const;
+
+/** Whether moving `target` can move or resize a rectangle of the region. */
+function movesRegion(target: EventTarget | null): target is Element {
+  if (!(target instanceof Element)) return false;
+  return target.matches(REGION_ELEMENTS) || target.querySelector(REGION_ELEMENTS) !== null;
+}
 
 /** This window's label, asked of the shell once per page. */
 let ownLabel: Promise<string> | null = null;
@@ -93,6 +118,15 @@ function windowLabel(): Promise<string> {
  * While `active`, keeps the window's input region on what the page draws;
  * otherwise (and when it stops) the whole window takes input. A list equal
  * to the last one sent is not sent again.
+ *
+ * The region is computed in the frame after anything it depends on changed:
+ * a mutation of the page, a resize of a region element or of the window, a
+ * scroll, a font loaded, a transition or animation ended, the focus or the
+ * pointer moved. While a region element (or one that holds one) is
+ * transitioned or animated, the poll reads the rectangles every
+ * REGION_POLL_MS as they move. At rest the poll reads nothing but the
+ * viewport's size, scroll and pixel ratio, so a page that nothing touches
+ * does no layout work at all.
  */
 export function useInputRegion(active: boolean): void {
   const lastSent = useRef<string | null>(null);
@@ -108,24 +142,85 @@ export function useInputRegion(active: boolean): void {
       return;
     }
     let frame: number | null = null;
+    // The elements the resize observer watches: the region's own, kept in
+    // step with each computation (observing one again would report it again).
+    const watched = new Set<Element>();
+    // Region elements (or their ancestors) in running transitions or
+    // animations, with how many run on each (one per transitioned property).
+    const moving = new Map<Element, number>();
+    let viewport = "";
+    const viewportKey = () => `${window.innerWidth}x${window.innerHeight}@${pixelRatio()}+${window.scrollX},${window.scrollY}`;
+    const resizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => schedule());
+
+    const watch = () => {
+      if (resizes === null) return;
+      const now = new Set<Element>(document.querySelectorAll(REGION_ELEMENTS));
+      for (const el of watched) {
+        if (!now.has(el)) {
+          resizes.unobserve(el);
+          watched.delete(el);
+        }
+      }
+      for (const el of now) {
+        if (!watched.has(el)) {
+          resizes.observe(el);
+          watched.add(el);
+        }
+      }
+    };
     const compute = () => {
       frame = null;
+      viewport = viewportKey();
+      for (const el of moving.keys()) if (!el.isConnected) moving.delete(el);
       send(inputRegion(document, pixelRatio()));
+      watch();
     };
     const schedule = () => {
       if (frame === null) frame = requestAnimationFrame(compute);
     };
-    const observer = new MutationObserver(schedule);
-    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["style", "class"] });
-    window.addEventListener("resize", schedule);
+    const started = (event: Event) => {
+      if (movesRegion(event.target)) moving.set(event.target, (moving.get(event.target) ?? 0) + 1);
+    };
+    const settled = (event: Event) => {
+      const target = event.target;
+      if (target instanceof Element && moving.has(target)) {
+        const left = (moving.get(target) ?? 1) - 1;
+        if (left > 0) moving.set(target, left);
+        else moving.delete(target);
+      }
+      schedule();
+    };
     // The poll reads the page at once rather than in a frame: a frame asked
     // for every 800 ms keeps the engine's frame clock ticking (about 60 times
     // a second) between them, on a page that otherwise draws nothing.
-    const timer = setInterval(compute, REGION_POLL_MS);
+    const poll = () => {
+      if (moving.size > 0 || viewportKey() !== viewport) compute();
+    };
+
+    const observer = new MutationObserver(schedule);
+    observer.observe(document.body, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+      attributes: true,
+      attributeFilter: ["style", "class", "hidden", "open"],
+    });
+    window.addEventListener("resize", schedule);
+    for (const name of SETTLING_EVENTS) document.addEventListener(name, schedule, true);
+    for (const name of MOTION_STARTS) document.addEventListener(name, started, true);
+    for (const name of MOTION_ENDS) document.addEventListener(name, settled, true);
+    const fonts = document.fonts as FontFaceSet | undefined;
+    fonts?.addEventListener?.("loadingdone", schedule);
+    const timer = setInterval(poll, REGION_POLL_MS);
     schedule();
     return () => {
       observer.disconnect();
+      resizes?.disconnect();
       window.removeEventListener("resize", schedule);
+      for (const name of SETTLING_EVENTS) document.removeEventListener(name, schedule, true);
+      for (const name of MOTION_STARTS) document.removeEventListener(name, started, true);
+      for (const name of MOTION_ENDS) document.removeEventListener(name, settled, true);
+      fonts?.removeEventListener?.("loadingdone", schedule);
       clearInterval(timer);
       if (frame !== null) cancelAnimationFrame(frame);
       send([]);
