@@ -17,10 +17,8 @@ while [[ $# -gt 0 ]]; do
     *) echo "option inconnue : $1" >&2; exit 2 ;;
   esac
 done
-if [[ ${#EXE[@]} -eq 0 ]]; then
-  bash "$ROOT/scripts/deps.sh"
-  bash "$ROOT/scripts/build.sh" --target ombrelune bench_search >/dev/null
-fi
+# Each benchmark installs and builds what it needs (bench/build.sh): the
+# program unless --exe names one, and its own helpers in every case.
 LOGS="$(mktemp -d "${TMPDIR:-/tmp}/ombrelune-bancs-XXXXXX")"
 if [[ $QUICK -eq 1 ]]; then
   BRIDGE=(--rounds 1); IDLE=(--from 5 --seconds 10); BOARD=(--rounds 1 --frames 30); STARTUP=(--runs 1); SEARCH=(--rounds 3); IDENTIFY=(--rounds 2)

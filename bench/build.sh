@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The build step of every benchmark: unless its arguments name an executable
-# (--exe PATH), installs what the project needs and builds the program, plus
-# the extra CMake targets named in BENCH_TARGETS.
+# The build step of every benchmark: installs what the project needs, then
+# builds the program (unless its arguments name an executable, --exe PATH)
+# and the helper targets the benchmark names in BENCH_TARGETS, which it needs
+# whichever executable it measures.
 #   bash bench/build.sh "$@"
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [[ " $* " != *" --exe "* ]]; then
-  bash "$ROOT/scripts/deps.sh"
-  # shellcheck disable=SC2086  # the extra targets are words
-  bash "$ROOT/scripts/build.sh" --target ombrelune ${BENCH_TARGETS:-} >/dev/null
+bash "$ROOT/scripts/deps.sh"
+# shellcheck disable=SC2206  # the extra targets are words
+TARGETS=(${BENCH_TARGETS:-})
+[[ " $* " == *" --exe "* ]] || TARGETS=(ombrelune "${TARGETS[@]}")
+if ((${#TARGETS[@]})); then
+  bash "$ROOT/scripts/build.sh" --target "${TARGETS[@]}" >/dev/null
 fi

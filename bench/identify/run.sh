@@ -6,5 +6,5 @@
 #   bench/identify/run.sh [--rounds N] [--exe PATH]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-BENCH_TARGETS="window_pixels ${BENCH_TARGETS:-}" bash "$ROOT/bench/build.sh" "$@"
+BENCH_TARGETS="window_pixels tray_watcher desktop_panel ${BENCH_TARGETS:-}" bash "$ROOT/bench/build.sh" "$@"
 exec node "$ROOT/bench/identify/run.mjs" "$@"
