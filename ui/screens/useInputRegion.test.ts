@@ -146,7 +146,7 @@ describe("useInputRegion", () => {
     expect(sent().at(-1)?.rects).toEqual([[40, 20, 100, 50, 0]]);
   });
 
-  it("reads no rectangle and asks for no frame at rest, only the viewport's numbers", async () => {
+  it("reads no rectangle, asks for no frame and runs no timer at rest", async () => {
     const b = board();
     const panel = place(b, "panel kind-tiles", 10, 20, 100, 50);
     const read = vi.fn(() => new DOMRect(10, 20, 100, 50));
@@ -159,19 +159,32 @@ describe("useInputRegion", () => {
     await frames(REGION_POLL_MS * 6);
     expect(read.mock.calls.length).toBe(reads);
     expect(asked).not.toHaveBeenCalled();
+    expect(vi.getTimerCount()).toBe(0);
     expect(sent()).toHaveLength(1);
   });
 
-  it("follows a pixel ratio changed without any event at the next poll, without a frame", async () => {
+  it("follows the pixel ratio when its media query says it changed", async () => {
+    const queries: { media: string; listener: (() => void) | null }[] = [];
+    vi.spyOn(window, "matchMedia").mockImplementation((media: string) => {
+      const q = { media, listener: null as (() => void) | null };
+      queries.push(q);
+      return {
+        media,
+        matches: true,
+        addEventListener: (_: string, l: () => void) => (q.listener = l),
+        removeEventListener: () => (q.listener = null),
+      } as unknown as MediaQueryList;
+    });
     place(board(), "panel kind-tiles", 10, 20, 100, 50);
     renderHook(() => useInputRegion(true));
     await frames();
-    const asked = vi.spyOn(window, "requestAnimationFrame");
+    expect(queries.at(-1)?.media).toBe("(resolution: 1dppx)");
     Object.defineProperty(window, "devicePixelRatio", { value: 2, configurable: true });
     try {
-      await frames(REGION_POLL_MS);
+      queries.at(-1)?.listener?.();
+      await frames();
       expect(sent().at(-1)?.rects).toEqual([[20, 40, 200, 100, 0]]);
-      expect(asked).not.toHaveBeenCalled();
+      expect(queries.at(-1)?.media).toBe("(resolution: 2dppx)");
     } finally {
       Object.defineProperty(window, "devicePixelRatio", { value: 1, configurable: true });
     }
@@ -207,6 +220,7 @@ describe("useInputRegion", () => {
 
     b.dispatchEvent(new Event("transitionend", { bubbles: true }));
     await frames();
+    expect(vi.getTimerCount()).toBe(0);
     const read = vi.fn(() => new DOMRect(40, 20, 100, 50));
     panel.getBoundingClientRect = read;
     await frames(REGION_POLL_MS * 3);

@@ -77,9 +77,8 @@ function pixelRatio(): number {
 }
 
 /**
- * How often the page checks whether the region may have changed without a
- * change being seen: it reads only its own flags and the viewport's numbers
- * then, and the rectangles only while a region element is animated.
+ * How often the rectangles are read again while a region element is
+ * transitioned or animated (no event reports where it is on the way).
  */
 export const REGION_POLL_MS = 800;
 
@@ -121,12 +120,12 @@ function windowLabel(): Promise<string> {
  *
  * The region is computed in the frame after anything it depends on changed:
  * a mutation of the page, a resize of a region element or of the window, a
- * scroll, a font loaded, a transition or animation ended, the focus or the
- * pointer moved. While a region element (or one that holds one) is
- * transitioned or animated, the poll reads the rectangles every
- * REGION_POLL_MS as they move. At rest the poll reads nothing but the
- * viewport's size, scroll and pixel ratio, so a page that nothing touches
- * does no layout work at all.
+ * change of the pixel ratio, a scroll, a font loaded, a transition or
+ * animation ended, the focus or the pointer moved. While a region element
+ * (or one that holds one) is transitioned or animated, a poll reads the
+ * rectangles every REGION_POLL_MS as they move, and stops when they have
+ * arrived. At rest nothing runs: no timer wakes the page, which does no
+ * layout work at all.
  */
 export function useInputRegion(active: boolean): void {
   const lastSent = useRef<string | null>(null);
@@ -148,8 +147,17 @@ export function useInputRegion(active: boolean): void {
     // Region elements (or their ancestors) in running transitions or
     // animations, with how many run on each (one per transitioned property).
     const moving = new Map<Element, number>();
-    let viewport = "";
-    const viewportKey = () => `${window.innerWidth}x${window.innerHeight}@${pixelRatio()}+${window.scrollX},${window.scrollY}`;
+    let timer: ReturnType<typeof setInterval> | null = null;
+    // The poll reads the page at once rather than in a frame: a frame asked
+    // for every 800 ms keeps the engine's frame clock ticking (about 60 times
+    // a second) between them, on a page that otherwise draws nothing.
+    const pollWhileMoving = () => {
+      if (moving.size > 0 && timer === null) timer = setInterval(measure, REGION_POLL_MS);
+      if (moving.size === 0 && timer !== null) {
+        clearInterval(timer);
+        timer = null;
+      }
+    };
     const resizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => schedule());
 
     const watch = () => {
@@ -168,18 +176,23 @@ export function useInputRegion(active: boolean): void {
         }
       }
     };
-    const compute = () => {
-      frame = null;
-      viewport = viewportKey();
+    const measure = () => {
       for (const el of moving.keys()) if (!el.isConnected) moving.delete(el);
+      pollWhileMoving();
       send(inputRegion(document, pixelRatio()));
       watch();
+    };
+    const compute = () => {
+      frame = null;
+      measure();
     };
     const schedule = () => {
       if (frame === null) frame = requestAnimationFrame(compute);
     };
     const started = (event: Event) => {
-      if (movesRegion(event.target)) moving.set(event.target, (moving.get(event.target) ?? 0) + 1);
+      if (!movesRegion(event.target)) return;
+      moving.set(event.target, (moving.get(event.target) ?? 0) + 1);
+      pollWhileMoving();
     };
     const settled = (event: Event) => {
       const target = event.target;
@@ -187,15 +200,23 @@ export function useInputRegion(active: boolean): void {
         const left = (moving.get(target) ?? 1) - 1;
         if (left > 0) moving.set(target, left);
         else moving.delete(target);
+        pollWhileMoving();
       }
       schedule();
     };
-    // The poll reads the page at once rather than in a frame: a frame asked
-    // for every 800 ms keeps the engine's frame clock ticking (about 60 times
-    // a second) between them, on a page that otherwise draws nothing.
-    const poll = () => {
-      if (moving.size > 0 || viewportKey() !== viewport) compute();
+    // The pixel ratio changes with no resize when the window goes to a
+    // screen of another scale: a media query on the current ratio says so.
+    let ratio: MediaQueryList | null = null;
+    const watchRatio = () => {
+      ratio?.removeEventListener("change", ratioChanged);
+      ratio = typeof window.matchMedia === "function" ? window.matchMedia(`(resolution: ${pixelRatio()}dppx)`) : null;
+      ratio?.addEventListener("change", ratioChanged);
     };
+    function ratioChanged() {
+      watchRatio();
+      schedule();
+    }
+    watchRatio();
 
     const observer = new MutationObserver(schedule);
     observer.observe(document.body, {
@@ -211,7 +232,6 @@ export function useInputRegion(active: boolean): void {
     for (const name of MOTION_ENDS) document.addEventListener(name, settled, true);
     const fonts = document.fonts as FontFaceSet | undefined;
     fonts?.addEventListener?.("loadingdone", schedule);
-    const timer = setInterval(poll, REGION_POLL_MS);
     schedule();
     return () => {
       observer.disconnect();
@@ -221,7 +241,8 @@ export function useInputRegion(active: boolean): void {
       for (const name of MOTION_STARTS) document.removeEventListener(name, started, true);
       for (const name of MOTION_ENDS) document.removeEventListener(name, settled, true);
       fonts?.removeEventListener?.("loadingdone", schedule);
-      clearInterval(timer);
+      ratio?.removeEventListener("change", ratioChanged);
+      if (timer !== null) clearInterval(timer);
       if (frame !== null) cancelAnimationFrame(frame);
       send([]);
     };
