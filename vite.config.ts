@@ -54,7 +54,7 @@ function devWithoutCsp(): Plugin {
 
 // The host embeds the output as a GResource and serves it at the root of the
 // app scheme, so every file keeps a fixed name: index.html, app.js, app.css,
-// fonts/<name>.woff2 and assets/<name>.<ext> for anything else.
+// chunks/<name>.js, fonts/<name>.woff2 and assets/<name>.<ext> for anything else.
 export default defineConfig({
   root: here("./ui"),
   base: "/",
@@ -75,11 +75,15 @@ export default defineConfig({
     reportCompressedSize: false,
     rolldownOptions: {
       output: {
-        codeSplitting: false,
+        // What the first screen does not draw (the settings with the help,
+        // the tour and the template gallery) is a chunk of its own, loaded
+        // when first shown, under a fixed name like every other file.
         entryFileNames: "app.js",
+        chunkFileNames: "chunks/[name].js",
         assetFileNames: (asset) => {
           const name = asset.names[0] ?? "asset";
-          if (name.endsWith(".css")) return "app.css";
+          // The page's own stylesheet, and one per chunk that brings rules of its own.
+          if (name.endsWith(".css")) return asset.originalFileNames.includes("index.html") ? "app.css" : "chunks/[name][extname]";
           if (/\.(woff2?|ttf|otf)$/.test(name)) return "fonts/[name][extname]";
           return "assets/[name][extname]";
         },

@@ -28,7 +28,7 @@ else
 fi
 # The rest benchmark's boards with a goal: the whole table of every kind is
 # bench/rest/run.sh without --boards.
-REST+=(--boards "complet,vide,page nue,system,jauges,slideshow,fondu,bureau transparent,page nue transparente")
+REST+=(--boards "complet,animations,vide,page nue,system,jauges,slideshow,fondu,bureau transparent,page nue transparente")
 
 run() {   # name, command...
   local name="$1"; shift
@@ -54,6 +54,7 @@ goal() {
     "exec → first-paint"*) echo "≤ 1.3 ×" ;;
     "mémoire résidente"*) echo "≤ +30 Mio" ;;
     "search_dir (le corps seul)"*) echo "≤ 1.0 ×" ;;
+    "repos, tableau complet, contre ses animations"*) echo "≤ 1.2 ×" ;;
     "repos, tableau complet"*) echo "≤ 3 % d'un cœur" ;;
     "repos, tableau vide"*) echo "≤ 1.5 ×" ;;
     "repos, système au-dessus du vide"*) echo "≤ 1.3 ×" ;;

@@ -22,6 +22,10 @@
  *                       by ':') cross-fading over 1.1 s, one every S seconds,
  *                       in a box of ANCHOR_BOX (WxH, default 400x300) px, as
  *                       a slideshow compartment does; stays open
+ *   anchor animations S what a full board animates at rest, together: a
+ *                       clock's seconds (its text changed every second), the
+ *                       gauges of "gauges" (ANCHOR_GAUGES of them, default 3)
+ *                       and the cross-fade of "fade" every S seconds; stays open
  *
  * Environment: ANCHOR_SIZE=WxH, the window's size (1280x800); ANCHOR_TRANSPARENT=1,
  * a transparent window and page as the program's desktop boards (RGBA
@@ -209,6 +213,13 @@ static const char* SCRIPT_FADE =
     " f.replaceChildren(img(prev, 'out'), img(cur, 'in')); }, __N * 1000);"
     "requestAnimationFrame(() => requestAnimationFrame(() => post('painted')));";
 
+/* A clock that shows its seconds: its text set anew at each second. */
+static const char* SCRIPT_SECONDS =
+    "const c = document.createElement('div'); c.style.cssText = 'position:absolute;right:24px;top:12px;font:600 42px sans-serif';"
+    "document.body.appendChild(c);"
+    "const tick = () => { c.textContent = new Date().toLocaleTimeString('fr-FR');"
+    " setTimeout(tick, 1000 - (Date.now() % 1000)); }; tick();";
+
 static const char* SCRIPT_IDLE =
     "requestAnimationFrame(() => requestAnimationFrame(() => post('painted')));";
 
@@ -237,7 +248,12 @@ int main(int argc, char** argv) {
     else if (strcmp(mode, "idle") == 0) script = SCRIPT_IDLE;
     else if (strcmp(mode, "gauges") == 0) script = SCRIPT_GAUGES;
     else if (strcmp(mode, "fade") == 0) script = SCRIPT_FADE;
-    else {
+    else if (strcmp(mode, "animations") == 0) {
+        /* Each part in a block of its own, the gauges counting ANCHOR_GAUGES. */
+        const char* gauges = g_getenv("ANCHOR_GAUGES");
+        script = g_strdup_printf("{%s}{const __N = %ld;%s}{%s}", SCRIPT_SECONDS, gauges ? strtol(gauges, NULL, 10) : 3L,
+                                 SCRIPT_GAUGES, SCRIPT_FADE);
+    } else {
         fprintf(stderr, "anchor: unknown mode %s\n", mode);
         return 2;
     }
@@ -272,7 +288,8 @@ int main(int argc, char** argv) {
 
     /* The fade's pictures and box, as script constants. */
     GString* extra = g_string_new("");
-    if (strcmp(mode, "fade") == 0) {
+    const gboolean pictures = strcmp(mode, "fade") == 0 || strcmp(mode, "animations") == 0;
+    if (pictures) {
         int bw = 400, bh = 300;
         const char* box = g_getenv("ANCHOR_BOX");
         if (box) sscanf(box, "%dx%d", &bw, &bh);
@@ -298,7 +315,7 @@ int main(int argc, char** argv) {
         transparent ? "transparent" : "#1d2230", count, extra->str, COMMON, script);
     g_string_free(extra, TRUE);
     /* A file base, so that the fade's pictures load from their paths. */
-    webkit_web_view_load_html(view, html, strcmp(mode, "fade") == 0 ? "file:///" : "about:blank");
+    webkit_web_view_load_html(view, html, pictures ? "file:///" : "about:blank");
     g_free(html);
     gtk_widget_show_all(win);
     gtk_main();

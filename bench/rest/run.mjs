@@ -147,6 +147,18 @@ const anchorBoards = {
     count: () => SLIDE_EVERY,
     env: { ANCHOR_SIZE: `${WINDOW.w}x${WINDOW.h}`, ANCHOR_PICTURES: PICTURES.join(":"), ANCHOR_BOX: slideBox().join("x") },
   },
+  // What the full board animates at rest (its seconds clock, the system
+  // compartment's gauges, the slideshow's cross-fade), on one bare page.
+  animations: {
+    mode: "animations",
+    count: () => SLIDE_EVERY,
+    env: {
+      ANCHOR_SIZE: `${WINDOW.w}x${WINDOW.h}`,
+      ANCHOR_PICTURES: PICTURES.join(":"),
+      ANCHOR_BOX: slideBox().join("x"),
+    },
+    moreEnv: () => ({ ANCHOR_GAUGES: String(GAUGES) }),
+  },
   "page nue transparente": { mode: "idle", env: { ANCHOR_SIZE: `${SCREEN.w}x${SCREEN.h}`, ANCHOR_TRANSPARENT: "1" }, desktop: true },
 };
 if (opts["print-doc"] !== undefined) {
@@ -264,7 +276,7 @@ async function anchorRound(name, dir) {
   const board = anchorBoards[name];
   let result;
   await runAnchor(board.mode, board.count?.() ?? 0, {
-    env: runEnv(dir, board.env),
+    env: runEnv(dir, { ...board.env, ...board.moreEnv?.() }),
     timeoutMs: SETTLE_MS + WINDOW_MS + 90000,
     onStart: (child) => {
       result = watch(child.pid).finally(() => child.kill("SIGTERM"));
@@ -320,6 +332,7 @@ const figure = (label, p, a, show = pct) => {
 };
 console.log("");
 figure("repos, tableau complet", "complet", "page nue");
+figure("repos, tableau complet, contre ses animations", "complet", "animations");
 figure("repos, tableau vide", "vide", "page nue");
 if (results.system && results.vide && results.jauges) {
   const x = med("system", "cpu") - med("vide", "cpu");

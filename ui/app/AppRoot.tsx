@@ -49,7 +49,8 @@ import {
 } from "../board";
 import { isPerScreenMode } from "../core/frame/logic";
 import { applyTheme, IconTintFilter, useUpdateCheck } from "../settings";
-import { RootSettings, RootSettingsPartsContext, type RootSettingsParts } from "./settings";
+import { RootSettings } from "./lazySettings";
+import { RootSettingsPartsContext, type RootSettingsParts } from "./settingsParts";
 import { installWidgets, widgetSlots } from "./widgets";
 import { useDesktop, useInputRegion, useScreenList } from "../screens";
 import { calendarsOf, reminderSettingsOf, useReminderScheduler } from "../widgets";

@@ -3,7 +3,8 @@
 // features (the help, the tour, the search tables, the screen map, the zone
 // settings, the template gallery) through the settings slots.
 
-import { createContext, useCallback, useContext, useMemo } from "react";
+import { useCallback, useContext, useMemo } from "react";
+import { RootSettingsPartsContext } from "./settingsParts";
 import { calendarsOf, setCalendars, type Calendar } from "../core/calendars";
 import { defaultDesktopHotkey, defaultHotkey } from "../core/data";
 import { sendEvent, useBus } from "../core/events";
@@ -13,7 +14,7 @@ import { shellOp } from "../core/shell";
 import { GuidedTour, HelpButton, HelpViewer, helpTopics, settingsSearchIndex } from "../help";
 import { ScreensMap } from "../screens";
 import { SettingField, SettingSelect, SettingsWindow } from "../settings";
-import { Switch, TemplateGallery, type GalleryControls, type TemplateSettingsProps } from "../board";
+import { Switch, TemplateGallery, type GalleryControls } from "../board";
 import {
   arrangeZones,
   hasDeskUndo,
@@ -21,7 +22,6 @@ import {
   zoneTargets,
   ZoneSettingsSection,
   type ZoneSectionControls,
-  type ZoneSettingsProps,
 } from "../zones";
 import { defaultReminder, reminderSettingsOf, sendTestReminder, type ReminderSettings } from "../widgets";
 
@@ -44,14 +44,6 @@ const helpSlots: SettingsSlots = {
 };
 
 const galleryControls: GalleryControls = { Field: SettingField, Select: SettingSelect };
-
-/** What the root builds for the settings pages of other features: the standalone window and the overlay read it alike. */
-export interface RootSettingsParts {
-  zp?: ZoneSettingsProps;
-  tplProps?: TemplateSettingsProps;
-}
-
-export const RootSettingsPartsContext = createContext<RootSettingsParts>({});
 
 export function RootSettings({ standalone }: { standalone: boolean }) {
   const root = useRoot();

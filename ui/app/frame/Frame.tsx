@@ -8,7 +8,7 @@ import { useFrameSlots } from "../../core/frame/slots";
 import { useFrameState } from "../../core/frame/useFrame";
 import { useRoot } from "../../core/root";
 import { backgroundLayers, IconTintFilter } from "../../settings";
-import { RootSettings } from "../settings";
+import { RootSettings } from "../lazySettings";
 import { Corner } from "./Corner";
 import { BoardPlaceholder, TilePagePlaceholder } from "./placeholders";
 import { Sidebar } from "./Sidebar";
