@@ -10,6 +10,10 @@ import { PageContext, readPage } from "../../core/page";
 import { EventNet, installFakeShell, removeFakeShell } from "../../core/testing/fakeShell";
 import type { DataDocument } from "../../core/types";
 import { AppRoot } from "../AppRoot";
+import { preloadSettings } from "../lazySettings";
+
+// The settings come in a chunk of their own: a test window has them at once.
+await preloadSettings();
 
 export interface AppWindowOptions {
   /** The page's query string, which says which window this is. */
