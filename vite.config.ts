@@ -71,6 +71,9 @@ export default defineConfig({
     target: "es2022",
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    // One stylesheet in the order of the page's imports, the chunks' rules included:
+    // a chunk's own sheet, loaded later, would come after the variants.
+    cssCodeSplit: false,
     sourcemap: false,
     reportCompressedSize: false,
     rolldownOptions: {
@@ -82,8 +85,7 @@ export default defineConfig({
         chunkFileNames: "chunks/[name].js",
         assetFileNames: (asset) => {
           const name = asset.names[0] ?? "asset";
-          // The page's own stylesheet, and one per chunk that brings rules of its own.
-          if (name.endsWith(".css")) return asset.originalFileNames.includes("index.html") ? "app.css" : "chunks/[name][extname]";
+          if (name.endsWith(".css")) return "app.css";
           if (/\.(woff2?|ttf|otf)$/.test(name)) return "fonts/[name][extname]";
           return "assets/[name][extname]";
         },
