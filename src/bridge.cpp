@@ -107,7 +107,7 @@ using decode::text;
 using decode::text_list;
 using CK = CommandKind;
 
-// The 43 commands: name, kind and how each decodes its arguments, in the
+// The 44 commands: name, kind and how each decodes its arguments, in the
 // order of its argument list, before calling its body.
 const Entry ENTRIES[] = {
     {"load_data", CK::Immediate, [](const Args&) { return commands::load_data(); }},

@@ -1,4 +1,4 @@
-// The command bridge: the 43 names and their kinds, the decoding of every
+// The command bridge: the 44 names and their kinds, the decoding of every
 // command's arguments with its rejection texts, and one answer per call, on
 // the main thread, however many task calls overlap.
 #include "bridge.h"
@@ -101,16 +101,16 @@ std::string describe(const Case& c) { return c.name + " " + to_compact_json(c.ar
 
 }  // namespace
 
-TEST(CommandTable, FortyThreeNamesTwentyEightImmediateFifteenTasks) {
+TEST(CommandTable, FortyFourNamesTwentyEightImmediateSixteenTasks) {
     const auto& t = command_table();
-    ASSERT_EQ(t.size(), 43u);
+    ASSERT_EQ(t.size(), 44u);
     std::set<std::string_view> tasks;
     std::set<std::string_view> names;
     for (const auto& c : t) {
         names.insert(c.name);
         if (c.kind == CommandKind::Task) tasks.insert(c.name);
     }
-    EXPECT_EQ(names.size(), 43u);
+    EXPECT_EQ(names.size(), 44u);
     EXPECT_EQ(tasks, (std::set<std::string_view>{"inspect", "sync_screens", "identify_screens", "desktop_icons",
                                                  "desktop_icons_place", "desktop_icons_selftest",
                                                  "desktop_wallpaper", "sync_zone_tints", "show_alert", "close_alert",
