@@ -74,6 +74,35 @@ shell::WindowConfig tint_window_config(const std::string& label, const records::
     return cfg;
 }
 
+std::optional<records::ZoneTintSpec> tint_on_screen(const records::ZoneTintSpec& tint,
+                                                    const std::vector<shell::Monitor>& monitors) {
+    // In 64 bits: a hostile x + w would overflow an int.
+    const std::int64_t x0 = tint.x, y0 = tint.y;
+    const std::int64_t x1 = x0 + tint.w, y1 = y0 + tint.h;
+    const shell::Monitor* best = nullptr;
+    std::int64_t best_area = 0;
+    std::int64_t cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    for (const auto& m : monitors) {
+        const std::int64_t mx0 = m.rect.x, my0 = m.rect.y;
+        const std::int64_t mx1 = mx0 + std::max(0, m.rect.width), my1 = my0 + std::max(0, m.rect.height);
+        const std::int64_t ix0 = std::max(x0, mx0), iy0 = std::max(y0, my0);
+        const std::int64_t ix1 = std::min(x1, mx1), iy1 = std::min(y1, my1);
+        if (ix1 <= ix0 || iy1 <= iy0) continue;
+        const std::int64_t area = (ix1 - ix0) * (iy1 - iy0);
+        if (area <= best_area) continue;
+        best = &m;
+        best_area = area;
+        cx0 = ix0, cy0 = iy0, cx1 = ix1, cy1 = iy1;
+    }
+    if (!best) return std::nullopt;
+    records::ZoneTintSpec out = tint;
+    out.x = static_cast<std::int32_t>(cx0);
+    out.y = static_cast<std::int32_t>(cy0);
+    out.w = static_cast<std::uint32_t>(cx1 - cx0);
+    out.h = static_cast<std::uint32_t>(cy1 - cy0);
+    return out;
+}
+
 std::uint32_t next_tint_window_number() { return TINT_WINDOW_COUNTER.load(); }
 
 }  // namespace windows
@@ -82,14 +111,23 @@ namespace commands {
 
 using namespace windows;
 
-CommandResult sync_zone_tints(const std::vector<records::ZoneTintSpec>& tints) {
+CommandResult sync_zone_tints(const std::vector<records::ZoneTintSpec>& asked) {
     std::unordered_set<std::string> ids;
-    for (const auto& t : tints) ids.insert(t.id);
+    for (const auto& t : asked) ids.insert(t.id);
     if (ids.size() > TINT_WINDOW_LIMIT)
         return CommandResult::failure("Trop de zones teintées : " + std::to_string(ids.size()) + " demandées, au plus " +
                                       std::to_string(TINT_WINDOW_LIMIT) + " à la fois.");
     shell::Shell& sh = shell::app_shell();
     std::lock_guard<std::mutex> run(TINT_SYNC_LOCK);
+
+    // Each tint cut to the screen under it before any window is touched: a
+    // window is never built larger than that, and one on no screen is not
+    // asked for at all.
+    const auto screens = on_main(sh, [&sh] { return sh.monitors(); });
+    std::vector<records::ZoneTintSpec> tints;
+    tints.reserve(asked.size());
+    for (const auto& t : asked)
+        if (auto shown = tint_on_screen(t, screens)) tints.push_back(std::move(*shown));
 
     // A tint whose zone is gone, whose paint changed or whose window was lost
     // goes; its window is destroyed before the next one is looked at.
@@ -117,11 +155,11 @@ CommandResult sync_zone_tints(const std::vector<records::ZoneTintSpec>& tints) {
             continue;
         }
         const std::string label = "ztint-" + std::to_string(TINT_WINDOW_COUNTER.fetch_add(1));
-        const bool built = on_main(sh, [&sh, cfg = tint_window_config(label, tint), &tint]() mutable {
+        const bool built = on_main(sh, [&sh, &screens, cfg = tint_window_config(label, tint), &tint]() mutable {
             // Built at its place and size already: a window that cannot be
             // resized by the user keeps the size it maps with on some shells.
             const shell::Rect at{tint.x, tint.y, static_cast<int>(tint.w), static_cast<int>(tint.h)};
-            const double scale = shell::monitor_for_rect(sh.monitors(), at).scale;
+            const double scale = shell::monitor_for_rect(screens, at).scale;
             cfg.x = tint.x;
             cfg.y = tint.y;
             cfg.width = tint.w / (scale > 0 ? scale : 1.0);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ std::string tint_page_url(const records::ZoneTintSpec& tint);
 // entry or resizing, and never taking the keyboard.
 shell::WindowConfig tint_window_config(const std::string& label, const records::ZoneTintSpec& tint);
 
+// The tint as it may be drawn: clipped to the monitor it covers most, so no
+// window is ever larger than the part of its screen under the zone; none when
+// it covers no monitor at all (a stored measure off every screen, or a size
+// of nothing). A tint never grows past its screen whatever the page sends.
+std::optional<records::ZoneTintSpec> tint_on_screen(const records::ZoneTintSpec& tint,
+                                                    const std::vector<shell::Monitor>& monitors);
+
 // The number the next tint window will take (the process-wide counter).
 std::uint32_t next_tint_window_number();
 
@@ -40,7 +48,9 @@ namespace commands {
 
 // A task: destructions are waited for on the main loop, every other window
 // operation is sent without waiting. Fails only for a list naming more than
-// TINT_WINDOW_LIMIT zones, before anything changes.
+// TINT_WINDOW_LIMIT zones, before anything changes. Each tint is clipped to
+// its screen first (tint_on_screen); one that lies on no screen counts as not
+// asked for, so a window it had goes.
 CommandResult sync_zone_tints(const std::vector<records::ZoneTintSpec>& tints);
 
 }  // namespace commands

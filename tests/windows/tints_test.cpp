@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 namespace {
 
 using records::ZoneTintSpec;
@@ -194,6 +197,64 @@ TEST_F(Tints, AListOfMoreZonesThanTheBoundIsRefusedWholeAndChangesNothing) {
     many.push_back(many.front());
     sync(many);
     EXPECT_EQ(tints().size(), windows::TINT_WINDOW_LIMIT);
+}
+
+}  // namespace
+
+namespace {
+
+shell::Monitor monitor(int x, int y, int w, int h) {
+    shell::Monitor m;
+    m.rect = {x, y, w, h};
+    m.work_area = m.rect;
+    return m;
+}
+
+TEST(TintOnScreen, ClipsToTheMonitorItCoversMostAndDropsOneOnNoScreen) {
+    const std::vector<shell::Monitor> two = {monitor(0, 0, 1920, 1080), monitor(1920, 0, 1280, 1024)};
+    struct Case {
+        const char* what;
+        std::int32_t x, y;
+        std::uint32_t w, h;
+        std::optional<std::array<int, 4>> shown;
+    };
+    const Case cases[] = {
+        {"inside the first screen", 103, 53, 294, 194, std::array<int, 4>{103, 53, 294, 194}},
+        {"a stored measure of 16384² at the corner", 3, 3, 16384, 16384, std::array<int, 4>{3, 3, 1917, 1077}},
+        {"40000² from the origin, the larger part on the first", 0, 0, 40000, 40000, std::array<int, 4>{0, 0, 1920, 1080}},
+        {"across the seam, more on the second", 1800, 100, 600, 100, std::array<int, 4>{1920, 100, 480, 100}},
+        {"left of every screen", -5000, 10, 300, 200, std::nullopt},
+        {"below every screen", 10, 5000, 300, 200, std::nullopt},
+        {"x + w past 2³¹", 2147483000, 0, 4294967295u, 10, std::nullopt},
+        {"no width", 10, 10, 0, 200, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = windows::tint_on_screen({"z", c.x, c.y, c.w, c.h, "#3b5bdb", 0.2f, 12}, two);
+        ASSERT_EQ(got.has_value(), c.shown.has_value()) << c.what;
+        if (!got) continue;
+        EXPECT_EQ((std::array<int, 4>{got->x, got->y, static_cast<int>(got->w), static_cast<int>(got->h)}), *c.shown) << c.what;
+        EXPECT_EQ(got->color, "#3b5bdb") << c.what;
+    }
+    EXPECT_FALSE(windows::tint_on_screen(A, {}));
+}
+
+TEST_F(Tints, AHugeTintIsBuiltAtItsScreensSizeAndOneOffScreenTakesItsWindowAway) {
+    const auto n = windows::next_tint_window_number();
+    ZoneTintSpec huge = A;
+    huge.w = huge.h = 40000;
+    sync({huge, B});
+    ASSERT_EQ(tints(), (std::vector<std::string>{label(n), label(n + 1)}));
+    const auto w = sh.window(label(n));
+    EXPECT_EQ(w->config.width, 1920 - A.x);
+    EXPECT_EQ(w->config.height, 1080 - A.y);
+    EXPECT_EQ((std::array<int, 4>{w->inner.x, w->inner.y, w->inner.width, w->inner.height}), (std::array<int, 4>{A.x, A.y, 1920 - A.x, 1080 - A.y}));
+
+    // The same zone measured off every screen: not drawn, its window goes.
+    ZoneTintSpec away = A;
+    away.x = 30000;
+    sync({away, B});
+    EXPECT_EQ(tints(), std::vector<std::string>{label(n + 1)});
+    EXPECT_EQ(sh.destroyed_windows(), std::vector<std::string>{label(n)});
 }
 
 }  // namespace
