@@ -25,6 +25,8 @@
 #include "windows/settings_window.h"
 #include "windows/tray.h"
 
+#include <array>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -326,6 +328,37 @@ std::string invalid_args_text(std::string_view key, std::string_view command, st
     return s;
 }
 
+std::string busy_text(std::string_view command) {
+    std::string s = "Ombrelune est occupé : " + std::to_string(CALLS_WAITING_LIMIT) + " appels « ";
+    s.append(command).append(" » attendent déjà leur réponse.");
+    return s;
+}
+
+namespace {
+
+// Calls of each task command (by table index) started and not yet answered.
+std::array<std::atomic<std::size_t>, std::size(ENTRIES)> WAITING{};
+
+// One waiting call's place: given back once the call is answered, or at the
+// latest when the task and (for a deferred body) the reply that answers later
+// are gone.
+class WaitingPlace {
+public:
+    explicit WaitingPlace(std::atomic<std::size_t>& n) : n_(n) {}
+    WaitingPlace(const WaitingPlace&) = delete;
+    WaitingPlace& operator=(const WaitingPlace&) = delete;
+    ~WaitingPlace() { give_back(); }
+    void give_back() {
+        if (!given_.exchange(true)) n_.fetch_sub(1);
+    }
+
+private:
+    std::atomic<std::size_t>& n_;
+    std::atomic<bool> given_{false};
+};
+
+}  // namespace
+
 bool dispatch_command(shell::Shell&, shell::CommandRequest&& req) {
     const auto& map = by_name();
     auto it = map.find(std::string_view(req.name));
@@ -335,16 +368,30 @@ bool dispatch_command(shell::Shell&, shell::CommandRequest&& req) {
         req.responder->respond(run_entry(*e, req.args));
         return true;
     }
+    auto& waiting = WAITING[static_cast<std::size_t>(e - ENTRIES)];
+    if (waiting.fetch_add(1) >= CALLS_WAITING_LIMIT) {
+        waiting.fetch_sub(1);
+        req.responder->respond(CommandResult::failure(busy_text(e->name)));
+        return true;
+    }
+    auto place = std::make_shared<WaitingPlace>(waiting);
     // The task owns the request and answers when it ends; nobody waits for it.
     auto owned = std::make_shared<shell::CommandRequest>(std::move(req));
     try {
         if (e->deferred) {
-            runtime::spawn([e, owned] {
+            runtime::spawn([e, owned, place] {
                 shell::ResponderPtr responder = owned->responder;
-                run_deferred(*e, owned->args, [responder](CommandResult r) { responder->respond(std::move(r)); });
+                run_deferred(*e, owned->args, [responder, place](CommandResult r) {
+                    place->give_back();
+                    responder->respond(std::move(r));
+                });
             });
         } else {
-            runtime::spawn([e, owned] { owned->responder->respond(run_entry(*e, owned->args)); });
+            runtime::spawn([e, owned, place] {
+                CommandResult r = run_entry(*e, owned->args);
+                place->give_back();
+                owned->responder->respond(std::move(r));
+            });
         }
     } catch (const std::exception& ex) {
         owned->responder->respond(CommandResult::failure(std::string(ex.what())));

@@ -6,6 +6,7 @@
 
 #include "platform/shell.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,15 @@ struct CommandInfo {
     std::string_view name;
     CommandKind kind;
 };
+
+// The most calls of one task command that wait for their answer at once. A
+// call beyond it is answered at once with busy_text, so a page that floods one
+// command keeps the host's memory flat instead of queueing every call.
+inline constexpr std::size_t CALLS_WAITING_LIMIT = 256;
+
+// "Ombrelune est occupé : " + the limit + " appels « " + the command + " »
+// attendent déjà leur réponse."
+std::string busy_text(std::string_view command);
 
 // Handles a page call; false only for a name that is not a command (the shell
 // then answers "Command NAME not found").

@@ -6,11 +6,15 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/win/linux/model/desktop.h"
 #include "platform/win/linux/model/media.h"
+#include "platform/win/linux/programs.h"
 #include "platform/win/fixture_env.h"
 #include "runtime.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <variant>
 
@@ -427,3 +431,44 @@ TEST_F(BridgeTest, OverlappingTaskCallsAreEachAnsweredOnceOnTheMainThread) {
     sh.pump();
     for (const auto& c : pending) EXPECT_EQ(c->deliveries.load(), 1);
 }
+
+namespace {
+
+// A flood of one task command: the calls beyond the bound are answered at once
+// with the busy text, the waiting ones all get their own answer, and their
+// places come back once answered.
+TEST_F(BridgeTest, CallsBeyondTheWaitingBoundAreAnsweredBusyAtOnce) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    win::on_linux::set_program_model("curl", [&](const win::ProgramLaunch&) {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+        return win::on_linux::ProgramResult{0, "corps", ""};
+    });
+    std::vector<shell::FakeCallPtr> calls;
+    const std::size_t flood = CALLS_WAITING_LIMIT + 300;
+    for (std::size_t i = 0; i < flood; ++i)
+        calls.push_back(sh.call("main", "fetch_text", {{"url", "https://h" + std::to_string(i % 3) + ".test/"}}));
+    // The surplus is answered before any fetch ends.
+    ASSERT_TRUE(sh.pump_until([&] {
+        return std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c->answered(); }) == 300;
+    }));
+    for (std::size_t i = 0; i < CALLS_WAITING_LIMIT; ++i) EXPECT_FALSE(calls[i]->answered()) << i;
+    for (std::size_t i = CALLS_WAITING_LIMIT; i < flood; ++i)
+        EXPECT_EQ(calls[i]->error(), "Ombrelune est occupé : 256 appels « fetch_text » attendent déjà leur réponse.") << i;
+    // Another command keeps its own places.
+    EXPECT_TRUE(call("media_info", json::object())->ok());
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(sh.pump_until([&] { return std::all_of(calls.begin(), calls.end(), [](const auto& c) { return c->answered(); }); }));
+    for (std::size_t i = 0; i < CALLS_WAITING_LIMIT; ++i) EXPECT_EQ(calls[i]->value(), "corps") << i;
+    // Every place is given back: a new call waits its turn again.
+    EXPECT_EQ(call("fetch_text", {{"url", "https://h.test/"}})->value(), "corps");
+    win::on_linux::set_program_model("curl", {});
+}
+
+}  // namespace
