@@ -4,6 +4,7 @@
 #include "../platform/win/text.h"
 #include "../runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -44,7 +45,19 @@ win::ProgramLaunch fetch_launch() {
                                             "--globoff", "--max-time", "20", "--config", "-"});
 }
 
-std::string fetch_config(const std::string& url) {
+std::string fetch_server(const std::string& url) {
+    std::size_t begin = url.compare(0, 8, "https://") == 0 ? 8 : 0;
+    std::size_t end = url.find_first_of("/?#", begin);
+    if (end == std::string::npos) end = url.size();
+    const std::size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+    if (at != std::string::npos && at >= begin) begin = at + 1;
+    std::string out = url.substr(begin, end - begin);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string fetch_config(const std::string& url, std::chrono::milliseconds left) {
     std::string out = "url = \"";
     for (const char ch : url) {
         const auto c = static_cast<unsigned char>(ch);
@@ -68,6 +81,12 @@ std::string fetch_config(const std::string& url) {
         }
     }
     out += "\"\n";
+    // A start within a quarter second of the call keeps the fixed limit.
+    if (left <= std::chrono::milliseconds(FETCH_CLIENT_LIMIT) - std::chrono::milliseconds(250)) {
+        char line[48];
+        std::snprintf(line, sizeof line, "max-time = %.3f\n", std::max<double>(0.0, left.count() / 1000.0));
+        out += line;
+    }
     return out;
 }
 
@@ -92,16 +111,21 @@ void fetch_text_then(const std::string& url, FetchReply reply) {
         reply(CommandResult::failure(services::NOT_HTTPS));
         return;
     }
-    win::RunOptions options;
-    options.input = services::fetch_config(url);
-    options.capture_error = true;
-    options.output_cap = services::FETCH_OUTPUT_CAP;
+    using namespace std::chrono;
+    // The time limit counts from the call: the wait for a turn is part of it.
+    const auto called = runtime::Clock::now();
     auto shared = std::make_shared<FetchReply>(std::move(reply));
-    auto work = [shared, options] {
+    auto work = [shared, url, called] {
+        const auto waited = duration_cast<milliseconds>(runtime::Clock::now() - called);
+        const auto left = milliseconds(services::FETCH_CLIENT_LIMIT) - waited;
+        win::RunOptions options;
+        options.input = services::fetch_config(url, left);
+        options.capture_error = true;
+        options.output_cap = services::FETCH_OUTPUT_CAP;
         CommandResult answer = [&] {
             try {
                 return services::fetch_answer(
-                    win::run_program(services::fetch_launch(), services::FETCH_TIME_LIMIT, options));
+                    win::run_program(services::fetch_launch(), milliseconds(services::FETCH_TIME_LIMIT) - waited, options));
             } catch (const std::exception& e) {
                 return CommandResult::failure(e.what());
             }
@@ -109,7 +133,8 @@ void fetch_text_then(const std::string& url, FetchReply reply) {
         (*shared)(std::move(answer));
     };
     try {
-        runtime::post_network(work);
+        runtime::post_network(services::fetch_server(url), called + services::FETCH_CLIENT_LIMIT - services::FETCH_LEAST_RUN,
+                              std::move(work), [shared] { (*shared)(CommandResult::failure(services::FETCH_NO_TURN)); });
     } catch (const std::exception& e) {
         (*shared)(CommandResult::failure(e.what()));
     }

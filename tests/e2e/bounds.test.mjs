@@ -99,13 +99,14 @@ describe("bounds of crowded or hostile input", () => {
         `window.__fetched = 0; for (let i = 0; i < 40; i++) window.shell.invoke("fetch_text", { url: arguments[0] }).finally(() => window.__fetched++);`,
         url,
       );
-      await waitFor("the fetches connected", () => held.length >= 8);
+      await waitFor("the fetches connected", () => held.length >= 4);
       for (const name of ["sys_stats", "media_info", "desktop_icons"]) {
         const r = await invokeIn(app.driver, name, {});
         assert.ok(r.ok || typeof r.error === "string", name);
       }
       assert.equal(await app.driver.executeScript("return window.__fetched"), 0, "a fetch ended before the other calls were answered");
-      assert.equal(held.length, 8, "fetches running at once");
+      // One server holds half the network pool, whatever it is sent.
+      assert.equal(held.length, 4, "fetches running at once");
     } finally {
       for (const c of held) c.destroy();
       await new Promise((r) => server.close(r));

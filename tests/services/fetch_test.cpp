@@ -81,6 +81,24 @@ TEST_F(FetchText, OutputCapAndMissingClient) {
     EXPECT_EQ(commands::fetch_text("https://h.test/").error, "No such file or directory (os error 2)");
 }
 
+TEST(FetchServer, HostAndPortInLowerCaseWithoutUserInformation) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://Cal.Example.org/a.ics", "cal.example.org"},
+        {"https://127.0.0.1:8443/x?y=1", "127.0.0.1:8443"},
+        {"https://moi:secret@cal.test/p@q", "cal.test"},
+        {"https://cal.test?u=a@b", "cal.test"},
+        {"https://cal.test#f", "cal.test"},
+        {"https://", ""},
+    };
+    for (const auto& [url, server] : cases) EXPECT_EQ(services::fetch_server(url), server) << url;
+}
+
+TEST(FetchConfig, AFetchThatWaitedGetsWhatIsLeftOfTheLimit) {
+    EXPECT_EQ(services::fetch_config("https://h.test/"), "url = \"https://h.test/\"\n");
+    EXPECT_EQ(services::fetch_config("https://h.test/", std::chrono::milliseconds(12345)),
+              "url = \"https://h.test/\"\nmax-time = 12.345\n");
+}
+
 TEST(FetchAnswer, TimedOutRun) {
     ProgramOutput run;
     run.status = ProgramOutput::Status::TimedOut;
