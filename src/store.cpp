@@ -231,6 +231,7 @@ std::optional<std::string> replace_file_whole(const std::string& path, std::stri
 }
 
 CommandResult save_data(std::string_view text) {
+    if (text.size() > files::TEXT_FILE_LIMIT) return CommandResult::failure(SAVE_TOO_LARGE);
     const DataDir d = data_dir();
     if (!d.ok) return CommandResult::failure(d.error);
     if (auto err = replace_file_whole(wfs::join(d.path, DATA_FILE), text)) return CommandResult::failure(*err);

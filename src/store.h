@@ -13,6 +13,11 @@
 namespace commands {
 
 CommandResult load_data();
+// A text larger than an import may be (files::TEXT_FILE_LIMIT) is refused with
+// SAVE_TOO_LARGE and the file on disk stays as it was: every data file can be
+// imported again.
+inline constexpr const char* SAVE_TOO_LARGE =
+    "Enregistrement refusé : le tableau ferait plus de 64 Mo, la taille la plus grande d'une sauvegarde.";
 CommandResult save_data(std::string_view json);
 CommandResult data_path();
 

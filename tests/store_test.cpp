@@ -2,6 +2,8 @@
 // load with its rolling backups, the atomic save.
 #include "store.h"
 
+#include "files.h"
+
 #include "platform/win/fixture_env.h"
 
 #include <signal.h>
@@ -86,6 +88,16 @@ TEST_F(Store, TextIsKeptByteForByte) {
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.value, t);
     }
+}
+
+TEST_F(Store, ATextLargerThanAnImportMayBeIsRefusedAndTheFileStays) {
+    ASSERT_TRUE(commands::save_data("{\"a\":1}").ok);
+    std::string big(files::TEXT_FILE_LIMIT + 1, ' ');
+    EXPECT_EQ(commands::save_data(big).error, commands::SAVE_TOO_LARGE);
+    EXPECT_EQ(read_file(data()), "{\"a\":1}");
+    big.pop_back();   // exactly the limit: written, and a file the import reads
+    ASSERT_TRUE(commands::save_data(big).ok);
+    EXPECT_EQ(fs::file_size(data()), files::TEXT_FILE_LIMIT);
 }
 
 TEST_F(Store, DataPathAndItsFailures) {

@@ -5,6 +5,7 @@ import {
   INVALID_FILE,
   TOO_LARGE_FILE,
   documentFromExport,
+  readExport,
   exportDocument,
   importDocument,
 } from "./backup";
@@ -84,6 +85,39 @@ describe("documentFromExport", () => {
     [`{"tiles": [], "groups": ["A"], "x": ${"[".repeat(100_000)}${"]".repeat(100_000)}}`],
   ])("refuses %j", (text) => {
     expect(documentFromExport(text)).toBeNull();
+  });
+});
+
+describe("the bounds of a backup", () => {
+  const many = (n: number, item: (i: number) => unknown) => Array.from({ length: n }, (_, i) => item(i));
+  const panel = (i: number) => ({ id: `p${i}`, kind: "tiles", x: 0, y: 0, w: 2, h: 2 });
+  it.each([
+    ["layouts", { layouts: many(201, (i) => ({ id: `l${i}`, name: `D${i}`, panels: [] })) }, "Sauvegarde refusée : 201 dispositions, au plus 200."],
+    ["compartments of one layout", { layouts: [{ id: "a", name: "Petite", panels: [] }, { id: "b", name: "Énorme", panels: many(501, panel) }] }, "Sauvegarde refusée : la disposition « Énorme » a 501 compartiments, au plus 500."],
+    ["compartments of an old single board", { board: many(501, panel) }, "Sauvegarde refusée : le tableau a 501 compartiments, au plus 500."],
+    ["tiles", { tiles: many(20_001, (i) => ({ id: `t${i}`, name: "x", group: "A" })) }, "Sauvegarde refusée : 20001 tuiles, au plus 20000."],
+    ["agendas", { calendars: many(101, (i) => ({ id: `c${i}`, url: "https://a.test/x.ics" })) }, "Sauvegarde refusée : 101 agendas, au plus 100."],
+  ])("refuses too many %s with the count that broke the bound", async (_label, extra, reason) => {
+    const doc = { tiles: [], groups: ["A"], ...extra };
+    expect(readExport(JSON.stringify(doc))).toBe(reason);
+    installFakeShell({ commands: { read_text_file: JSON.stringify(doc) } });
+    expect(await importDocument("/x.json")).toBeNull();
+    expect(alert).toHaveBeenCalledWith(reason);
+  });
+
+  it("takes a document at every bound", () => {
+    const doc = {
+      tiles: many(20_000, (i) => ({ id: `t${i}`, name: "x", group: "A" })),
+      groups: ["A"],
+      layouts: many(200, (i) => ({ id: `l${i}`, name: `D${i}`, panels: i === 0 ? many(500, panel) : [] })),
+      calendars: many(100, (i) => ({ id: `c${i}`, url: "https://a.test/x.ics" })),
+    };
+    const read = readExport(JSON.stringify(doc));
+    expect(typeof read).toBe("object");
+    if (typeof read === "string") return;
+    expect(read.layouts.length).toBe(200);
+    expect(read.layouts[0].panels.length).toBe(500);
+    expect(read.tiles.length).toBe(20_000);
   });
 });
 

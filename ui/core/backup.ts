@@ -2,6 +2,7 @@
 
 import { command, errorText } from "./commands";
 import { normalizeData } from "./data";
+import { documentBoundsReason } from "./documentBounds";
 import { jsonNestingDepth, MAX_JSON_DEPTH } from "./json";
 import { notice, openDialog, saveDialog, type FileFilter } from "./dialogs";
 import type { DataDocument } from "./types";
@@ -48,15 +49,27 @@ export async function exportDocument(doc: DataDocument): Promise<void> {
  * `groups`), or cannot be normalised.
  */
 export function documentFromExport(text: string): DataDocument | null {
-  if (jsonNestingDepth(text) > MAX_JSON_DEPTH) return null;
+  const read = readExport(text);
+  return typeof read === "string" ? null : read;
+}
+
+/**
+ * The same, or the French reason of a refusal: "Fichier invalide", or the
+ * bound of `DOCUMENT_BOUNDS` the document breaks (judged before it is
+ * normalised, so a hostile file costs no more than its parse).
+ */
+export function readExport(text: string): DataDocument | string {
+  if (jsonNestingDepth(text) > MAX_JSON_DEPTH) return INVALID_FILE;
   try {
     const parsed: unknown = JSON.parse(text);
-    if (parsed === null || typeof parsed !== "object") return null;
+    if (parsed === null || typeof parsed !== "object") return INVALID_FILE;
     const candidate = parsed as Record<string, unknown>;
-    if (!candidate.tiles || !candidate.groups) return null;
+    if (!candidate.tiles || !candidate.groups) return INVALID_FILE;
+    const beyond = documentBoundsReason(parsed);
+    if (beyond !== null) return beyond;
     return normalizeData(parsed);
   } catch {
-    return null;
+    return INVALID_FILE;
   }
 }
 
@@ -70,8 +83,8 @@ async function readSource(source: string | Blob): Promise<string> {
 
 /**
  * Reads and checks an export file. Resolves to the document to take, or null
- * when nothing was chosen or the file is not a document ("Fichier invalide"
- * is then shown).
+ * when nothing was chosen or the file is refused (its reason is then shown:
+ * "Fichier invalide", too large, or a bound of `DOCUMENT_BOUNDS` broken).
  */
 export async function importDocument(source: ImportSource): Promise<DataDocument | null> {
   if (source === null || source === undefined || source === "") return null;
@@ -86,9 +99,10 @@ export async function importDocument(source: ImportSource): Promise<DataDocument
     notice(errorText(error) === HOST_TOO_LARGE ? TOO_LARGE_FILE : INVALID_FILE);
     return null;
   }
-  const doc = documentFromExport(text);
-  if (doc === null) notice(INVALID_FILE);
-  return doc;
+  const doc = readExport(text);
+  if (typeof doc !== "string") return doc;
+  notice(doc);
+  return null;
 }
 
 /** The native open dialog for an export file; null when cancelled or failed. */
