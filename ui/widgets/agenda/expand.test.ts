@@ -4,7 +4,18 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Calendar } from "../../core/calendars";
 import { addDays } from "./days";
-import { defaultAgendaWindow, expandIcs, icsIterationCap, type AgendaOccurrence } from "./expand";
+import {
+  agendaDateCap,
+  agendaTextCap,
+  agendaVisitCap,
+  cutNamedCap,
+  defaultAgendaWindow,
+  expandIcs,
+  icsIterationCap,
+  loadBudget,
+  loadVisitCap,
+  type AgendaOccurrence,
+} from "./expand";
 
 const ics = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "fixtures/week.ics"), "utf8").replace(/\r?\n/g, "\r\n");
 const cal: Calendar = { id: "c1", name: "Moi", url: "https://x/basic.ics", color: "#d6336c", on: true };
@@ -193,5 +204,86 @@ describe("time-zone definitions of one agenda", () => {
     expect(starts(found, "Réel")).toEqual(["2026-03-24T13:00:00.000Z"]);
     // The forging file's own times still follow its own definition.
     expect(starts(found, "Faussé")).toEqual(["2026-03-24T05:00:00.000Z"]);
+  });
+});
+
+// A hostile agenda costs a bounded amount of work whatever it holds: the
+// visits of one agenda and of one load, the dates it lists, the length of
+// the texts kept, and a zone whose changes would repeat every second.
+describe("hostile agendas stay bounded", () => {
+  const wrap = (...lines: string[]) => ["BEGIN:VCALENDAR", "VERSION:2.0", ...lines, "END:VCALENDAR"].join("\r\n");
+  const secondly = (n: number, prefix = "s") =>
+    Array.from({ length: n }, (_, i) => ["BEGIN:VEVENT", `UID:${prefix}${i}@essai`, "DTSTART:20260323T000000Z", "RRULE:FREQ=SECONDLY", `SUMMARY:Chaque seconde ${i}`, "END:VEVENT"]).flat();
+  const day = { from: new Date("2026-03-23T00:00:00Z"), to: new Date("2026-03-24T00:00:00Z") };
+  const quick = <T>(what: string, run: () => T): T => {
+    const started = performance.now();
+    const out = run();
+    // Far above what the bounded work takes, far below what it took unbounded.
+    expect(performance.now() - started, what).toBeLessThan(15000);
+    return out;
+  };
+
+  it("walks one agenda's series up to its visits, names the first cut ones and counts the rest", () => {
+    const { occurrences, cut, unread } = quick("500 secondly series", () => expandIcs(wrap(...secondly(500)), cal, day));
+    expect(occurrences.length).toBeLessThanOrEqual(agendaVisitCap);
+    expect(cut.length).toBeGreaterThan(0);
+    expect(cut.length).toBeLessThanOrEqual(cutNamedCap);
+    expect(cut[0]).toBe("Chaque seconde 0");
+    expect((unread ?? 0) + cut.length).toBe(500);
+  });
+
+  it("shares one load's visits among its agendas", () => {
+    expect(loadBudget().visits).toBe(loadVisitCap);
+    // A load's budget, made small: the first agenda spends it, the second walks nothing.
+    const budget = { visits: 2 * icsIterationCap };
+    const [first, second] = [0, 1].map((i) => expandIcs(wrap(...secondly(3, `a${i}`)), { ...cal, id: `c${i}` }, day, budget));
+    expect(budget.visits).toBe(0);
+    expect(first.cut).toEqual(["Chaque seconde 0", "Chaque seconde 1"]);
+    expect(first.unread).toBe(1);
+    expect(second.occurrences).toEqual([]);
+    expect(second.unread).toBe(3);
+  });
+
+  it("refuses an agenda listing more dates than it may, before parsing it", () => {
+    const dates = Array.from({ length: 200_000 }, (_, i) => new Date(Date.UTC(2026, 0, 1) + i * 60_000).toISOString().replace(/[-:]|\.\d+/g, "")).join(",");
+    const text = wrap("BEGIN:VEVENT", "UID:r@essai", "DTSTART:20260101T000000Z", `RDATE:${dates.slice(0, 60)}`, ` ${dates.slice(60)}`, "SUMMARY:Dates", "END:VEVENT");
+    expect(() => quick("200 000 dates", () => expandIcs(text, cal, day))).toThrow(`trop de dates listées (plus de ${agendaDateCap}) : agenda non lu`);
+    // Within the bound, the dates are read.
+    const few = wrap("BEGIN:VEVENT", "UID:r@essai", "DTSTART:20260323T080000Z", "RDATE:20260323T100000Z,20260323T120000Z", "SUMMARY:Dates", "END:VEVENT");
+    expect(starts(expandIcs(few, cal, day).occurrences, "Dates")).toEqual(expect.arrayContaining(["2026-03-23T10:00:00.000Z", "2026-03-23T12:00:00.000Z"]));
+  });
+
+  it("keeps a few hundred characters of a title or place of megabytes", () => {
+    const long = "é".repeat(2_000_000);
+    const text = wrap("BEGIN:VEVENT", "UID:t@essai", "DTSTART:20260323T100000Z", `SUMMARY:${long}`, `LOCATION:${long}`, "END:VEVENT");
+    const [o] = quick("a long title", () => expandIcs(text, cal, day)).occurrences;
+    expect(o.title).toBe(`${"é".repeat(agendaTextCap)}…`);
+    expect(o.place).toBe(o.title);
+    expect(o.key.length).toBeLessThan(agendaTextCap + 100);
+  });
+
+  it.each([
+    ["every second", "RRULE:FREQ=SECONDLY"],
+    ["every day", "RRULE:FREQ=DAILY"],
+    ["every second of each year's first minute", "RRULE:FREQ=YEARLY;BYSECOND=0,1,2,3,4,5,6,7,8,9"],
+  ])("leaves unread a zone whose changes repeat %s, and places its times as floating ones", (_label, rule) => {
+    const text = wrap(
+      "BEGIN:VTIMEZONE",
+      "TZID:Forgée",
+      "BEGIN:STANDARD",
+      "DTSTART:19700101T000000",
+      rule,
+      "TZOFFSETFROM:+0100",
+      "TZOFFSETTO:+0200",
+      "END:STANDARD",
+      "END:VTIMEZONE",
+      "BEGIN:VEVENT",
+      "UID:z@essai",
+      "DTSTART;TZID=Forgée:20260323T100000",
+      "SUMMARY:Rendez-vous",
+      "END:VEVENT",
+    );
+    const { occurrences } = quick("a forged zone", () => expandIcs(text, cal, day));
+    expect(occurrences.map((o) => [o.title, o.start.getTime()])).toEqual([["Rendez-vous", new Date(2026, 2, 23, 10).getTime()]]);
   });
 });

@@ -8,6 +8,11 @@
 // does not define placed in that zone by Intl.
 // The walk is a generator that pauses between events and every few hundred
 // visits, so a caller can run it in slices; the worker runs it whole.
+// A hostile file is bounded before and during the walk: dates listed
+// (RDATE, EXDATE) and events counted on the raw text before it is parsed,
+// visits counted per agenda and across the agendas of one load, titles and
+// places kept to a few hundred characters, and a zone definition whose
+// changes would repeat more often than yearly left unread.
 
 import ICAL from "ical.js";
 import type { Calendar } from "../../core/calendars";
@@ -33,14 +38,75 @@ export interface AgendaWindow {
 /** What one text holds in a window. */
 export interface Expansion {
   occurrences: AgendaOccurrence[];
-  /** The titles of the series whose walk stopped at the visit cap before the window's end. */
+  /** The titles of the series whose walk stopped at the visit cap before the window's end (the first `cutNamedCap`). */
   cut: string[];
+  /** Recurring series left unwalked because the agenda's or the load's visits were spent. */
+  unread?: number;
+}
+
+/** Visits left to the expansions of one load, shared by its agendas. */
+export interface VisitBudget {
+  visits: number;
 }
 
 export const agendaLookaheadDays = 7;
 export const icsIterationCap = 1500;
 /** Visits of one series between two pauses of the walk. */
 const VISITS_PER_STEP = 200;
+/** Visits of all the series of one agenda. */
+export const agendaVisitCap = 10_000;
+/** Visits of all the agendas of one load. */
+export const loadVisitCap = 40_000;
+/** Dates listed in RDATE and EXDATE values of one agenda, counted on its text. */
+export const agendaDateCap = 20_000;
+/** Events (VEVENT) of one agenda. */
+export const agendaEventCap = 50_000;
+/** Characters kept of a title or a place. */
+export const agendaTextCap = 300;
+/** Cut series named per agenda; the others are only counted. */
+export const cutNamedCap = 20;
+
+/** A fresh budget for one load. */
+export function loadBudget(): VisitBudget {
+  return { visits: loadVisitCap };
+}
+
+/**
+ * Why an agenda text is refused before it is parsed, or null: more listed
+ * dates or events than an agenda may hold. Counted on the lines as they
+ * stand (a folded line's continuation belongs to the property before it),
+ * in one pass that makes no copy of the text.
+ */
+export function refusedText(text: string): string | null {
+  let dates = 0;
+  let events = 0;
+  let inDates = false;
+  for (let at = 0; at < text.length; ) {
+    let end = text.indexOf("\n", at);
+    if (end < 0) end = text.length;
+    const first = text.charCodeAt(at);
+    if (first === 32 || first === 9) {
+      // A continuation: its commas are more values of the same property.
+    } else {
+      const head = text.slice(at, Math.min(at + 12, end)).toUpperCase();
+      inDates = /^(RDATE|EXDATE)[;:]/.test(head);
+      if (head.startsWith("BEGIN:VEVENT")) events++;
+    }
+    if (inDates) {
+      dates++;
+      for (let c = at; c < end; c++) if (text.charCodeAt(c) === 44) dates++;
+      if (dates > agendaDateCap) return `trop de dates listées (plus de ${agendaDateCap}) : agenda non lu`;
+    }
+    if (events > agendaEventCap) return `trop d'événements (plus de ${agendaEventCap}) : agenda non lu`;
+    at = end + 1;
+  }
+  return null;
+}
+
+/** A title or place kept to `agendaTextCap` characters. */
+function kept(text: string): string {
+  return text.length > agendaTextCap ? `${text.slice(0, agendaTextCap)}…` : text;
+}
 
 /** Today 00:00 to the local midnight seven days later. */
 export function defaultAgendaWindow(now: Date = new Date()): AgendaWindow {
@@ -173,11 +239,53 @@ function instantOf(time: ICAL.Time, tzid: string | null): Date {
 }
 
 function rootOf(text: string): ICAL.Component {
+  const refused = refusedText(text);
+  if (refused !== null) throw new Error(refused);
   const parsed = ICAL.parse(text) as unknown[];
   const first = Array.isArray(parsed[0]) ? (parsed[0] as unknown[]) : parsed;
   const root = new ICAL.Component(first as ConstructorParameters<typeof ICAL.Component>[0]);
   if (root.name !== "vcalendar") throw new Error("ce n'est pas un agenda iCalendar");
+  for (const zone of root.getAllSubcomponents("vtimezone")) if (!plausibleZone(zone)) root.removeSubcomponent(zone);
   return root;
+}
+
+/** Parts of a zone rule that may list several values, and how many. */
+const ZONE_RULE_LISTS: Readonly<Record<string, number>> = Object.freeze({
+  BYMONTH: 1,
+  BYDAY: 1,
+  BYMONTHDAY: 7,
+  BYYEARDAY: 1,
+  BYWEEKNO: 1,
+  BYSETPOS: 1,
+  BYHOUR: 1,
+  BYMINUTE: 1,
+  BYSECOND: 1,
+});
+/** Changes (STANDARD, DAYLIGHT) of one zone definition. */
+const ZONE_CHANGE_CAP = 1000;
+
+/**
+ * Whether the library may read a zone definition: its changes repeat at most
+ * once a year (the library expands a zone's changes from their start up to
+ * every time it places, so a rule repeating every second would never end).
+ * A zone left unread places its times by the system's rules of the zone its
+ * TZID names, or as floating times.
+ */
+function plausibleZone(zone: ICAL.Component): boolean {
+  const changes = zone.getAllSubcomponents();
+  if (changes.length > ZONE_CHANGE_CAP) return false;
+  for (const change of changes) {
+    for (const prop of change.getAllProperties("rrule")) {
+      const rule = prop.getFirstValue() as ICAL.Recur;
+      if (rule.freq !== "YEARLY") return false;
+      const parts = (rule.parts ?? {}) as Record<string, unknown>;
+      for (const [name, most] of Object.entries(ZONE_RULE_LISTS)) {
+        const list = parts[name];
+        if (Array.isArray(list) && list.length > most) return false;
+      }
+    }
+  }
+  return true;
 }
 
 // Seconds of one step of the frequencies whose occurrences repeat whole
@@ -282,7 +390,7 @@ interface Found {
 }
 
 /** The expansion, pausing now and then; its return value holds the occurrences in the order found. */
-export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWindow): Generator<void, Expansion> {
+export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWindow, budget: VisitBudget = loadBudget()): Generator<void, Expansion> {
   const { from, to } = window ?? defaultAgendaWindow();
   const fromMs = from.getTime();
   const toMs = to.getTime();
@@ -294,13 +402,16 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
   const entries = seriesOf(root.getAllSubcomponents("vevent"));
   const out: AgendaOccurrence[] = [];
   const cut: string[] = [];
+  let cutCount = 0;
+  let unread = 0;
+  let agendaVisits = agendaVisitCap;
   const add = ({ item, start, end }: Found) => {
     const startTz = tzidOf(item.component, "dtstart");
     const s = instantOf(start, startTz);
     const e = instantOf(end, tzidOf(item.component, "dtend") ?? startTz);
     if (!(e.getTime() > fromMs && s.getTime() < toMs)) return;
-    const summary = typeof item.summary === "string" ? item.summary : "";
-    const place = typeof item.location === "string" ? item.location : "";
+    const summary = typeof item.summary === "string" ? kept(item.summary) : "";
+    const place = typeof item.location === "string" ? kept(item.location) : "";
     out.push({
       key: `${calendar.id}|${summary}|${s.toISOString()}`,
       title: summary !== "" ? summary : "(sans titre)",
@@ -317,13 +428,20 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
     const isOverride = v.hasProperty("recurrence-id");
     const event = new ICAL.Event(v, { strictExceptions: true, exceptions });
     if (!isOverride && event.isRecurring()) {
+      if (agendaVisits <= 0 || budget.visits <= 0) {
+        unread++;
+        yield;
+        continue;
+      }
       const startTz = tzidOf(v, "dtstart");
       const anchor = anchorNear(event, startTz, fromMs);
       const it = event.iterator(anchor ?? undefined);
       // Past the window, or the series ended: nothing was left unread.
       const beyond = (next: ICAL.Time | null | undefined): next is null | undefined => !next || instantOf(next, startTz).getTime() >= toMs;
       let whole = false;
-      for (let visits = 0; visits < icsIterationCap; visits++) {
+      for (let visits = 0; visits < icsIterationCap && agendaVisits > 0 && budget.visits > 0; visits++) {
+        agendaVisits--;
+        budget.visits--;
         const next = it.next();
         if (beyond(next)) {
           whole = true;
@@ -333,7 +451,9 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
         add({ item: details.item ?? event, start: details.startDate, end: details.endDate });
         if ((visits + 1) % VISITS_PER_STEP === 0) yield;
       }
-      if (!whole && !beyond(it.next())) cut.push(typeof event.summary === "string" && event.summary !== "" ? event.summary : "(sans titre)");
+      if (!whole && !beyond(it.next())) {
+        if (cutCount++ < cutNamedCap) cut.push(typeof event.summary === "string" && event.summary !== "" ? kept(event.summary) : "(sans titre)");
+      }
     } else {
       // A single event's own start can be overridden too.
       const moved = isOverride ? undefined : exceptions.find((x) => x.getFirstPropertyValue("recurrence-id")?.toString() === event.startDate.toString());
@@ -342,12 +462,12 @@ export function* expandSteps(text: string, calendar: Calendar, window?: AgendaWi
     }
     yield;
   }
-  return { occurrences: out, cut };
+  return { occurrences: out, cut, ...(unread > 0 || cutCount > cut.length ? { unread: unread + cutCount - cut.length } : {}) };
 }
 
 /** Every occurrence of the text's events inside the window (default: today and the six days after). Throws when the text is not iCalendar. */
-export function expandIcs(text: string, calendar: Calendar, window?: AgendaWindow): Expansion {
-  const steps = expandSteps(text, calendar, window);
+export function expandIcs(text: string, calendar: Calendar, window?: AgendaWindow, budget?: VisitBudget): Expansion {
+  const steps = expandSteps(text, calendar, window, budget);
   for (;;) {
     const step = steps.next();
     if (step.done) return step.value;

@@ -65,6 +65,11 @@ export function cutSeriesNotice(agenda: string, title: string): string {
   return `${agenda} : la série « ${title} » a trop d'occurrences pour être lue en entier ; certaines de cette période peuvent manquer.`;
 }
 
+/** What the agenda says of an agenda whose series were not all walked: its own visits or the load's were spent. */
+export function unreadSeriesNotice(agenda: string, unread: number): string {
+  return `${agenda} : trop d'occurrences en tout ; ${unread} série(s) n'ont pas été lues, certaines de cette période peuvent manquer.`;
+}
+
 /**
  * The occurrences of fetched agenda texts in a window (default: today and
  * the six days after), expanded away from the page's thread. The reminders
@@ -84,6 +89,7 @@ export async function agendaOccurrences(texts: readonly AgendaText[], window?: A
     // One by one: a spread of a very long list would overflow the call's arguments.
     for (const o of r.occurrences) occurrences.push(o);
     for (const title of r.cut) cut.push(cutSeriesNotice(name, title));
+    if (r.unread !== undefined && r.unread > 0) cut.push(unreadSeriesNotice(name, r.unread));
   });
   return { occurrences: occurrences.sort(byStart), errors, cut };
 }

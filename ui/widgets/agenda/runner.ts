@@ -4,7 +4,7 @@
 // a whole agenda file or walks a whole series at once.
 
 import type { Calendar } from "../../core/calendars";
-import { expandSteps, type AgendaWindow, type Expansion } from "./expand";
+import { expandSteps, loadBudget, type AgendaWindow, type Expansion, type VisitBudget } from "./expand";
 
 export interface ExpandJob {
   text: string;
@@ -34,11 +34,11 @@ function errorOf(err: unknown): string {
 
 const pause = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-async function expandSliced(job: ExpandJob): Promise<ExpandResult> {
+async function expandSliced(job: ExpandJob, budget: VisitBudget): Promise<ExpandResult> {
   await pause();
   let sliceStart = performance.now();
   try {
-    const steps = expandSteps(job.text, job.calendar, job.window);
+    const steps = expandSteps(job.text, job.calendar, job.window, budget);
     for (;;) {
       const step = steps.next();
       if (step.done) return step.value;
@@ -54,7 +54,9 @@ async function expandSliced(job: ExpandJob): Promise<ExpandResult> {
 
 async function runSliced(jobs: ExpandJob[]): Promise<ExpandResult[]> {
   const results: ExpandResult[] = [];
-  for (const job of jobs) results.push(await expandSliced(job));
+  // The agendas of one load share its visits.
+  const budget = loadBudget();
+  for (const job of jobs) results.push(await expandSliced(job, budget));
   return results;
 }
 
