@@ -9,18 +9,25 @@
 //    clipboard with the history watcher running, beside the same with a
 //    short text;
 //  - 60 show_alert calls at once: until all are answered, the alert windows
-//    standing, and the web processes' resident memory afterwards.
+//    standing, and the web processes' resident memory afterwards;
+//  - sync_zone_tints of one 300² tint, then of one 40 000² tint (cut to the
+//    screen): the time and the program's resident memory after each;
+//  - 20 000 sys_stats calls at once: until all are answered, how many were
+//    answered busy, and the resident memory before and after;
+//  - fetch_text to a loopback HTTPS server alone, then while 40 fetches wait
+//    on a silent server (which holds only half the network pool).
 // Options: --rounds N (5), --exe PATH.
 import { spawn } from "node:child_process";
-import { writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
 import { processTree, programPid } from "../proc.mjs";
 
 const { values: opts } = parseArgs({ options: { rounds: { type: "string", default: "5" }, exe: { type: "string" } } });
 if (opts.exe) process.env.OMBRELUNE_EXE = opts.exe;
-const { boardDocument, control, startOnDocument, waitFor, xauthorityOf, sleep } = await import("../../tests/e2e/harness.mjs");
+const { boardDocument, control, startHttpsServer, startOnDocument, waitFor, xauthorityOf, sleep } = await import("../../tests/e2e/harness.mjs");
 const ROUNDS = Number(opts.rounds);
 
 const median = (xs) => {
@@ -29,7 +36,14 @@ const median = (xs) => {
 };
 const ms = (v) => `${v.toFixed(1)} ms`;
 
-const { app } = await startOnDocument(boardDocument([]), { windowManager: true, control: true, scriptTimeoutMs: 120000 });
+const serverDir = mkdtempSync(join(tmpdir(), "ombrelune-bench-hostile-"));
+const good = await startHttpsServer(serverDir, (req, res) => res.end("bon serveur"));
+const { app } = await startOnDocument(boardDocument([]), { windowManager: true, control: true, scriptTimeoutMs: 120000, env: { CURL_CA_BUNDLE: good.ca } });
+const residentMib = () => {
+  let rss = 0;
+  for (const p of processTree(programPid(app.dirs.config)).values()) rss += p.rssKib;
+  return Math.round(rss / 1024);
+};
 try {
   const socket = app.env.OMBRELUNE_CONTROL;
   const timed = (name, args) =>
@@ -65,12 +79,38 @@ try {
     `for (let i = 0; i < 40; i++) window.shell.invoke("fetch_text", { url: arguments[0] }).catch(() => {});`,
     `https://127.0.0.1:${server.address().port}/`,
   );
-  await waitFor("the fetches connected", () => held.length >= 8);
+  await waitFor("the fetches connected", () => held.length >= 4);
   const crowded = [];
   for (let r = 0; r < ROUNDS; r++) crowded.push(await timed("sys_stats"));
   console.log(`sys_stats, médiane : ${ms(median(alone))} seul, ${ms(median(crowded))} pendant 40 téléchargements sans réponse (${held.length} connexions à la fois)`);
+  const goodUrl = { url: `https://127.0.0.1:${good.port}/` };
+  const goodBeside = [];
+  for (let r = 0; r < ROUNDS; r++) goodBeside.push(await timed("fetch_text", goodUrl));
   for (const c of held) c.destroy();
   server.close();
+  await sleep(500);
+  const goodAlone = [];
+  for (let r = 0; r < ROUNDS; r++) goodAlone.push(await timed("fetch_text", goodUrl));
+  console.log(`fetch_text vers un bon serveur, médiane : ${ms(median(goodAlone))} seul, ${ms(median(goodBeside))} pendant 40 téléchargements sans réponse`);
+
+  // One huge tint beside a small one.
+  const tint = (w) => ({ specs: [{ id: "z", x: 0, y: 0, w, h: w, color: "#2f9e44", alpha: 0.2, radius: 12 }] });
+  for (const w of [300, 40000]) {
+    const t = await timed("sync_zone_tints", tint(w));
+    await waitFor("the tint window", async () => (await control(socket, "windows.list")).some((x) => x.label.startsWith("ztint-")));
+    await sleep(1000);
+    console.log(`sync_zone_tints d'une teinte de ${w}² : ${ms(t)}, ${residentMib()} Mio résidents en tout`);
+    await timed("sync_zone_tints", { specs: [] });
+  }
+
+  // A flood of calls of one command.
+  const before = residentMib();
+  const flood = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const t0 = performance.now();
+    let busy = 0;
+    Promise.all(Array.from({ length: 20000 }, () => window.shell.invoke("sys_stats", {}).catch(() => busy++))).then(() => done([performance.now() - t0, busy]));`);
+  console.log(`20 000 sys_stats à la fois : répondus en ${ms(flood[0])}, ${flood[1]} « occupé », ${before} puis ${residentMib()} Mio résidents en tout`);
 
   // The main loop while the clipboard holds a huge text.
   const env = { ...process.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display) };
@@ -98,9 +138,9 @@ try {
   const answered = Date.now() - t0;
   await sleep(3000);
   const alerts = (await control(socket, "windows.list")).filter((w) => w.label.startsWith("alert-")).length;
-  let rss = 0;
-  for (const p of processTree(programPid(app.dirs.config)).values()) rss += p.rssKib;
-  console.log(`60 show_alert à la fois : répondus en ${answered} ms, ${alerts} fenêtres d'alerte, ${Math.round(rss / 1024)} Mio résidents en tout`);
+  console.log(`60 show_alert à la fois : répondus en ${answered} ms, ${alerts} fenêtres d'alerte, ${residentMib()} Mio résidents en tout`);
 } finally {
   await app.stop();
+  await good.close();
+  rmSync(serverDir, { recursive: true, force: true });
 }
