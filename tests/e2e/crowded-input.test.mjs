@@ -1,3 +1,4 @@
+// e2e: one at a time
 // Hostile or crowded input in the real program stays within its bounds of
 // time and memory, and the page keeps answering: a tint call of 40 000² px
 // and a backup whose zone was measured at 16 384² give tint windows no larger
