@@ -192,7 +192,8 @@ const Entry ENTRIES[] = {
     {"desktop_front", CK::Immediate,
      [](const Args& a) {
          auto front = a.required("front", boolean);
-         return commands::desktop_front(front);
+         auto label = a.optional("label", text);
+         return commands::desktop_front(front, label);
      }},
     {"hide_nusk", CK::Immediate, [](const Args&) { return commands::hide_nusk(); }},
     {"window_geometry", CK::Immediate, [](const Args&) { return commands::window_geometry(); }},

@@ -1,6 +1,7 @@
 #include "desktop.h"
 
 #include "screens.h"
+#include "settings_window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -154,26 +155,38 @@ void fit_window_exact(shell::Shell& sh, const std::string& label, const FitRect&
     }
 }
 
-void set_desk_front(shell::Shell& sh, bool front, bool focus) {
+void keep_settings_over_boards(shell::Shell& sh, bool boards_front) {
+    if (!sh.has_window(SETTINGS_LABEL)) return;
+    if (!boards_front) {
+        sh.set_always_on_top(SETTINGS_LABEL, false);
+        return;
+    }
+    if (sh.is_visible(SETTINGS_LABEL)) sh.set_always_on_top(SETTINGS_LABEL, true);
+}
+
+void set_desk_front(shell::Shell& sh, bool front, bool focus, const std::optional<std::string>& focus_label) {
     DESKTOP_FRONT.store(front);
     const auto list = board_windows(sh);
     if (front) {
         HIDDEN_START.store(false);
+        const bool named = focus_label && std::find(list.begin(), list.end(), *focus_label) != list.end();
         bool first = true;
         for (const auto& label : list) {
             sh.set_always_on_bottom(label, false);
             sh.set_always_on_top(label, true);
             sh.show_window(label);
             sh.unminimize(label);
-            if (first && focus) sh.focus_window(label);
+            if (focus && (named ? label == *focus_label : first)) sh.focus_window(label);
             first = false;
         }
+        keep_settings_over_boards(sh, true);
         return;
     }
     for (const auto& label : list) {
         sh.set_always_on_top(label, false);
         sh.set_always_on_bottom(label, true);
     }
+    keep_settings_over_boards(sh, false);
 }
 
 bool store_desktop_mode(bool on) {
@@ -242,8 +255,8 @@ CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen
     return CommandResult::success();
 }
 
-CommandResult desktop_front(bool front) {
-    if (DESKTOP_MODE.load()) set_desk_front(shell::app_shell(), front, true);
+CommandResult desktop_front(bool front, const std::optional<std::string>& label) {
+    if (DESKTOP_MODE.load()) set_desk_front(shell::app_shell(), front, true, label);
     return CommandResult::success();
 }
 

@@ -65,6 +65,7 @@ void raise_boards(shell::Shell& sh, const MainRunner& on_main) {
         }
         if (raise) on_main([&] { raise_board(sh, label); });
     }
+    on_main([&] { keep_settings_over_boards(sh, true); });
 }
 
 }  // namespace

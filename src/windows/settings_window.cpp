@@ -1,5 +1,6 @@
 #include "settings_window.h"
 
+#include "desktop.h"
 #include "main_loop.h"
 #include "screens.h"
 
@@ -15,11 +16,15 @@ namespace {
 std::mutex OPEN_LOCK;
 
 // Sleeps, then releases the window if one still has the label: the window
-// may have closed meanwhile, so nothing of it is kept across the sleep.
+// may have closed meanwhile, so nothing of it is kept across the sleep. While
+// the board windows are in front (desktop mode, always on top) it stays on
+// top with them: let go, it would fall under the boards, out of reach, and a
+// click on it could not raise it.
 void release_later(shell::Shell& sh, std::chrono::milliseconds delay) {
     std::thread([&sh, delay] {
         std::this_thread::sleep_for(delay);
         sh.run_on_main([&sh] {
+            if (DESKTOP_MODE.load() && DESKTOP_FRONT.load()) return;
             if (sh.has_window(SETTINGS_LABEL)) sh.set_always_on_top(SETTINGS_LABEL, false);
         });
     }).detach();

@@ -2,8 +2,9 @@
 // the wallpaper ~/.fehbg names is the one a rolled zone's photograph shows
 // and the one « Fond d'écran Windows » takes; « Vider la corbeille » empties
 // the session's trash and « Afficher le bureau » shows the desktop; in
-// desktop mode the desktop shown brings the board above, another program
-// activated sends it back; that program is the active application, and a
+// desktop mode the desktop shown (wmctrl -k on, or « Afficher le bureau »)
+// brings the board in front, mapped and on the screen's pixels, another
+// program activated sends it back; that program is the active application, and a
 // rule on it switches the layout.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -11,6 +12,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, control, focusMainWindow, invokeIn, readDataFile, startOnDocument, transparentDesktopDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { desktopSession } from "./desktop_session.mjs";
 
 const ZONE = "zone-rolled";
 const LEFT = [0xd0, 0x30, 0x60];
@@ -61,7 +63,33 @@ describe("the program on a real X11 desktop", () => {
   });
 
   const state = () => x("xprop", "-id", main, "_NET_WM_STATE");
-  const above = () => /_NET_WM_STATE_ABOVE/.test(state()) && !/_NET_WM_STATE_BELOW/.test(state());
+  /**
+   * The board as the user sees it in front: mapped and viewable (not what
+   * its _NET_WM_STATE says), stacked
+   * above every other program's shown window, and its actions compartment's
+   * own pixels on the screen (the root's picture, composited, at its middle).
+   */
+  const above = async () => {
+    const s = desktopSession(app);
+    // Not _NET_WM_STATE: openbox keeps saying ABOVE of a window it has unmapped.
+    if (!s.viewable(main)) return (seen = `not viewable, ${state()}`), false;
+    const others = s.clients().filter((c) => c.role !== "main" && !String(c.role).startsWith("nusk-") && s.viewable(c.id));
+    if (!others.every((c) => s.isAbove(main, c.id))) return (seen = `under ${JSON.stringify(others)}`), false;
+    const [px, py] = await app.driver.executeScript(
+      `const r = document.querySelector('[data-panel="actions"]').getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + 12)];`,
+    );
+    const own = s.pixels(main).pixel(px, py);
+    const g = s.geometry(main);
+    const screen = x("import", "-window", "root", "-crop", `1x1+${g.x + px}+${g.y + py}`, "-depth", "8", "txt:-");
+    const rgb = /\((\d+),(\d+),(\d+)/.exec(screen.split("\n")[1] ?? "")?.slice(1).map(Number);
+    seen = `own ${own}, screen ${rgb}`;
+    return own[3] >= 200 && rgb !== undefined && near(rgb, own.slice(0, 3));
+  };
+  let seen = "";
+  const inFront = (what) =>
+    waitFor(what, above, { timeoutMs: 10000 }).catch((e) => {
+      throw new Error(`${e.message}: ${seen}`);
+    });
   const below = () => /_NET_WM_STATE_BELOW/.test(state()) && !/_NET_WM_STATE_ABOVE/.test(state());
   const showingDesktop = () => / = 1$/m.test(x("xprop", "-root", "_NET_SHOWING_DESKTOP"));
   const messageWindow = () =>
@@ -173,7 +201,7 @@ describe("the program on a real X11 desktop", () => {
     await button("Afficher le bureau").click();
     await waitFor("the desktop shown", showingDesktop, { timeoutMs: 10000 });
     // The desktop in front: the whole-screen board comes above everything.
-    await waitFor("the board above while the desktop shows", above, { timeoutMs: 10000 });
+    await inFront("the board in front while the desktop shows");
     assert.equal(await app.driver.executeScript(`return document.querySelector('[data-panel="actions"] .s-error')?.textContent ?? null`), null);
     x("wmctrl", "-k", "off");
     await waitFor("the windows shown again", () => !showingDesktop(), { timeoutMs: 10000 });
@@ -187,7 +215,7 @@ describe("the program on a real X11 desktop", () => {
     await waitFor("the rule's layout", () => readDataFile(dataFile)?.activeLayout === "L2", { timeoutMs: 15000 });
 
     x("wmctrl", "-k", "on");
-    await waitFor("the board above while the desktop shows", above, { timeoutMs: 10000 });
+    await inFront("the board in front while the desktop shows");
     x("xdotool", "windowactivate", "--sync", other);
     await waitFor("the board back at the bottom", below, { timeoutMs: 10000 });
     assert.equal((await control(socket, "foreground.read")).image.endsWith("/xmessage"), true);

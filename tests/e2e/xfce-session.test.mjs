@@ -7,6 +7,7 @@
 // pixels), the data file and the page.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { focusMainWindow, readDataFile, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
 import { desktopSession } from "./desktop_session.mjs";
 
@@ -64,6 +65,21 @@ describe("desktop mode on an XFCE desktop", () => {
     await app?.stop();
   });
 
+  /** Chooses the tray menu's entry `text` as the panel's tray would: a dbusmenu click event. */
+  const trayChoose = (text) => {
+    const [service] = x.trayItems();
+    const gdbus = (...args) =>
+      execFileSync("gdbus", ["call", "--session", "--dest", service, "--object-path", "/MenuBar", "--method", ...args], {
+        env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: app.bus },
+        encoding: "utf8",
+      });
+    const layout = gdbus("com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "@as []");
+    const id = [...layout.matchAll(/<\((\d+), \{([^}]*)\}/g)].find((m) => m[2].includes(`'label': <'${text}'>`))?.[1];
+    assert.ok(id, `the tray entry ${text}`);
+    gdbus("com.canonical.dbusmenu.Event", "--", id, "clicked", "<0>", "0");
+  };
+  const frontAndShown = (id) => x.viewable(id) && x.wmState(id).includes("ABOVE");
+
   it("measures a zone where xfwm4 keeps the board below the top panel, and lays the rolled zone's wallpaper at its true place", async () => {
     // xfwm4 keeps the board off the panel's strip.
     const place = await waitFor("the board below the panel", () => {
@@ -88,5 +104,21 @@ describe("desktop mode on an XFCE desktop", () => {
       throw new Error(`${e.message}: ${sameAsDesktop(x.pixels(main), place, x.pixels(desktop), x.geometry(desktop), mask)} agree`);
     });
     assert.ok(share > 0.95);
+  });
+
+  it("opens the settings from the tray above the boards brought forward, and keeps them there when clicked", async () => {
+    // A click on the bare desktop (through the transparent page) brings the boards forward.
+    x.click(1100, 650);
+    await waitFor("the board in front", () => frontAndShown(main), { timeoutMs: 10000 });
+    trayChoose("Personnaliser…");
+    const settings = await x.awaitWindow("settings");
+    await waitFor("the settings window shown above the board", () => x.viewable(settings) && x.isAbove(settings, main), { timeoutMs: 10000 });
+    // Past the moment the window is let go of its first hold, and after a click on it.
+    const g = x.geometry(settings);
+    x.click(g.x + Math.round(g.width / 2), g.y + 10);
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.ok(x.viewable(settings) && x.isAbove(settings, main), "the settings window above the board after a click");
+    x.run("wmctrl", "-i", "-c", `0x${settings.toString(16)}`);
+    await waitFor("the settings window closed", () => x.windowOf("settings") === null, { timeoutMs: 10000 });
   });
 });

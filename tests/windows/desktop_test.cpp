@@ -324,12 +324,15 @@ TEST_F(Desktop, TheBoardComesForwardAndGoesBackTogether) {
         EXPECT_TRUE(win(label).always_on_top);
         EXPECT_FALSE(win(label).always_on_bottom);
     }
-    // One board window at most takes the focus, and never a settings window.
+    // One board window at most takes the focus, and never a settings window;
+    // the settings window shown stays above the raised boards, in reach.
     EXPECT_EQ(int(win("main").focused) + int(win("nusk-0").focused), 1);
-    EXPECT_FALSE(win("settings").always_on_top);
+    EXPECT_FALSE(win("settings").focused);
+    EXPECT_TRUE(win("settings").always_on_top);
 
     // Focus loss lowers every board window, the one that kept it included.
     ASSERT_TRUE(sh.call("nusk-0", "desktop_front", {{"front", false}})->ok());
+    EXPECT_FALSE(win("settings").always_on_top);
     for (const char* label : {"main", "nusk-0"}) {
         EXPECT_FALSE(win(label).always_on_top);
         EXPECT_TRUE(win(label).always_on_bottom);

@@ -3,6 +3,7 @@
 #include "gtk_shell_impl.h"
 #include "../shell/monitor_geometry.h"
 
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -171,18 +172,96 @@ void GtkShell::center_window(const std::string& label) {
     set_position(label, a.x + (a.width - outer->width) / 2, a.y + (a.height - outer->height) / 2);
 }
 
+namespace {
+
+// Whether the window manager shows the desktop (_NET_SHOWING_DESKTOP on the root).
+bool showing_desktop(GdkWindow* gw) {
+    GdkDisplay* display = gdk_window_get_display(gw);
+    if (!GDK_IS_X11_DISPLAY(display)) return false;
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(x, GDK_ROOT_WINDOW(), XInternAtom(x, "_NET_SHOWING_DESKTOP", False), 0, 1,
+                                          False, XA_CARDINAL, &type, &format, &n, &after, &data);
+    const bool on = status == Success && data && format == 32 && n == 1 && *reinterpret_cast<unsigned long*>(data) != 0;
+    if (data) XFree(data);
+    return on;
+}
+
+// Whether the X server shows the window: the window manager unmaps a window
+// it hides (openbox hides every ordinary window while it shows the desktop).
+bool viewable(GdkWindow* gw) {
+    GdkDisplay* display = gdk_window_get_display(gw);
+    if (!GDK_IS_X11_DISPLAY(display)) return true;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gw), &a)) return true;
+    return a.map_state == IsViewable;
+}
+
+}  // namespace
+
+// A window asked in front while the window manager shows the desktop, and
+// hidden by it: window managers hide every ordinary window then, whatever
+// its stacking (openbox unmaps them, ABOVE or not), and leave docks alone.
+// A board window ("main", "nusk-…") is mapped again as a dock, kept above,
+// until it leaves the front.
+// The window manager may set the root's flag before it hides the windows:
+// a window still shown is looked at once more a moment later.
+void GtkShell::dock_over_shown_desktop(Win* w, bool again) {
+    GtkWidget* widget = GTK_WIDGET(w->window);
+    GdkWindow* gw = gtk_widget_get_window(widget);
+    const bool board = w->label == "main" || w->label.rfind("nusk-", 0) == 0;
+    if (!board || w->docked || !w->keep_above || !gw || !gtk_widget_get_visible(widget) || !showing_desktop(gw)) return;
+    if (viewable(gw)) {
+        if (!again) return;
+        struct Later {
+            GtkShell* shell;
+            std::string label;
+        };
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, 400,
+            [](gpointer data) -> gboolean {
+                auto* later = static_cast<Later*>(data);
+                if (Win* w = later->shell->find(later->label)) later->shell->dock_over_shown_desktop(w, false);
+                return G_SOURCE_REMOVE;
+            },
+            new Later{this, w->label}, [](gpointer data) { delete static_cast<Later*>(data); });
+        return;
+    }
+    gtk_widget_hide(widget);
+    gtk_window_set_type_hint(w->window, GDK_WINDOW_TYPE_HINT_DOCK);
+    gtk_widget_show(widget);
+    w->docked = true;
+}
+
+// Back to an ordinary window once the board leaves the front.
+void GtkShell::undock(Win* w) {
+    if (!w->docked) return;
+    w->docked = false;
+    GtkWidget* widget = GTK_WIDGET(w->window);
+    const bool shown = gtk_widget_get_visible(widget);
+    if (shown) gtk_widget_hide(widget);
+    gtk_window_set_type_hint(w->window, GDK_WINDOW_TYPE_HINT_NORMAL);
+    if (shown) gtk_widget_show(widget);
+}
+
 void GtkShell::set_always_on_top(const std::string& label, bool on) {
     Win* w = find(label);
     if (!w) return;
     gtk_window_set_keep_above(w->window, on);
     w->keep_above = on;
     if (on) w->keep_below = false;
+    if (on) dock_over_shown_desktop(w, true);
+    else undock(w);
     send_window_event(label, WindowEvent::Changed);
 }
 
 void GtkShell::set_always_on_bottom(const std::string& label, bool on) {
     Win* w = find(label);
     if (!w) return;
+    if (on) undock(w);
     gtk_window_set_keep_below(w->window, on);
     w->keep_below = on;
     if (on) w->keep_above = false;

@@ -90,6 +90,8 @@ struct Win {
     bool shadow = true;                        // a flag only: X11 draws no shadow
     bool minimized = false;
     bool keep_above = false, keep_below = false;   // as last asked (GTK has no getter)
+    // Mapped again as a dock to stay over a shown desktop (see geometry.cpp).
+    bool docked = false;
     int crashes = 0;
     // Whether the page has drawn a frame since it was loaded, and who waits for it.
     bool painted = false;
@@ -124,6 +126,8 @@ public:
     void release_engine();
     // Lowers every tint window kept below to the bottom of the below band. [main thread]
     void keep_tints_under_boards();
+    void dock_over_shown_desktop(Win* w, bool again);
+    void undock(Win* w);
     // At the map of a window shown again: back to the position asked for. [main thread]
     void place_mapped(Win* w);
     void exit(int code) override;
