@@ -109,7 +109,7 @@ using decode::text;
 using decode::text_list;
 using CK = CommandKind;
 
-// The 44 commands: name, kind and how each decodes its arguments, in the
+// The 45 commands: name, kind and how each decodes its arguments, in the
 // order of its argument list, before calling its body.
 const Entry ENTRIES[] = {
     {"load_data", CK::Immediate, [](const Args&) { return commands::load_data(); }},
@@ -119,6 +119,11 @@ const Entry ENTRIES[] = {
          return commands::save_data(doc);
      }},
     {"data_path", CK::Immediate, [](const Args&) { return commands::data_path(); }},
+    {"backup_data", CK::Immediate,
+     [](const Args& a) {
+         auto doc = a.required("json", decode::text_view);
+         return commands::backup_data(doc);
+     }},
     {"hold_data", CK::Immediate,
      [](const Args& a) {
          auto doc = a.required("json", text);

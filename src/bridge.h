@@ -31,7 +31,7 @@ std::string busy_text(std::string_view command);
 // then answers "Command NAME not found").
 bool dispatch_command(shell::Shell& sh, shell::CommandRequest&& req);
 
-// The 43 commands, in table order.
+// The 45 commands, in table order.
 const std::vector<CommandInfo>& command_table();
 std::optional<CommandKind> command_kind(std::string_view name);
 

@@ -52,8 +52,11 @@ std::int64_t unix_millis(const std::string& path) {
 }
 
 FileRead read_regular_file(const std::string& path, std::optional<std::uint64_t> limit) {
+    return read_opened_file(win::fs::open_regular_file(path), limit);
+}
+
+FileRead read_opened_file(win::fs::OpenedForReading opened, std::optional<std::uint64_t> limit) {
     FileRead r;
-    auto opened = win::fs::open_regular_file(path);
     if (opened.not_regular) {
         r.error = NOT_A_REGULAR_FILE;
         return r;

@@ -58,6 +58,8 @@ struct FileRead {
     std::string error;        // the system's text, when neither ok nor too_large
 };
 FileRead read_regular_file(const std::string& path, std::optional<std::uint64_t> limit);
+// The same for a file already opened for reading (from a folder held open).
+FileRead read_opened_file(win::fs::OpenedForReading opened, std::optional<std::uint64_t> limit);
 
 // The text of files::read_regular_file's refusal of a path that is neither a
 // regular file nor a folder.

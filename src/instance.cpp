@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -158,12 +159,41 @@ Claim become_first(int lock_fd) {
     return {Claim::Kind::First, error};
 }
 
+// Opens the lock file: a regular file of the folder with this one name, never
+// reached through a link. Whatever else holds the name (a link, a pipe, a
+// second name of another file) would let the guard be cheated or have its
+// writes land elsewhere: it is removed (the entry itself) and the file made anew.
+int open_lock_file(const std::string& folder, std::string& error) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        error = os::error_text(errno);
+        return -1;
+    }
+    int fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = ::openat(dir, LOCK_FILE, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            error = os::error_text(errno);
+            if (errno != ELOOP || ::unlinkat(dir, LOCK_FILE, 0) != 0) break;
+            continue;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) break;
+        ::close(fd);
+        fd = -1;
+        error = "le verrou n'est pas un fichier ordinaire";
+        if (::unlinkat(dir, LOCK_FILE, 0) != 0) break;
+    }
+    ::close(dir);
+    return fd;
+}
+
 }  // namespace
 
 Claim claim(const std::string& folder, const std::string& request, std::chrono::milliseconds patience) {
-    const std::string path = folder + "/" + LOCK_FILE;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
-    if (fd < 0) return {Claim::Kind::Unguarded, os::error_text(errno)};
+    std::string open_error;
+    const int fd = open_lock_file(folder, open_error);
+    if (fd < 0) return {Claim::Kind::Unguarded, open_error};
     const auto deadline = std::chrono::steady_clock::now() + patience;
     std::string last = "la copie en cours ne répond pas";
     for (;;) {

@@ -213,7 +213,12 @@ bool claim_data_folder(const RunOptions& options, int& code) {
     const auto file = commands::data_file_path();
     if (!file) return true;   // no data folder: the store will say so
     const std::string folder = win::fs::parent_path(*file);
-    (void)win::fs::create_folders(folder, win::fs::Access::OwnerOnly);
+    // A folder that others could have prepared holds no guard either: the
+    // store refuses it too, and the board says what to fix.
+    if (auto refusal = commands::data_folder_refusal()) {
+        std::fprintf(stderr, "%s\n", one_line(*refusal).c_str());
+        return true;
+    }
     const bool hidden = std::find(options.args.begin(), options.args.end(), "--hidden") != options.args.end();
     // A log-on start while the program runs only says it came.
     const auto claim = instance::claim(folder, hidden ? instance::HELLO : instance::SHOW, RUNNING_COPY_PATIENCE);

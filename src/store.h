@@ -18,8 +18,15 @@ CommandResult load_data();
 // imported again.
 inline constexpr const char* SAVE_TOO_LARGE =
     "Enregistrement refusé : le tableau ferait plus de 64 Mo, la taille la plus grande d'une sauvegarde.";
+// Answers null, or the path of another program's version of the data file
+// that the save found in its place and kept beside it.
 CommandResult save_data(std::string_view json);
 CommandResult data_path();
+
+// Writes `json` (the board as the page holds it, just before an import
+// replaces it) as a backup of its own in "sauvegardes"; answers the backup's
+// path.
+CommandResult backup_data(std::string_view json);
 
 // The main window hands every change of the document over at once; the
 // host keeps the newest text in memory (saves still come 400 ms after the
@@ -31,7 +38,8 @@ CommandResult hold_data(std::string json);
 bool write_held_document();
 
 // The data folder: the roaming application-data folder joined with the
-// application identifier, created when missing and kept the user's alone; while it holds no data file,
+// application identifier, created when missing and kept the user's alone,
+// refused when it is a link, another user's or open to others' writes; while it holds no data file,
 // the legacy folder's data is brought in first. Any thread may call it.
 struct DataDir {
     bool ok = false;
@@ -39,6 +47,15 @@ struct DataDir {
     std::string error;   // when !ok: "unknown path" or the system's text
 };
 DataDir data_dir();
+
+// Why the data folder is refused (a link, another user's, open to others'
+// writes: a French text that says what to fix), creating it when missing;
+// none when it is fine or the system cannot name it. No migration runs.
+std::optional<std::string> data_folder_refusal();
+
+// Forgets what the store keeps across calls: the held document, the start's
+// backup taken, the data file as last read or written (a new start, in tests).
+void forget_store_state();
 
 // The data file's path as the store names it, from the roaming
 // application-data folder, without creating anything or migrating; none when

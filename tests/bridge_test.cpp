@@ -1,4 +1,4 @@
-// The command bridge: the 44 names and their kinds, the decoding of every
+// The command bridge: the 45 names and their kinds, the decoding of every
 // command's arguments with its rejection texts, and one answer per call, on
 // the main thread, however many task calls overlap.
 #include "bridge.h"
@@ -105,16 +105,16 @@ std::string describe(const Case& c) { return c.name + " " + to_compact_json(c.ar
 
 }  // namespace
 
-TEST(CommandTable, FortyFourNamesTwentyEightImmediateSixteenTasks) {
+TEST(CommandTable, FortyFiveNamesTwentyNineImmediateSixteenTasks) {
     const auto& t = command_table();
-    ASSERT_EQ(t.size(), 44u);
+    ASSERT_EQ(t.size(), 45u);
     std::set<std::string_view> tasks;
     std::set<std::string_view> names;
     for (const auto& c : t) {
         names.insert(c.name);
         if (c.kind == CommandKind::Task) tasks.insert(c.name);
     }
-    EXPECT_EQ(names.size(), 44u);
+    EXPECT_EQ(names.size(), 45u);
     EXPECT_EQ(tasks, (std::set<std::string_view>{"inspect", "sync_screens", "identify_screens", "desktop_icons",
                                                  "desktop_icons_place", "desktop_icons_selftest",
                                                  "desktop_wallpaper", "sync_zone_tints", "show_alert", "close_alert",
@@ -155,6 +155,8 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         {"save_data", {{"json", nullptr}}, Error{bad("json", "save_data", "invalid type: null, expected a string")}},
         {"save_data", {{"json", {{"a", 1}}}}, Error{bad("json", "save_data", "invalid type: map, expected a string")}},
         {"data_path", json::object(), Reached{}},
+        {"backup_data", json::object(), Error{missing("json", "backup_data")}},
+        {"backup_data", {{"json", "{}"}}, Reached{}},
         {"hold_data", {{"json", "{\"a\":2}"}}, Value{nullptr}},
         {"hold_data", json::object(), Error{missing("json", "hold_data")}},
         {"launch", {{"target", "notes.txt"}}, Reached{}},

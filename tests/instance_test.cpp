@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,4 +96,37 @@ TEST(Instance, AFolderWithoutALockFileRunsUnguarded) {
     const auto c = instance::claim((dir.path / "absent").string(), instance::SHOW, 1s);
     EXPECT_EQ(c.kind, instance::Claim::Kind::Unguarded);
     EXPECT_EQ(c.error, "No such file or directory (os error 2)");
+}
+
+// Whatever another program put at the lock's name, the guard holds: the first
+// claim takes a regular file of its own there, the next one finds it taken,
+// and the file the name led to is left as it was.
+TEST(Instance, APlantedLockNameNeitherDisablesTheGuardNorReachesElsewhere) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*plant)(const fs::path& lock, const fs::path& outside);
+    };
+    const Case cases[] = {
+        {"a link to another file", [](const fs::path& lock, const fs::path& outside) { fs::create_symlink(outside, lock); }},
+        {"a dangling link", [](const fs::path& lock, const fs::path& outside) { fs::create_symlink(outside.string() + ".none", lock); }},
+        {"a named pipe", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"a second name of another file", [](const fs::path& lock, const fs::path& outside) { fs::create_hard_link(outside, lock); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path folder = dir.path / "data";
+        fs::create_directories(folder);
+        const fs::path outside = dir.path / "elsewhere.txt";
+        testenv::write_file(outside, "not the lock's");
+        c.plant(folder / instance::LOCK_FILE, outside);
+        SilentHolder holder(folder.string());
+        ASSERT_GT(holder.pid, 0) << "the first claim holds the folder";
+        const auto late = instance::claim(folder.string(), instance::SHOW, 300ms);
+        EXPECT_EQ(late.kind, instance::Claim::Kind::Running) << late.error;
+        EXPECT_EQ(testenv::read_file(outside), "not the lock's");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / instance::LOCK_FILE)));
+        holder.end();
+    }
 }

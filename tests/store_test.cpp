@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -48,8 +49,10 @@ protected:
         LinuxLayerTest::SetUp();
         appdata_ = std::make_unique<ScopedEnv>("APPDATA", roaming().string());
         commands::set_store_clock([this] { return at_seconds(now_); });
+        commands::forget_store_state();
     }
     void TearDown() override {
+        commands::forget_store_state();
         commands::set_store_clock({});
         appdata_.reset();
         LinuxLayerTest::TearDown();
@@ -145,6 +148,7 @@ TEST_F(Store, LegacyMigration) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(roaming());
+        commands::forget_store_state();   // each case is a start of its own
         if (c.legacy_data) write_file(legacy() / "nusk-data.json", "{\"legacy\":true}");
         if (c.legacy_backups >= 0) fs::create_directories(legacy() / "sauvegardes");
         for (int i = 1; i <= c.legacy_backups; ++i)
@@ -249,12 +253,13 @@ TEST_F(Store, BackupPruning) {
         {"nine old: nothing deleted", olds(1, 9), {}, with(olds(1, 9), {fresh})},
         {"ten old: the oldest goes", olds(1, 10), {}, with(olds(2, 10), {fresh})},
         {"fifteen old: five go", olds(1, 15), {}, with(olds(7, 15), {fresh})},
-        {"a foreign file sorting first is deleted", with(olds(1, 10), {"0-notes.txt"}), {},
-         with(olds(2, 10), {fresh})},
-        {"a foreign file sorting last counts and stays", with(olds(1, 10), {"zz.txt"}), {},
-         with(olds(3, 10), {fresh, "zz.txt"})},
-        {"upper case sorts before lower case", with(olds(1, 8), {"Zeta.txt", "alpha.txt"}), {},
-         with(olds(1, 8), {fresh, "alpha.txt"})},
+        {"a foreign file sorting first neither counts nor goes", with(olds(1, 10), {"0-notes.txt"}), {},
+         with(olds(2, 10), {fresh, "0-notes.txt"})},
+        {"a foreign file sorting last neither counts nor goes", with(olds(1, 10), {"zz.txt"}), {},
+         with(olds(2, 10), {fresh, "zz.txt"})},
+        {"copies taken before an import count among the ten", with(olds(3, 10), {"nusk-data-1900000001-avant-import.json",
+                                                                                "nusk-data-1900000002-avant-import-2.json"}),
+         {}, with(olds(3, 10), {fresh, "nusk-data-1900000002-avant-import-2.json"})},
         {"a sub-folder counts, cannot be deleted as a file, and leaves the list", olds(1, 10), {"archive"},
          with(olds(2, 10), {fresh, "archive"})},
         {"a backup of the same second is replaced", with(olds(1, 9), {fresh}), {}, with(olds(1, 9), {fresh})},
@@ -262,6 +267,7 @@ TEST_F(Store, BackupPruning) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(roaming());
+        commands::forget_store_state();
         write_file(data(), "current");
         for (const auto& f : c.files_before) write_file(backups() / f, "older");
         // Empty: deleting it as a folder would succeed, as a file it fails.
@@ -273,16 +279,154 @@ TEST_F(Store, BackupPruning) {
     }
 }
 
-TEST_F(Store, TwoLoadsInOneSecondShareOneBackup) {
+// Every window loads the document when it opens; the backups are the copies
+// of the last starts, not of the last openings.
+TEST_F(Store, OneBackupPerStartAndOnlyOfNewContent) {
     write_file(data(), "v1");
+    for (int opening = 0; opening < 9; ++opening) {
+        ASSERT_TRUE(commands::load_data().ok);
+        now_ += 10;
+    }
+    EXPECT_EQ(names_in(backups()), (std::set<std::string>{"nusk-data-2000000000.json"}));
+    commands::forget_store_state();   // the next start, the document unchanged
     ASSERT_TRUE(commands::load_data().ok);
+    EXPECT_EQ(names_in(backups()).size(), 1u);
+    commands::forget_store_state();
     write_file(data(), "v2");
     ASSERT_TRUE(commands::load_data().ok);
-    EXPECT_EQ(names_in(backups()), (std::set<std::string>{"nusk-data-2000000000.json"}));
-    EXPECT_EQ(read_file(backups() / "nusk-data-2000000000.json"), "v2");
-    now_ += 1;
+    EXPECT_EQ(names_in(backups()), (std::set<std::string>{"nusk-data-2000000000.json", "nusk-data-2000000090.json"}));
+    EXPECT_EQ(read_file(backups() / "nusk-data-2000000090.json"), "v2");
+
+    // The copy before an import holds what the page gives, one per import,
+    // two within one second included.
+    const auto first = commands::backup_data("board before import");
+    const auto second = commands::backup_data("board before the second import");
+    ASSERT_TRUE(first.ok && second.ok) << first.error << second.error;
+    EXPECT_EQ(first.value, (backups() / "nusk-data-2000000090-avant-import.json").string());
+    EXPECT_EQ(second.value, (backups() / "nusk-data-2000000090-avant-import-2.json").string());
+    EXPECT_EQ(read_file(first.value.get<std::string>()), "board before import");
+    EXPECT_EQ(read_file(second.value.get<std::string>()), "board before the second import");
+}
+
+namespace {
+
+struct Planted {
+    const char* name;
+    std::function<void(const fs::path& dir, const fs::path& outside)> plant;
+    std::string refusal;   // the start of the French refusal, or empty when the store goes on
+};
+
+}  // namespace
+
+// Names in the data folder that lead elsewhere, or a folder others could
+// have prepared: nothing outside the folder is read through, written or
+// deleted, and a folder that cannot be trusted is refused with what to fix.
+TEST_F(Store, PlantedNamesNeverReachOutsideTheFolder) {
+    const fs::path outside = tmp_.path / "outside";
+    const auto link = [](const fs::path& target, const fs::path& at) {
+        fs::create_directories(at.parent_path());
+        fs::create_symlink(target, at);
+    };
+    const std::vector<Planted> cases = {
+        {"a link at the data file", [&](auto dir, auto out) { link(out / "secret.txt", dir / "nusk-data.json"); }, ""},
+        {"a link at the temporary file", [&](auto dir, auto out) { link(out / "secret.txt", dir / "nusk-data.json.tmp"); }, ""},
+        {"a pipe at the temporary file",
+         [&](auto dir, auto) {
+             fs::create_directories(dir);
+             ASSERT_EQ(::mkfifo((dir / "nusk-data.json.tmp").c_str(), 0600), 0);
+         },
+         ""},
+        {"sauvegardes linked to another folder", [&](auto dir, auto out) { link(out, dir / "sauvegardes"); }, ""},
+        {"links at the coming backup's name and at an old one's",
+         [&](auto dir, auto out) {
+             link(out / "secret.txt", dir / "sauvegardes" / "nusk-data-2000000000.json");
+             for (int i = 1; i <= 12; ++i)
+                 write_file(dir / "sauvegardes" / ("nusk-data-19000000" + std::to_string(10 + i) + ".json"), "old");
+             fs::remove(dir / "sauvegardes" / "nusk-data-1900000011.json");
+             link(out / "secret.txt", dir / "sauvegardes" / "nusk-data-1900000011.json");
+         },
+         ""},
+        {"the data folder linked to another folder",
+         [&](auto dir, auto out) { link(out, dir); }, "Le dossier de données « " + dir().string() + " » est un lien symbolique"},
+        {"a data folder open to everyone",
+         [&](auto dir, auto) {
+             fs::create_directories(dir);
+             fs::permissions(dir, fs::perms(0777));
+         },
+         "Le dossier de données « " + dir().string() + " » peut être modifié par d'autres utilisateurs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(tmp_.path);
+        commands::forget_store_state();
+        for (int i = 0; i < 30; ++i) write_file(outside / ("nusk-data-17000000" + std::to_string(10 + i) + ".json"), "theirs");
+        write_file(outside / "secret.txt", "secret");
+        c.plant(dir(), outside);
+        if (!fs::exists(data()) && !fs::is_symlink(data()) && c.refusal.empty()) write_file(data(), R"({"mine":1})");
+        const auto before = snapshot(outside);
+
+        const auto loaded = commands::load_data();
+        const auto saved = commands::save_data(R"({"mine":2})");
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(saved.ok) << saved.error;
+            EXPECT_FALSE(fs::is_symlink(data()));
+            EXPECT_EQ(read_file(data()), R"({"mine":2})");
+        } else {
+            for (const auto& r : std::vector<CommandResult>{loaded, saved, commands::data_path()}) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_EQ(r.error.rfind(c.refusal, 0), 0u) << r.error;
+            }
+            EXPECT_EQ(commands::data_folder_refusal().value_or(""), saved.error);
+        }
+        EXPECT_EQ(snapshot(outside), before) << "nothing outside the folder changes";
+    }
+
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+    fs::remove_all(tmp_.path);
+    fs::create_directories(dir());
+    fs::permissions(dir(), fs::perms(0777));
+    ASSERT_EQ(::chown(dir().c_str(), 12345, 12345), 0);
+    const auto r = commands::save_data("{}");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind("Le dossier de données « " + dir().string() + " » appartient à un autre utilisateur (numéro 12345)", 0), 0u)
+        << r.error;
+    EXPECT_FALSE(fs::exists(data()));
+}
+
+// Another program's write to the data file while the program runs, in place
+// or by a rename over it, is kept beside it by the next save, which says where.
+TEST_F(Store, AnotherProgramsVersionIsKeptBesideTheFile) {
+    write_file(data(), R"({"v":1})");
     ASSERT_TRUE(commands::load_data().ok);
-    EXPECT_EQ(names_in(backups()).size(), 2u);
+    auto r = commands::save_data(R"({"v":2})");
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.value.is_null()) << "its own earlier version is no other program's";
+
+    write_file(data(), R"({"editor":true})");   // in place
+    now_ += 1;
+    r = commands::save_data(R"({"v":3})");
+    ASSERT_TRUE(r.ok);
+    const fs::path in_place = dir() / "nusk-data.json.autre-2000000001";
+    EXPECT_EQ(r.value, in_place.string());
+    EXPECT_EQ(read_file(in_place), R"({"editor":true})");
+    EXPECT_EQ(read_file(data()), R"({"v":3})");
+
+    write_file(dir() / "sync.tmp", R"({"synced":true})");   // by a rename over it
+    fs::rename(dir() / "sync.tmp", data());
+    now_ += 1;
+    r = commands::save_data(R"({"v":4})");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.value, (dir() / "nusk-data.json.autre-2000000002").string());
+    EXPECT_EQ(read_file(dir() / "nusk-data.json.autre-2000000002"), R"({"synced":true})");
+
+    // Deleted or emptied by another program: nothing worth keeping.
+    fs::remove(data());
+    r = commands::save_data(R"({"v":5})");
+    EXPECT_TRUE(r.ok && r.value.is_null());
+    write_file(data(), "");
+    r = commands::save_data(R"({"v":6})");
+    EXPECT_TRUE(r.ok && r.value.is_null());
+    EXPECT_EQ(read_file(data()), R"({"v":6})");
 }
 
 TEST_F(Store, UnusableDataFileIsKeptAsideAndNotBackedUp) {
@@ -389,13 +533,14 @@ TEST_F(Store, TheFolderTheDocumentAndItsBackupsAreTheUsersAlone) {
     write_file(dir() / "nusk-data.json.tmp", "stale");
     fs::permissions(dir() / "nusk-data.json.tmp", fs::perms(0644));
     now_ += 5;
+    commands::forget_store_state();   // the next start
     ASSERT_TRUE(commands::load_data().ok);
     ASSERT_TRUE(commands::save_data("{\"b\":2}").ok);
     EXPECT_EQ(mode_of(dir()), 0700u);
     EXPECT_EQ(mode_of(backups()), 0700u);
     EXPECT_EQ(mode_of(data()), 0600u);
     EXPECT_EQ(read_file(data()), "{\"b\":2}");
-    ASSERT_EQ(names_in(backups()).size(), 2u);
+    ASSERT_EQ(names_in(backups()).size(), 1u) << "the same document: no second copy";
     for (const auto& name : names_in(backups())) EXPECT_EQ(mode_of(backups() / name), 0600u) << name;
 }
 

@@ -96,12 +96,19 @@ describe("openSettings", () => {
 });
 
 describe("export and import through the root", () => {
-  it("replaces the whole document by a valid import", async () => {
-    const { root } = mountRoot({
+  it("keeps the board it replaces as a backup, then replaces the whole document and says how to get it back", async () => {
+    const kept = "/conf/sauvegardes/nusk-data-2000000000-avant-import.json";
+    const { fake, root } = mountRoot({
       ops: { "dialog.open": ["/tmp/nusk-sauvegarde.json"] },
-      commands: { read_text_file: '{"tiles": [], "groups": ["A"], "neuve": 1}' },
+      commands: { read_text_file: '{"tiles": [], "groups": ["A"], "neuve": 1}', backup_data: kept },
     });
+    act(() => root().setData((d) => ({ ...d, notes: "avant l'import" })));
+    const before = root().data;
     await act(() => root().importFromDialog());
+    expect(fake.calls("backup_data").map((c) => JSON.parse(c.args.json as string))).toEqual([before]);
+    expect(alert).toHaveBeenCalledWith(
+      `Tableau importé. Ton tableau d'avant est gardé dans ${kept} : pour le retrouver, choisis « Importer » et ce fichier.`,
+    );
     expect(root().data.groups).toEqual(["A"]);
     expect(root().data.neuve).toBe(1);
     expect(root().data.inconnu).toBeUndefined();
@@ -117,6 +124,23 @@ describe("export and import through the root", () => {
     await act(() => root().importData("/tmp/x.json"));
     expect(root().data).toBe(before);
     expect(alert).toHaveBeenCalledWith("Fichier invalide");
+  });
+
+  it("imports nothing when the board it would replace cannot be kept", async () => {
+    const { root } = mountRoot({
+      commands: {
+        read_text_file: '{"tiles": [], "groups": ["A"]}',
+        backup_data: () => {
+          throw "No space left on device (os error 28)";
+        },
+      },
+    });
+    const before = root().data;
+    await act(() => root().importData("/tmp/x.json"));
+    expect(root().data).toBe(before);
+    expect(alert).toHaveBeenCalledWith(
+      "Import annulé : ton tableau actuel n'a pas pu être mis de côté avant d'être remplacé. Détail : No space left on device (os error 28)",
+    );
   });
 
   it("does nothing when the open dialog is cancelled", async () => {

@@ -4,7 +4,14 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useAutostart } from "../core/autostart";
-import { chooseImportFile, exportDocument, importDocument, type ImportSource } from "../core/backup";
+import {
+  chooseImportFile,
+  exportDocument,
+  importDocument,
+  importedNotice,
+  keepBeforeImport,
+  type ImportSource,
+} from "../core/backup";
 import { command } from "../core/commands";
 import type { LoadSource } from "../core/data";
 import { useBus } from "../core/events";
@@ -18,6 +25,7 @@ import { useDocumentStore, type StoreOptions } from "../core/store";
 import type { DataDocument } from "../core/types";
 // The frame before the features: their stylesheets follow the frame's in the page.
 import { Frame } from "./frame/Frame";
+import { notice } from "../core/dialogs";
 import { StoreNotices } from "./notices/StoreNotices";
 import {
   BoardContext,
@@ -94,6 +102,8 @@ export interface AppRootState extends RootApi {
   resetRulePick: () => void;
   /** Why the last save failed; null once one succeeds. */
   saveError: string | null;
+  /** Where a save kept another program's version of the data file, if one did. */
+  outsideCopy: string | null;
   /** The zones over the real desktop: their measure, arrangement, mask, settings and tints. */
   zones: ZonesApi;
 }
@@ -104,7 +114,7 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   const bus = useBus();
 
   // 1. Document, settings overlay, openSettings, effective settings, patchSettings, theme.
-  const { data, setData, saveError } = useDocumentStore(initial, {
+  const { data, setData, saveError, outsideCopy } = useDocumentStore(initial, {
     page,
     bus,
     keepFileUntilChange: loadSource === "failed",
@@ -226,7 +236,12 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   const importData = useCallback(
     async (source: ImportSource) => {
       const doc = await importDocument(source);
-      if (doc !== null) setData(doc);
+      if (doc === null) return;
+      // The board it replaces stays as a backup, and the notice says where.
+      const kept = await keepBeforeImport(dataNow.current);
+      if (kept === null) return;
+      setData(doc);
+      notice(importedNotice(kept));
     },
     [setData],
   );
@@ -268,6 +283,7 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
     tplProps,
     resetRulePick,
     saveError,
+    outsideCopy,
     zones,
   };
 }
@@ -416,6 +432,8 @@ export function AppRoot(props: AppRootProps) {
               <StoreNotices
                 loadFailure={props.loadSource === "failed" ? (props.loadFailure ?? "") : undefined}
                 saveError={root.saveError}
+                outsideCopy={root.outsideCopy}
+                onLoadCopy={root.importData}
               />
             )}
           </RootSettingsPartsContext.Provider>

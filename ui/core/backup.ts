@@ -14,6 +14,26 @@ export const EXPORT_FAILURE = "Export impossible : ";
 export const HOST_TOO_LARGE = "fichier trop volumineux";
 export const IMPORT_LIMIT_BYTES = 64 * 1024 * 1024;
 export const TOO_LARGE_FILE = "Fichier trop volumineux : une sauvegarde fait au plus 64 Mo.";
+export const IMPORT_KEEP_FAILURE = "Import annulé : ton tableau actuel n'a pas pu être mis de côté avant d'être remplacé. Détail : ";
+
+/** What the import says once the board is replaced: where the previous one is, and how to get it back. */
+export function importedNotice(kept: string): string {
+  return `Tableau importé. Ton tableau d'avant est gardé dans ${kept} : pour le retrouver, choisis « Importer » et ce fichier.`;
+}
+
+/**
+ * Keeps the board as it is now as a backup of its own, just before an import
+ * replaces it; resolves to the backup's path, or null (after saying why) when
+ * it could not be kept, and the import then does not happen.
+ */
+export async function keepBeforeImport(doc: DataDocument): Promise<string | null> {
+  try {
+    return await command("backup_data", { json: JSON.stringify(doc) });
+  } catch (error) {
+    notice(IMPORT_KEEP_FAILURE + errorText(error));
+    return null;
+  }
+}
 
 const backupFilter: FileFilter = { name: "Sauvegarde Ombrelune", extensions: ["json"] };
 

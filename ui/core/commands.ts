@@ -114,8 +114,9 @@ type NoArgs = Record<string, never>;
 /** The host's commands: arguments and success value of each. */
 export interface CommandTable {
   load_data: { args: NoArgs; result: string | null };
-  save_data: { args: { json: string }; result: null };
+  save_data: { args: { json: string }; result: string | null };
   data_path: { args: NoArgs; result: string };
+  backup_data: { args: { json: string }; result: string };
   hold_data: { args: { json: string }; result: null };
   launch: { args: { target: string; args?: string | null }; result: null };
   list_dir: { args: { path: string }; result: DirEntry[] };

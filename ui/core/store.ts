@@ -28,8 +28,12 @@ function syncRevision(value: unknown): number | null {
   return typeof value === "number" && Number.isSafeInteger(value) && value >= 0 ? value : null;
 }
 
-/** How a save ended: the main window shows a failure until a save succeeds. */
-export type SaveOutcome = { ok: true } | { ok: false; error: string };
+/**
+ * How a save ended: the main window shows a failure until a save succeeds.
+ * `outside`: another program had written the data file meanwhile, and its
+ * version was kept at that path.
+ */
+export type SaveOutcome = { ok: true; outside?: string } | { ok: false; error: string };
 
 /**
  * Writes the whole document to the data file; when the host cannot, keeps
@@ -46,8 +50,8 @@ export async function saveDocument(doc: DataDocument): Promise<SaveOutcome> {
     return { ok: false, error: errorText(error) };
   }
   try {
-    await command("save_data", { json });
-    return { ok: true };
+    const outside = await command("save_data", { json });
+    return typeof outside === "string" ? { ok: true, outside } : { ok: true };
   } catch (error) {
     console.warn(SAVE_FALLBACK_WARNING, error);
     try {
@@ -109,6 +113,8 @@ export interface DocumentStore {
   setData: (update: DataUpdate) => void;
   /** Why the last save failed; null once a save has succeeded (and before any). */
   saveError: string | null;
+  /** Where a save kept another program's version of the data file; null until one did. */
+  outsideCopy: string | null;
 }
 
 /**
@@ -130,6 +136,7 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
 
   const [data, setDoc] = useState(initial);
   const [saveError, setSaveError] = useState<string | null>(null);
+  const [outsideCopy, setOutsideCopy] = useState<string | null>(null);
   const first = useRef(initial);
   const latest = useRef(initial);
   const saveRef = useRef(save);
@@ -172,6 +179,7 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
       const report = (outcome: unknown) => {
         if (!isPlainObject(outcome) || typeof outcome.ok !== "boolean") return;
         setSaveError(outcome.ok ? null : errorText(outcome.error));
+        if (typeof outcome.outside === "string") setOutsideCopy(outcome.outside);
       };
       const failed = (error: unknown) => setSaveError(errorText(error));
       try {
@@ -278,5 +286,5 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
     }, syncDelayMs);
   }, [data, send]);
 
-  return { data, setData, saveError };
+  return { data, setData, saveError, outsideCopy };
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace win {
 
@@ -129,6 +130,17 @@ private:
     std::optional<std::string> error_;
 };
 
+// What tells one version of a file from another: the file itself (volume
+// and file number), its size and its last write. Another program's save, in
+// place or by a rename over the name, changes it.
+struct FileStamp {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    std::uint64_t size = 0;
+    std::int64_t write_ns = 0;   // nanoseconds since 1970-01-01 UTC
+    bool operator==(const FileStamp&) const = default;
+};
+
 // An open file, closed when it goes.
 class File {
 public:
@@ -150,6 +162,8 @@ public:
     std::optional<std::string> flush();
     // Closes the file, answering the system's text when the close fails.
     std::optional<std::string> close();
+    // The open file's stamp.
+    std::variant<FileStamp, std::string> stamp() const;
 
     // The layer's own: a descriptor (Linux) or a handle (Windows).
     static constexpr std::intptr_t NONE = -1;
@@ -203,6 +217,73 @@ std::optional<std::string> copy_file(const std::string& from, const std::string&
 
 // A second name for an existing file.
 std::optional<std::string> hard_link(const std::string& existing, const std::string& new_name);
+
+// Why a folder is not taken as a private folder of the user's.
+enum class Unsafe {
+    None,
+    Link,           // a symbolic link (or junction) in the folder's place
+    NotFolder,      // something else than a folder in its place
+    OtherOwner,     // owned by another user
+    OpenToOthers,   // others than its owner may create, rename or delete entries in it
+};
+
+// A folder held open. Its entries are named relative to it, and no call
+// follows a link at an entry's name: a link planted in the folder is seen as
+// a link, never as the file it leads to. On Linux the folder is a descriptor,
+// so a folder moved or replaced by another after the open is not reached
+// either; on Windows it is the path, whose entries are looked at without
+// following reparse points.
+class Folder {
+public:
+    Folder();
+    ~Folder();
+    Folder(Folder&&) noexcept;
+    Folder& operator=(Folder&&) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    bool is_open() const;
+    // The path it was opened by.
+    const std::string& path() const;
+
+    // The entry itself (a link described, not followed).
+    std::variant<FileInfo, std::string> entry(const std::string& name) const;
+    std::variant<FileStamp, std::string> stamp(const std::string& name) const;
+    // A regular file for reading; a link, pipe or device is not_regular.
+    OpenedForReading open_regular(const std::string& name) const;
+    // A new file, the user's alone; fails when anything has that name (a link too).
+    std::variant<File, std::string> create_new(const std::string& name) const;
+    // Deletes the entry itself (a link, never what it leads to; never a folder).
+    std::optional<std::string> remove(const std::string& name) const;
+    // Renames an entry within the folder, replacing one of the new name
+    // (itself, even a link) or failing when there is one; durable.
+    std::optional<std::string> rename(const std::string& from, const std::string& to, bool replace) const;
+    // A second name for a regular file of the folder.
+    std::optional<std::string> link(const std::string& existing, const std::string& new_name) const;
+    // The entries, as a listing gives them (links described, not followed).
+    std::vector<FolderEntry> entries() const;
+
+    struct State;
+
+private:
+    friend struct FolderAccess;
+    std::unique_ptr<State> state_;
+};
+
+struct OpenedFolder {
+    Folder folder;                  // open when unsafe is None and error empty
+    Unsafe unsafe = Unsafe::None;
+    std::string error;              // the system's text when it could not be made or opened
+    std::uint32_t owner = 0;        // with OtherOwner: the owner's user number
+};
+
+// Opens `path` as a private folder of the user's, creating it (and its
+// missing parents, 0700 on Linux) when missing: refused when a link, not a
+// folder, owned by another user, or open to others' writes. A folder of the
+// user's own readable by others is narrowed to 0700 as create_folders does.
+OpenedFolder open_private_folder(const std::string& path);
+// The same for the folder `name` inside an open folder.
+OpenedFolder open_private_folder(const Folder& parent, const std::string& name);
 
 // path with links followed for the part that exists and the rest kept as
 // given, without the long-path prefix; none when nothing of it resolves.

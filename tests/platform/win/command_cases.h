@@ -64,6 +64,7 @@ inline void store_saves_loads_and_keeps_ten_backups(Session& s, Check& c) {
     const std::string data = wfs::join(dir, commands::DATA_FILE);
     const std::string backups = wfs::join(dir, commands::BACKUP_FOLDER);
     const std::string text = "{\"titre\":\"\xC3\xA9t\xC3\xA9 \xF0\x9F\x8C\x99\"}\n";
+    commands::forget_store_state();   // a start of the program
 
     c.row("no data file yet");
     auto r = commands::load_data();
@@ -85,13 +86,21 @@ inline void store_saves_loads_and_keeps_ten_backups(Session& s, Check& c) {
     c.row("the path");
     LC_EQ(c, text_of(commands::data_path()), dir);
 
-    c.row("eleven entries after the copy: the first by name goes");
+    c.row("a second load of the same start takes no copy");
+    LC_TRUE(c, commands::save_data("{}").ok);
+    LC_TRUE(c, commands::load_data().ok);
+    LC_EQ(c, names_in(backups), (std::set<std::string>{backup_name(2000000000)}));
+
+    c.row("eleven of its own after the next start's copy: the first by name goes, a foreign file stays");
     for (int i = 1; i <= 10; ++i) s.write_file(wfs::join(backups, backup_name(1900000000 + i)), "older");
+    s.write_file(wfs::join(backups, "0-notes.txt"), "mine");
+    commands::forget_store_state();
     r = commands::load_data();
     LC_TRUE(c, r.ok);
-    std::set<std::string> expected{backup_name(2000000000)};
+    std::set<std::string> expected{backup_name(2000000000), "0-notes.txt"};
     for (int i = 2; i <= 10; ++i) expected.insert(backup_name(1900000000 + i));
     LC_EQ(c, names_in(backups), expected);
+    LC_EQ(c, s.read_file(wfs::join(backups, backup_name(2000000000))), std::optional<std::string>("{}"));
 }
 
 inline void store_brings_in_the_legacy_folder(Session& s, Check& c) {

@@ -4,7 +4,7 @@ import { installFakeShell, removeFakeShell } from "../../core/testing/fakeShell"
 import { WELCOME_TITLE } from "../../board/templates/TemplatePicker";
 import { unmountTrackedRoots } from "../testing/trackedRoots";
 import { startPage } from "../entry";
-import { LOAD_NOTICE_TITLE, SAVE_NOTICE_TITLE } from "./StoreNotices";
+import { LOAD_COPY_BUTTON, LOAD_NOTICE_TITLE, OUTSIDE_NOTICE_TITLE, SAVE_NOTICE_TITLE } from "./StoreNotices";
 
 const FOLDER = "/home/moi/.config/fr.ostrel-qen.ombrelune";
 const KEPT = `${FOLDER}/nusk-data.json.illisible-2000000005`;
@@ -135,5 +135,42 @@ describe("failing saves", () => {
     await run(1000);
     expect(fake.calls("save_data")).toHaveLength(3);
     expect(notice("save")).toBeNull();
+  });
+});
+
+describe("another program's version of the data file", () => {
+  it("is told once with where it was kept, and loads as an import after the board is kept aside", async () => {
+    vi.useFakeTimers();
+    const copy = `${FOLDER}/nusk-data.json.autre-2000000001`;
+    let saves = 0;
+    const fake = installFakeShell({
+      commands: {
+        load_data: '{"groups":["A"],"tiles":[],"welcomed":true}',
+        save_data: () => (++saves === 1 ? copy : null),
+        backup_data: `${BACKUPS}/nusk-data-2000000001-avant-import.json`,
+        read_text_file: '{"groups":["De l\'éditeur"],"tiles":[],"welcomed":true}',
+        hold_data: null,
+      },
+      ops: { "autostart.is_enabled": false },
+    });
+    const said: unknown[] = [];
+    window.alert = (m?: unknown) => void said.push(m);
+    act(() => {
+      startPage("", element);
+    });
+    await run(1000);
+    const text = notice("outside")?.textContent ?? "";
+    expect(text).toContain(OUTSIDE_NOTICE_TITLE);
+    expect(text).toContain(copy);
+    const load = Array.from(notice("outside")?.querySelectorAll("button") ?? []).find((b) => b.textContent === LOAD_COPY_BUTTON);
+    await act(async () => load?.click());
+    await run(1000);
+    expect(fake.calls("read_text_file").map((c) => c.args.path)).toEqual([copy]);
+    expect(fake.calls("backup_data")).toHaveLength(1);
+    expect(said).toHaveLength(1);
+    expect(String(said[0])).toContain("nusk-data-2000000001-avant-import.json");
+    expect(notice("outside")).toBeNull();
+    const last = fake.calls("save_data").at(-1)?.args.json as string;
+    expect(JSON.parse(last).groups).toEqual(["De l'éditeur"]);
   });
 });

@@ -54,7 +54,28 @@ export function saveNoticeLines(error: string): string[] {
   ];
 }
 
-function Notice({ kind, lines, onClose }: { kind: string; lines: string[]; onClose: () => void }) {
+export const OUTSIDE_NOTICE_TITLE = "Un autre programme a modifié ton fichier de données pendant qu'Ombrelune tournait.";
+export const LOAD_COPY_BUTTON = "Charger cette version";
+
+export function outsideNoticeLines(copy: string): string[] {
+  return [
+    OUTSIDE_NOTICE_TITLE,
+    `Sa version est gardée à côté, telle quelle : ${copy}`,
+    `Le tableau enregistré est celui que tu vois ; « ${LOAD_COPY_BUTTON} » le remplace par l'autre version (ton tableau actuel est d'abord mis de côté dans les sauvegardes).`,
+  ];
+}
+
+function Notice({
+  kind,
+  lines,
+  onClose,
+  action,
+}: {
+  kind: string;
+  lines: string[];
+  onClose: () => void;
+  action?: { label: string; run: () => void };
+}) {
   return (
     <div className={`store-notice ${kind}`} role="alert">
       <div className="store-notice-text">
@@ -62,6 +83,11 @@ function Notice({ kind, lines, onClose }: { kind: string; lines: string[]; onClo
           <p key={line}>{line}</p>
         ))}
       </div>
+      {action && (
+        <button type="button" className="store-notice-close" onClick={action.run}>
+          {action.label}
+        </button>
+      )}
       <button type="button" className="store-notice-close" onClick={onClose}>
         Fermer
       </button>
@@ -74,9 +100,14 @@ export interface StoreNoticesProps {
   loadFailure?: string;
   /** Why the last save failed; null when it succeeded. */
   saveError: string | null;
+  /** Where a save kept another program's version of the data file; null when none did. */
+  outsideCopy?: string | null;
+  /** Takes a kept file as an import does. */
+  onLoadCopy?: (path: string) => unknown;
 }
 
-export function StoreNotices({ loadFailure, saveError }: StoreNoticesProps) {
+export function StoreNotices({ loadFailure, saveError, outsideCopy = null, onLoadCopy }: StoreNoticesProps) {
+  const [closedOutside, setClosedOutside] = useState<string | null>(null);
   const [kept, setKept] = useState<KeptFiles | null>(null);
   const [loadClosed, setLoadClosed] = useState(false);
   const [closedSaveError, setClosedSaveError] = useState(false);
@@ -101,6 +132,22 @@ export function StoreNotices({ loadFailure, saveError }: StoreNoticesProps) {
     <>
       {loadFailure !== undefined && kept !== null && !loadClosed && (
         <Notice kind="load" lines={loadNoticeLines(loadFailure, kept)} onClose={() => setLoadClosed(true)} />
+      )}
+      {outsideCopy !== null && closedOutside !== outsideCopy && (
+        <Notice
+          kind="outside"
+          lines={outsideNoticeLines(outsideCopy)}
+          onClose={() => setClosedOutside(outsideCopy)}
+          action={
+            onLoadCopy && {
+              label: LOAD_COPY_BUTTON,
+              run: () => {
+                setClosedOutside(outsideCopy);
+                void onLoadCopy(outsideCopy);
+              },
+            }
+          }
+        />
       )}
       {saveError !== null && !closedSaveError && (
         <Notice kind="save" lines={saveNoticeLines(saveError)} onClose={() => setClosedSaveError(true)} />

@@ -342,6 +342,234 @@ std::optional<std::string> hard_link(const std::string& existing, const std::str
     return std::nullopt;
 }
 
+std::variant<FileStamp, std::string> File::stamp() const {
+    struct stat st;
+    if (::fstat(static_cast<int>(handle_), &st) != 0) return error_text(errno);
+    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+struct Folder::State {
+    int fd = -1;
+    std::string path;
+    ~State() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+Folder::Folder() = default;
+Folder::~Folder() = default;
+Folder::Folder(Folder&&) noexcept = default;
+Folder& Folder::operator=(Folder&&) noexcept = default;
+
+bool Folder::is_open() const { return state_ && state_->fd >= 0; }
+const std::string& Folder::path() const {
+    static const std::string none;
+    return state_ ? state_->path : none;
+}
+
+struct FolderAccess {
+    static int fd(const Folder& f) { return f.is_open() ? f.state_->fd : -1; }
+    static void set(Folder& f, int fd, const std::string& path) {
+        f.state_ = std::make_unique<Folder::State>();
+        f.state_->fd = fd;
+        f.state_->path = path;
+    }
+};
+
+namespace {
+
+// No name of an entry may climb out of the folder or down into another.
+bool plain_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+OpenedFolder open_folder_at(int dirfd, const std::string& name, const std::string& path) {
+    OpenedFolder r;
+    // Made when missing, the user's alone; an existing one is looked at as it is.
+    if (::mkdirat(dirfd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        r.error = error_text(errno);
+        return r;
+    }
+    const int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode)) r.unsafe = Unsafe::Link;
+            else if (!S_ISDIR(st.st_mode)) r.unsafe = Unsafe::NotFolder;
+        }
+        if (r.unsafe == Unsafe::None) r.error = error_text(err);
+        return r;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        r.error = error_text(errno);
+        ::close(fd);
+        return r;
+    }
+    if (st.st_uid != ::geteuid()) {
+        r.unsafe = Unsafe::OtherOwner;
+        r.owner = st.st_uid;
+    } else if (st.st_mode & 0022) {
+        r.unsafe = Unsafe::OpenToOthers;
+    }
+    if (r.unsafe != Unsafe::None) {
+        ::close(fd);
+        return r;
+    }
+    // Readable by others (an earlier version's folder): the user's alone again.
+    if (st.st_mode & 0077) (void)::fchmod(fd, 0700);
+    FolderAccess::set(r.folder, fd, path);
+    return r;
+}
+
+}  // namespace
+
+OpenedFolder open_private_folder(const std::string& path) {
+    OpenedFolder r;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::string parent = parent_path(trimmed);
+    const std::size_t cut = trimmed.find_last_of('/');
+    const std::string name = cut == std::string::npos ? trimmed : trimmed.substr(cut + 1);
+    if (!plain_name(name)) {
+        r.error = error_text(EINVAL);
+        return r;
+    }
+    // The folders above are the user's choice (a linked ~/.config is
+    // common): made when missing, followed as they are.
+    for (std::size_t i = 1; i <= parent.size(); ++i) {
+        if (i < parent.size() && parent[i] != '/') continue;
+        if (parent[i - 1] == '/') continue;   // a doubled separator
+        const std::string part = parent.substr(0, i);
+        if (::mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        r.error = error_text(errno);
+        return r;
+    }
+    const int dirfd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) {
+        r.error = error_text(errno);
+        return r;
+    }
+    r = open_folder_at(dirfd, name, trimmed);
+    ::close(dirfd);
+    return r;
+}
+
+OpenedFolder open_private_folder(const Folder& parent, const std::string& name) {
+    if (!parent.is_open() || !plain_name(name)) {
+        OpenedFolder r;
+        r.error = error_text(EINVAL);
+        return r;
+    }
+    return open_folder_at(FolderAccess::fd(parent), name, join(parent.path(), name));
+}
+
+std::variant<FileInfo, std::string> Folder::entry(const std::string& name) const {
+    if (!is_open() || !plain_name(name)) return error_text(EINVAL);
+    struct stat st;
+    if (::fstatat(state_->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return error_text(errno);
+    return info_of(st, false);
+}
+
+std::variant<FileStamp, std::string> Folder::stamp(const std::string& name) const {
+    if (!is_open() || !plain_name(name)) return error_text(EINVAL);
+    struct stat st;
+    if (::fstatat(state_->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return error_text(errno);
+    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+OpenedForReading Folder::open_regular(const std::string& name) const {
+    OpenedForReading r;
+    if (!is_open() || !plain_name(name)) {
+        r.error = error_text(EINVAL);
+        return r;
+    }
+    struct stat st;
+    if (::fstatat(state_->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        r.error = error_text(errno);
+        return r;
+    }
+    if (refused_kind(st, r)) return r;
+    const int fd = ::openat(state_->fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ELOOP) r.not_regular = true;
+        else r.error = error_text(errno);
+        return r;
+    }
+    File f(fd);
+    if (::fstat(fd, &st) != 0) {
+        r.error = error_text(errno);
+        return r;
+    }
+    if (refused_kind(st, r)) return r;
+    r.file = std::move(f);
+    return r;
+}
+
+std::variant<File, std::string> Folder::create_new(const std::string& name) const {
+    if (!is_open() || !plain_name(name)) return error_text(EINVAL);
+    const int fd = ::openat(state_->fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return error_text(errno);
+    return File(fd);
+}
+
+std::optional<std::string> Folder::remove(const std::string& name) const {
+    if (!is_open() || !plain_name(name)) return error_text(EINVAL);
+    if (::unlinkat(state_->fd, name.c_str(), 0) != 0) return error_text(errno);
+    return std::nullopt;
+}
+
+std::optional<std::string> Folder::rename(const std::string& from, const std::string& to, bool replace) const {
+    if (!is_open() || !plain_name(from) || !plain_name(to)) return error_text(EINVAL);
+    if (replace) {
+        if (::renameat(state_->fd, from.c_str(), state_->fd, to.c_str()) != 0) return error_text(errno);
+    } else if (::renameat2(state_->fd, from.c_str(), state_->fd, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return error_text(errno);
+        // A file system without the flag: a hard link never replaces either.
+        if (::linkat(state_->fd, from.c_str(), state_->fd, to.c_str(), 0) != 0) return error_text(errno);
+        ::unlinkat(state_->fd, from.c_str(), 0);
+    }
+    // Some file systems cannot flush a folder (EINVAL): that counts as flushed.
+    if (::fsync(state_->fd) != 0 && errno != EINVAL) return error_text(errno);
+    return std::nullopt;
+}
+
+std::optional<std::string> Folder::link(const std::string& existing, const std::string& new_name) const {
+    if (!is_open() || !plain_name(existing) || !plain_name(new_name)) return error_text(EINVAL);
+    // Without AT_SYMLINK_FOLLOW: a link at `existing` is linked itself, never what it leads to.
+    if (::linkat(state_->fd, existing.c_str(), state_->fd, new_name.c_str(), 0) != 0) return error_text(errno);
+    return std::nullopt;
+}
+
+std::vector<FolderEntry> Folder::entries() const {
+    std::vector<FolderEntry> out;
+    if (!is_open()) return out;
+    const int fd = ::openat(state_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return out;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return out;
+    }
+    while (struct dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        FolderEntry fe;
+        fe.name = name;
+        fe.info = info_of(st, false);
+        out.push_back(std::move(fe));
+    }
+    ::closedir(d);
+    return out;
+}
+
 std::optional<std::string> resolved_path(const std::string& path) {
     std::error_code ec;
     const auto resolved = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);

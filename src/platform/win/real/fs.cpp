@@ -354,6 +354,148 @@ std::optional<std::string> hard_link(const std::string& existing, const std::str
     return std::nullopt;
 }
 
+std::variant<FileStamp, std::string> File::stamp() const {
+    ::BY_HANDLE_FILE_INFORMATION i;
+    if (!GetFileInformationByHandle(as_handle(handle_), &i)) return last_error_text();
+    const long long ticks = static_cast<long long>(
+        (static_cast<unsigned long long>(i.ftLastWriteTime.dwHighDateTime) << 32) | i.ftLastWriteTime.dwLowDateTime);
+    return FileStamp{i.dwVolumeSerialNumber, (static_cast<std::uint64_t>(i.nFileIndexHigh) << 32) | i.nFileIndexLow,
+                     size_of(i.nFileSizeHigh, i.nFileSizeLow), (ticks - EPOCH_DIFFERENCE) * 100};
+}
+
+// The user's profile folders keep their files to the user; on Windows the
+// folder is reached by its path, and its entries are looked at and opened
+// without following a reparse point.
+struct Folder::State {
+    std::string path;
+};
+
+Folder::Folder() = default;
+Folder::~Folder() = default;
+Folder::Folder(Folder&&) noexcept = default;
+Folder& Folder::operator=(Folder&&) noexcept = default;
+
+bool Folder::is_open() const { return state_ != nullptr; }
+const std::string& Folder::path() const {
+    static const std::string none;
+    return state_ ? state_->path : none;
+}
+
+namespace {
+
+bool plain_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+}
+
+OpenedFolder open_checked(const std::string& path) {
+    OpenedFolder r;
+    if (auto err = create_folders(path, Access::OwnerOnly)) {
+        r.error = *err;
+        return r;
+    }
+    const ::DWORD a = GetFileAttributesW(wide(path).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        r.error = last_error_text();
+        return r;
+    }
+    if (a & FILE_ATTRIBUTE_REPARSE_POINT) r.unsafe = Unsafe::Link;
+    else if (!(a & FILE_ATTRIBUTE_DIRECTORY)) r.unsafe = Unsafe::NotFolder;
+    if (r.unsafe != Unsafe::None) return r;
+    r.folder = Folder();
+    return r;
+}
+
+}  // namespace
+
+struct FolderAccess {
+    static void set(Folder& f, std::string path) {
+        f.state_ = std::make_unique<Folder::State>();
+        f.state_->path = std::move(path);
+    }
+};
+
+OpenedFolder open_private_folder(const std::string& path) {
+    OpenedFolder r = open_checked(path);
+    if (r.unsafe == Unsafe::None && r.error.empty()) FolderAccess::set(r.folder, path);
+    return r;
+}
+
+OpenedFolder open_private_folder(const Folder& parent, const std::string& name) {
+    if (!parent.is_open() || !plain_name(name)) {
+        OpenedFolder r;
+        r.error = real::os_error_text(ERROR_INVALID_NAME);
+        return r;
+    }
+    return open_private_folder(join(parent.path(), name));
+}
+
+std::variant<FileInfo, std::string> Folder::entry(const std::string& name) const {
+    if (!is_open() || !plain_name(name)) return real::os_error_text(ERROR_INVALID_NAME);
+    ::WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide(join(path(), name)).c_str(), GetFileExInfoStandard, &data)) return last_error_text();
+    FileInfo i;
+    i.attributes = data.dwFileAttributes;
+    i.size = (i.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : size_of(data.nFileSizeHigh, data.nFileSizeLow);
+    i.last_write_ms = millis_of(data.ftLastWriteTime);
+    if (i.attributes & FILE_ATTRIBUTE_REPARSE_POINT) i.reparse_tag = IO_REPARSE_TAG_SYMLINK;
+    return i;
+}
+
+std::variant<FileStamp, std::string> Folder::stamp(const std::string& name) const {
+    if (!is_open() || !plain_name(name)) return real::os_error_text(ERROR_INVALID_NAME);
+    real::Handle h(CreateFileW(wide(join(path(), name)).c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h) return last_error_text();
+    File f(reinterpret_cast<std::intptr_t>(h.release()));
+    return f.stamp();
+}
+
+OpenedForReading Folder::open_regular(const std::string& name) const {
+    OpenedForReading r;
+    const auto info = entry(name);
+    if (const auto* err = std::get_if<std::string>(&info)) {
+        r.error = *err;
+        return r;
+    }
+    if (std::get<FileInfo>(info).attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) {
+        r.not_regular = true;
+        return r;
+    }
+    return open_regular_file(join(path(), name));
+}
+
+std::variant<File, std::string> Folder::create_new(const std::string& name) const {
+    if (!is_open() || !plain_name(name)) return real::os_error_text(ERROR_INVALID_NAME);
+    const ::HANDLE h = CreateFileW(wide(join(path(), name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return last_error_text();
+    return File(reinterpret_cast<std::intptr_t>(h));
+}
+
+std::optional<std::string> Folder::remove(const std::string& name) const {
+    if (!is_open() || !plain_name(name)) return real::os_error_text(ERROR_INVALID_NAME);
+    return remove_file(join(path(), name));
+}
+
+std::optional<std::string> Folder::rename(const std::string& from, const std::string& to, bool replace) const {
+    if (!is_open() || !plain_name(from) || !plain_name(to)) return real::os_error_text(ERROR_INVALID_NAME);
+    return replace ? replace_file(join(path(), from), join(path(), to)) : move_no_replace(join(path(), from), join(path(), to));
+}
+
+std::optional<std::string> Folder::link(const std::string& existing, const std::string& new_name) const {
+    if (!is_open() || !plain_name(existing) || !plain_name(new_name)) return real::os_error_text(ERROR_INVALID_NAME);
+    return hard_link(join(path(), existing), join(path(), new_name));
+}
+
+std::vector<FolderEntry> Folder::entries() const {
+    std::vector<FolderEntry> out;
+    if (!is_open()) return out;
+    FolderListing listing(path());
+    FolderEntry e;
+    while (listing.next(e)) out.push_back(e);
+    return out;
+}
+
 std::optional<std::string> resolved_path(const std::string& path) {
     // The longest part of the path that exists, resolved by the system; the
     // rest is kept as given.
