@@ -85,6 +85,19 @@ bool refused_kind(const struct stat& st, OpenedForReading& r) {
     return false;
 }
 
+// Keeps the open file fd in r when it is a regular file (looked at on the
+// open file itself); closes it otherwise, r saying why.
+void keep_if_regular(int fd, OpenedForReading& r) {
+    File f(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        r.error = error_text(errno);
+        return;
+    }
+    if (refused_kind(st, r)) return;
+    r.file = std::move(f);
+}
+
 }  // namespace
 
 std::string parent_path(std::string_view path) {
@@ -249,14 +262,8 @@ OpenedForReading open_regular_file(const std::string& path) {
         r.error = error_text(errno);
         return r;
     }
-    File f(fd);
     // The path may have changed between the two looks.
-    if (::fstat(fd, &st) != 0) {
-        r.error = error_text(errno);
-        return r;
-    }
-    if (refused_kind(st, r)) return r;
-    r.file = std::move(f);
+    keep_if_regular(fd, r);
     return r;
 }
 
@@ -501,13 +508,7 @@ OpenedForReading Folder::open_regular(const std::string& name) const {
         else r.error = error_text(errno);
         return r;
     }
-    File f(fd);
-    if (::fstat(fd, &st) != 0) {
-        r.error = error_text(errno);
-        return r;
-    }
-    if (refused_kind(st, r)) return r;
-    r.file = std::move(f);
+    keep_if_regular(fd, r);
     return r;
 }
 
