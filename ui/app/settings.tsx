@@ -114,7 +114,11 @@ export function RootSettings({ standalone }: { standalone: boolean }) {
           onExtra,
           secondary: page.screen !== null,
         }}
-        desk={{ desktop: data.desktopMode === true, onDesktop }}
+        desk={{
+          desktop: data.desktopMode === true,
+          onDesktop,
+          deskHotkey: typeof data.deskHotkey === "string" ? data.deskHotkey : defaultDesktopHotkey,
+        }}
         reminders={{
           remind: reminderSettingsOf(data.remind),
           onRemind,

@@ -51,7 +51,7 @@ function Harness({ start, onPatch, ...rest }: Partial<SettingsWindowProps> & { s
       Switch={TestSwitch}
       keys={{ hotkey: "Ctrl+Shift+Space", onHotkey: async () => {}, deskHotkey: "Ctrl+Alt+D", onDeskHotkey: async () => {} }}
       screens={{ screen: "", onScreen: () => {}, extra: [], onExtra: () => {}, secondary: false }}
-      desk={{ desktop: false, onDesktop: () => {} }}
+      desk={{ desktop: false, onDesktop: () => {}, deskHotkey: "Ctrl+Alt+K" }}
       reminders={reminders()}
       {...rest}
     />
@@ -147,6 +147,9 @@ describe("navigation", () => {
     await act(async () => {});
     await act(async () => fake.deliver("settings-tab", { tab: "zones" }));
     expect(heading()).toBe("Mode bureau et zones");
+    // The page names the desktop-mode hotkey in force, not the built-in one.
+    expect(document.body.textContent).toContain("Raccourci : Ctrl+Alt+K.");
+    expect(document.body.textContent).not.toContain("Ctrl+Alt+D");
     for (const payload of [{ tab: "xyz" }, { tab: "" }, {}, null]) {
       await act(async () => fake.deliver("settings-tab", payload));
       expect(heading()).toBe("Mode bureau et zones");
