@@ -8,6 +8,7 @@
 #pragma once
 
 #include "../base/command_result.h"
+#include "../platform/win/handles.h"
 #include "../records.h"
 
 #include <optional>
@@ -22,6 +23,14 @@ inline constexpr const char* ICONS_TOGGLE_FLAG = "icons-toggle.flag";
 CommandResult desktop_icons_blocking();
 CommandResult desktop_icons_place_blocking(const std::vector<records::IconMove>& moves);
 CommandResult desktop_icons_selftest_blocking();
+
+// Whether the desktop's icons are shown: the desktop-icon manager's answer
+// where one draws them, else whether the list view is visible.
+bool icons_shown(win::HWND listview);
+
+// Hides shown icons, shows hidden ones: through the manager where one draws
+// them, else the list view's toggle. A failure text when it cannot be done.
+std::optional<std::string> toggle_icons();
 
 // With the marker present in `data_folder`: shows the icons when the list
 // view is hidden, then deletes the marker. Reports nothing.

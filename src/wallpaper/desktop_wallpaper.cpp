@@ -104,12 +104,14 @@ void write_flag(const std::string& flag) {
 // The photograph, with the icons hidden for it when they are shown.
 CaptureResult photograph(win::HWND listview, const std::string& flag) {
     CaptureResult shot;
-    if (win::IsWindowVisible(listview)) {
+    if (deskicons::icons_shown(listview)) {
         write_flag(flag);
-        const bool hidden = !deskicons::toggle_desktop_icons();
+        // A manager that cannot hide its icons without the wallpaper
+        // (pcmanfm) leaves them shown: the photograph is taken with them.
+        const bool hidden = !deskicons::toggle_icons();
         std::this_thread::sleep_for(HIDE_WAIT);
         shot = capture_progman();
-        if (hidden) (void)deskicons::toggle_desktop_icons();
+        if (hidden) (void)deskicons::toggle_icons();
     } else {
         std::this_thread::sleep_for(HIDE_WAIT);
         shot = capture_progman();

@@ -75,16 +75,17 @@ export function programPids(home) {
 
 /**
  * Kills the program of this test (SIGKILL, every process of its home) and
- * starts it again in the same folders; then waits until the modelled desktop
- * shows its icons and the capture's flag is gone, as the start-up repair leaves them.
+ * starts it again in the same folders; then waits until the desktop shows its
+ * icons (`shown`, by default the modelled desktop's answer) and the
+ * capture's flag is gone, as the start-up repair leaves them.
  */
-export async function restartAfterKillShowsIcons(app, socket, flag) {
+export async function restartAfterKillShowsIcons(app, socket, flag, shown) {
   for (const pid of programPids(app.dirs.home)) process.kill(pid, "SIGKILL");
   await waitFor("the program's end", () => programPids(app.dirs.home).length === 0, { timeoutMs: 10000 });
   await app.newSession();
   await waitFor("the icons shown again", async () => {
     try {
-      return (await control(socket, "desktop.read")).visible === true;
+      return shown ? shown() : (await control(socket, "desktop.read")).visible === true;
     } catch {
       return false;
     }
@@ -128,7 +129,9 @@ export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, al
  * xfwm4 with its compositor, a top xfce4-panel reserving its strip, xfdesktop
  * with one wallpaper per monitor, the StatusNotifier host; see session.sh),
  * beforeProgram (an async function of the app, run once the X server and the
- * bus are up and before the program starts).
+ * bus are up and before the program starts), iconManager ("xfdesktop" or
+ * "caja": the desktop-icon manager started in the session before the program;
+ * see icon_managers.mjs for its helpers).
  */
 export async function startApp(options = {}) {
   if (!existsSync(EXECUTABLE)) throw new Error(`no executable at ${EXECUTABLE}: build first (scripts/build.sh)`);
@@ -168,6 +171,7 @@ export async function startApp(options = {}) {
   });
   if (options.startupTrace) env.OMBRELUNE_STARTUP_TRACE = join(base, "startup-trace.txt");
   if (options.control) env.OMBRELUNE_CONTROL = join(dirs.runtime, "control.sock");
+  if (options.iconManager) env.OMBRELUNE_E2E_ICONS = options.iconManager;
   Object.assign(env, options.env ?? {});
 
   const port = await freePort();

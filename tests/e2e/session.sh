@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The X session of an end-to-end test. Two shapes:
 #
+# Either shape starts the desktop-icon manager named by OMBRELUNE_E2E_ICONS.
+#
 #  - plain: runs inside `xvfb-run -a dbus-run-session` (started by
 #    harness.mjs): writes the virtual display's name for the test, starts the
 #    optional window manager and compositor, then becomes the WebDriver
@@ -219,6 +221,25 @@ if [[ "$compositor" == 1 ]]; then
   xcompmgr >"$state/xcompmgr.log" 2>&1 &
   [[ "$shape" == desktop ]] && await "xcompmgr" sh -c 'xwininfo -root -tree | grep -q "\"xcompmgr\""'
 fi
+# The desktop-icon manager a test asks for (OMBRELUNE_E2E_ICONS: xfdesktop or
+# caja). The throw-away folders go to the bus first: the services it starts
+# for the manager (xfconfd, dconf, gvfsd-metadata) then write there, never in
+# the machine's own home.
+case "${OMBRELUNE_E2E_ICONS:-}" in
+  "") ;;
+  xfdesktop | caja)
+    dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME \
+      XDG_RUNTIME_DIR DISPLAY XAUTHORITY
+    if [[ "$OMBRELUNE_E2E_ICONS" == xfdesktop ]]; then
+      xfdesktop --disable-wm-check >"$state/icons.log" 2>&1 &
+      await "xfdesktop" sh -c 'xprop -root XFCE_DESKTOP_WINDOW | grep -q "window id"'
+    else
+      caja -n --force-desktop >"$state/icons.log" 2>&1 &
+      await "caja" sh -c 'xprop -root CAJA_DESKTOP_WINDOW_ID | grep -q "window id"'
+    fi
+    ;;
+  *) echo "session: no icon manager named $OMBRELUNE_E2E_ICONS" >&2; exit 1 ;;
+esac
 if [[ "$shape" == desktop ]]; then
   "$OMBRELUNE_E2E_TRAY_WATCHER" >"$state/tray.log" 2>&1 &
   await "the StatusNotifier host" has_bus_name org.kde.StatusNotifierWatcher

@@ -1,9 +1,11 @@
-// A zone over the real desktop, in desktop mode on a transparent screen under
-// a window manager and a compositor: the compartment menu's "Ranger les icônes
-// de cette zone" puts the desktop's icons in the zone's cells, dragging the
-// zone by one column takes them along, a zone made in the compartment editor
-// is arranged once it has been measured, and icons an interrupted capture left
-// hidden are shown at the next start.
+// A zone over the real desktop of xfdesktop, in desktop mode on a transparent
+// screen under a window manager and a compositor: the compartment menu's
+// "Ranger les icônes de cette zone" puts the desktop's icons in the zone's
+// cells, where xfdesktop shows them and keeps them when the user then drags
+// another icon by hand; dragging the zone by one column takes them along, a
+// zone made in the compartment editor is arranged once it has been measured,
+// the files themselves are never touched, and icons an interrupted capture
+// left hidden are shown at the next start.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -21,59 +23,65 @@ import {
   waitFor,
   xauthorityOf,
 } from "./harness.mjs";
+import { cropSignature, fileDates, handDrag, inSession, screenshot, workarea, xfconf, xfdesktopGrid, xfdesktopPlaces, xfdesktopSaved } from "./icon_managers.mjs";
 
 const ZONE = "zone-docs";
 const doc = transparentDesktopDocument([
-  { id: ZONE, title: "Documents", kind: "zone", x: 8, y: 2, w: 6, h: 8, zrule: { types: [], sort: "name", flow: "cols" } },
+  { id: ZONE, title: "Documents", kind: "zone", x: 8, y: 2, w: 6, h: 12, zrule: { types: [], sort: "name", flow: "cols" } },
 ]);
 
-// The cells the zone's icons take: the icon grid's phase is (21, 2) on this
-// desktop (75 × 100 cells from the primary monitor's corner), folders first,
-// then the labels in French order, column by column.
-function expectedPlaces(zpx, labels) {
-  const snap = (v, o, c) => o + Math.ceil((v - o) / c) * c;
-  const x0 = snap(zpx.x + 8, 21, 75);
-  const y0 = snap(zpx.y + zpx.hh, 2, 100);
-  const rows = Math.max(1, Math.floor((zpx.y + zpx.h - 6 - y0) / 100));
-  return Object.fromEntries(labels.map((l, n) => [l, [x0 + Math.floor(n / rows) * 75, y0 + (n % rows) * 100]]));
-}
-
-describe("zones arranging the desktop's icons", () => {
+describe("zones arranging xfdesktop's icons", () => {
   let app;
   let dataFile;
   let socket;
   let x;
+  let grid;
+  let dates;
   const zoneOf = () => readDataFile(dataFile)?.layouts?.[0]?.panels?.find((p) => p.id === ZONE);
-  const places = async () =>
-    Object.fromEntries((await control(socket, "desktop.read")).items.map((i) => [i.label, [i.x, i.y]]));
+  const places = () => xfdesktopPlaces(app, grid);
 
   before(async () => {
-    ({ app, dataFile } = await startOnDocument(doc, { windowManager: true, compositor: true, control: true }));
+    ({ app, dataFile } = await startOnDocument(doc, { windowManager: true, compositor: true, control: true, iconManager: "xfdesktop" }));
     socket = app.env.OMBRELUNE_CONTROL;
     x = (cmd, ...args) =>
       execFileSync(cmd, args.map(String), { env: { ...process.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display) }, encoding: "utf8" });
+    grid = xfdesktopGrid(workarea(app));
     mkdirSync(join(app.dirs.desktop, "Projets"));
     for (const name of ["Rapport.txt", "Budget.xlsx", "Notes.md"]) writeFileSync(join(app.dirs.desktop, name), name);
     await focusMainWindow(app.driver);
-    // The Explorer model lists new files when its list view is read: read it as the zones do.
-    await waitFor("the desktop's icons", async () => {
-      await app.invoke("desktop_icons", {});
-      return Object.keys(await places()).length === 5;
+    // xfdesktop saves its layout once it has placed new icons.
+    await waitFor("xfdesktop's icons in its store", () => {
+      try {
+        const now = places();
+        return ORDER.every((l) => now[l]);
+      } catch {
+        return false;
+      }
     });
+    dates = fileDates(app);
   });
   after(async () => {
     await app?.stop();
   });
 
-  const ORDER = ["Projets", "Budget", "Notes", "Rapport"];
-  /** Waits until `labels` stand at the places of `want`. */
-  const iconsAt = (what, want, labels = ORDER) =>
-    waitFor(what, async () => {
-      const now = await places();
-      return labels.every((l) => now[l][0] === want[l][0] && now[l][1] === want[l][1]);
-    }, { timeoutMs: 10000 }).catch(async (e) => {
-      throw new Error(`${e.message}: ${JSON.stringify(await places())} want ${JSON.stringify(want)}`);
+  const ORDER = ["Projets", "Budget.xlsx", "Notes.md", "Rapport.txt"];
+  /**
+   * Waits until xfdesktop's store holds `labels` in the zone's cells: each
+   * cell inside the zone below its header, in the order of the labels down
+   * the columns. Resolves to the places.
+   */
+  const iconsIn = (what, zpx, labels = ORDER) =>
+    waitFor(what, () => {
+      const now = places();
+      const at = labels.map((l) => now[l]);
+      if (at.some((p) => !p || p.x < zpx.x || p.y < zpx.y + zpx.hh || p.x + grid.cell > zpx.x + zpx.w + 1 || p.y + grid.cell > zpx.y + zpx.h + 1))
+        return null;
+      const inOrder = at.every((p, n) => n === 0 || p.col > at[n - 1].col || (p.col === at[n - 1].col && p.row === at[n - 1].row + 1));
+      return inOrder ? now : null;
+    }, { timeoutMs: 15000 }).catch((e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(places())} zone ${JSON.stringify(zpx)}`);
     });
+  const cellBox = (p) => ({ x: p.x, y: p.y, w: Math.floor(grid.cell), h: Math.floor(grid.cell) });
 
   it("puts the zone's icons in its cells from the compartment menu and saves the members", async () => {
     const zone = await waitFor("the zone measured", () => zoneOf()?.zpx);
@@ -88,6 +96,8 @@ describe("zones arranging the desktop's icons", () => {
     // The window covers the screen from (0, 0): the header's place on the page is its place on
     // the screen, and the press reaches the page once the input region holds it.
     await waitFor("the header in the input region", () => control(socket, "windows.hit", { label: "main", x: head[0], y: head[1] }), { timeoutMs: 10000 });
+    const before = places();
+    const shotBefore = screenshot(app, join(app.dirs.base, "before.png"));
     x("xdotool", "mousemove", head[0], head[1], "click", "3");
     const menu = await waitFor("the native menu", () => control(socket, "menu.current"));
     const flat = (items) => items.flatMap((i) => [i, ...flat(i.items ?? [])]);
@@ -95,10 +105,29 @@ describe("zones arranging the desktop's icons", () => {
     assert.ok(entry, JSON.stringify(menu.items.map((i) => i.text)));
     await control(socket, "menu.choose", { id: entry.id });
 
-    const want = expectedPlaces(zone, ORDER);
-    await iconsAt("the icons in the zone's cells", want);
-    assert.deepEqual((await places()).Corbeille, [21, 2], "the recycle bin has no file and stays");
+    const arranged = await iconsIn("the icons in the zone's cells", zone);
     await waitFor("zmem saved", () => JSON.stringify(zoneOf()?.zmem) === JSON.stringify(ORDER));
+    // What the screen shows: each icon's old cell and its new one drawn anew.
+    await waitFor("the icons drawn at their new cells", () => {
+      const shot = screenshot(app, join(app.dirs.base, "after.png"));
+      return ORDER.every((l) =>
+        [before[l], arranged[l]].every((p) => cropSignature(app, shot, cellBox(p)) !== cropSignature(app, shotBefore, cellBox(p))),
+      );
+    });
+    assert.deepEqual(fileDates(app), dates, "the files themselves are untouched");
+
+    // A hand drag of another icon makes xfdesktop save its whole layout: the
+    // arranged icons stay where the zone put them.
+    const home = places()[app.dirs.home];
+    const free = grid.corner(grid.rows - 1, 0);
+    const saved = xfdesktopSaved(app, grid);
+    const centre = (p) => ({ x: p.x + Math.floor(grid.cell / 2), y: p.y + Math.floor(grid.cell / 3) });
+    await handDrag(app, centre(home), centre(free));
+    const after = await waitFor("xfdesktop's save after the hand drag", () => {
+      const now = xfdesktopSaved(app, grid) !== saved && places();
+      return now && now[app.dirs.home] && now[app.dirs.home].row !== home.row ? now : null;
+    }, { timeoutMs: 10000 });
+    for (const l of ORDER) assert.deepEqual([after[l].row, after[l].col], [arranged[l].row, arranged[l].col], l);
   });
 
   it("takes the icons along when the zone is dragged by one column", async () => {
@@ -120,8 +149,7 @@ describe("zones arranging the desktop's icons", () => {
       const z = zoneOf();
       return z && z.x === before.x + 1 && z.zpx && z.zpx.x !== before.zpx.x ? z : null;
     });
-    const want = expectedPlaces(moved.zpx, ORDER);
-    await iconsAt("the icons following the zone", want);
+    await iconsIn("the icons following the zone", moved.zpx);
   });
 
   it("arranges a zone made in the compartment editor once it is measured, taking its icons from the other zone", async () => {
@@ -138,21 +166,21 @@ describe("zones arranging the desktop's icons", () => {
     const made = await waitFor("the new zone measured", () => panelsNow().find((p) => p.kind === "zone" && p.id !== ZONE && p.zpx), { timeoutMs: 15000 });
     assert.equal(made.title, "Zone du bureau");
     assert.deepEqual(made.zrule?.types, ["doc"]);
-    const docs = ["Notes", "Rapport"];
-    await iconsAt("the documents in the new zone's cells", expectedPlaces(made.zpx, docs), docs);
+    const docs = ["Notes.md", "Rapport.txt"];
+    await iconsIn("the documents in the new zone's cells", made.zpx, docs);
     await waitFor("both zones' members saved", () => {
       const list = panelsNow();
       const mem = (id) => JSON.stringify(list.find((p) => p.id === id)?.zmem);
-      return mem(made.id) === JSON.stringify(docs) && mem(ZONE) === JSON.stringify(["Projets", "Budget"]);
+      return mem(made.id) === JSON.stringify(docs) && mem(ZONE) === JSON.stringify(["Projets", "Budget.xlsx"]);
     });
   });
 
   it("shows icons left hidden by an interrupted capture at the next start and drops the flag", async () => {
-    const hidden = await control(socket, "desktop.toggle");
-    assert.equal(hidden.visible, false);
+    // Hidden as the capture hides them: xfdesktop draws no icons at style 0.
+    inSession(app, "xfconf-query", "-c", "xfce4-desktop", "-p", "/desktop-icons/style", "-n", "-t", "int", "-s", "0");
     const flag = join(app.dirs.config, "fr.ostrel-qen.ombrelune", "icons-toggle.flag");
     writeFileSync(flag, "1");
-    await restartAfterKillShowsIcons(app, socket, flag);
-    assert.equal((await control(socket, "desktop.read")).toggles, 1, "one toggle, sent by the program");
+    await restartAfterKillShowsIcons(app, socket, flag, () => xfconf(app, "/desktop-icons/style") === "2");
+    assert.deepEqual(fileDates(app), dates, "the files themselves are untouched");
   });
 });

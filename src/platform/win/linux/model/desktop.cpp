@@ -1,10 +1,7 @@
 #include "desktop.h"
 
-#include "../../../../base/atomic_file.h"
 #include "../../../../base/control_registry.h"
-#include "../../../../base/xdg.h"
 #include "../../display.h"
-#include "../../known_folders.h"
 #include "../../list_view.h"
 #include "../../process_memory.h"
 #include "../../text.h"
@@ -13,13 +10,9 @@
 #include "processes.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -39,7 +32,6 @@ constexpr std::size_t CCHTEXTMAX_AT = 32;
 constexpr std::size_t PAGE = 4096;
 constexpr std::uintptr_t FIRST_WINDOW = 0x20000000;
 constexpr std::uintptr_t FIRST_BLOCK = 0x7ff600010000;
-constexpr auto RESCAN_EVERY = std::chrono::milliseconds(500);
 
 struct Item {
     std::optional<std::u16string> label;   // none: the copy out of Explorer fails
@@ -72,12 +64,6 @@ struct Desktop {
     std::uintptr_t next_block = FIRST_BLOCK;
     bool fail_next_read = false;   // set by an item whose label cannot be copied out
     unsigned toggles = 0;
-    // The plain run.
-    std::string folder;
-    std::string state_file;
-    std::chrono::steady_clock::time_point scanned{};
-    bool ever_scanned = false;
-    bool places_dirty = false;
 };
 
 std::mutex DESK_MUTEX;
@@ -132,19 +118,6 @@ POINT cell_point(const Desktop& d, int n) {
     const POINT o = grid_origin();
     const int rows = grid_rows(d);
     return POINT{o.x + (n / rows) * d.cell_w, o.y + (n % rows) * d.cell_h};
-}
-
-bool cell_taken(const Desktop& d, const POINT& c, const Item* except) {
-    for (const auto& it : d.items)
-        if (&it != except && std::abs(it.x - c.x) < d.cell_w / 2 && std::abs(it.y - c.y) < d.cell_h / 2) return true;
-    return false;
-}
-
-POINT first_free_cell(const Desktop& d) {
-    for (int n = 0;; ++n) {
-        const POINT c = cell_point(d, n);
-        if (!cell_taken(d, c, nullptr)) return c;
-    }
 }
 
 // LVS_AUTOARRANGE: every item back on the grid, in item order.
@@ -203,114 +176,14 @@ bool listview_visible(const Desktop& d) {
 
 // ---------------------------------------------------------------- the plain run
 
-std::string label_of_entry(const std::filesystem::directory_entry& e) {
-    const std::string name = e.path().filename().string();
-    std::error_code ec;
-    if (e.is_directory(ec)) return name;
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-void save_state(Desktop& d) {
-    d.places_dirty = false;
-    if (!d.plain || d.state_file.empty()) return;
-    json places = json::object();
-    for (const auto& it : d.items) places[it.file] = json::array({it.x, it.y});
-    json out = {{"visible", listview_visible(d)}, {"places", places}};
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(d.state_file).parent_path(), ec);
-    (void)atomic_file::write_file_atomic(d.state_file, out.dump());
-}
-
-json read_state(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return json::object();
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json v = json::parse(ss.str(), nullptr, false);
-    return v.is_object() ? v : json::object();
-}
-
-// Reads the desktop folder again: entries gone lose their icon, new ones get
-// their saved place or the first free cell.
-void rescan(Desktop& d, const json& saved_places) {
-    struct Entry {
-        bool dir;
-        std::string name, path, label;
-    };
-    std::vector<Entry> entries;
-    std::error_code ec;
-    if (!d.folder.empty()) {
-        for (std::filesystem::directory_iterator it(d.folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.empty() || name[0] == '.') continue;
-            std::error_code ec2;
-            entries.push_back({it->is_directory(ec2), name, it->path().string(), label_of_entry(*it)});
-        }
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.dir != b.dir) return a.dir;
-        const std::string la = lower_case(a.name), lb = lower_case(b.name);
-        return la != lb ? la < lb : a.name < b.name;
-    });
-    std::vector<Item> next;
-    next.push_back(d.items.empty() ? Item{u"Corbeille", 0, 0, true, ""} : d.items.front());
-    bool bin_new = d.items.empty();
-    std::vector<std::size_t> fresh;
-    for (const auto& e : entries) {
-        auto old = std::find_if(d.items.begin(), d.items.end(), [&](const Item& i) { return i.file == e.path; });
-        if (old != d.items.end()) {
-            next.push_back(*old);
-            continue;
-        }
-        next.push_back(Item{utf8_to_utf16(e.label), 0, 0, true, e.path});
-        fresh.push_back(next.size() - 1);
-    }
-    if (bin_new) fresh.insert(fresh.begin(), 0);
-    // Saved places first, then the free cells in order.
-    const std::size_t old_count = d.items.size();
-    std::vector<std::size_t> unplaced;
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        const bool is_fresh = std::find(fresh.begin(), fresh.end(), i) != fresh.end();
-        if (!is_fresh) continue;
-        const json& p = saved_places.value(next[i].file, json());
-        if (p.is_array() && p.size() == 2 && p[0].is_number_integer() && p[1].is_number_integer()) {
-            next[i].x = p[0].get<int>();
-            next[i].y = p[1].get<int>();
-        } else {
-            unplaced.push_back(i);
-        }
-    }
-    const bool changed = !fresh.empty() || next.size() - fresh.size() != old_count;
-    d.items = std::move(next);
-    for (std::size_t i : unplaced) d.items[i].x = -100000;   // not counted while cells are chosen
-    for (std::size_t i : unplaced) {
-        const POINT c = first_free_cell(d);
-        d.items[i].x = c.x;
-        d.items[i].y = c.y;
-    }
-    d.scanned = std::chrono::steady_clock::now();
-    d.ever_scanned = true;
-    if (changed) save_state(d);
-}
-
+// The plain run models no icons: on a Linux desktop they are the real
+// desktop-icon manager's (icon_managers.h), and the list view stays empty.
 void ensure_built(Desktop& d) {
     if (d.built) return;
     d.built = true;
     if (!d.plain) return;
     d.layout = "progman";
-    if (auto folder = known_folder_path(KnownFolder::Desktop)) d.folder = *folder;
-    if (auto state = xdg::state_home()) d.state_file = *state + "/ombrelune/desktop-icons.json";
-    const json saved = d.state_file.empty() ? json::object() : read_state(d.state_file);
-    build_windows(d, saved.value("visible", true), false);
-    rescan(d, saved.value("places", json::object()));
-    save_state(d);
-}
-
-void maybe_rescan(Desktop& d) {
-    if (!d.plain) return;
-    if (d.ever_scanned && std::chrono::steady_clock::now() - d.scanned < RESCAN_EVERY) return;
-    rescan(d, json::object());
+    build_windows(d, true, false);
 }
 
 // ---------------------------------------------------------------- Explorer's memory
@@ -358,7 +231,6 @@ LRESULT listview_message(Desktop& d, UINT msg, WPARAM wp, LPARAM lp) {
     const bool have = index >= 0 && index < static_cast<std::int64_t>(d.items.size());
     switch (msg) {
         case LVM_GETITEMCOUNT:
-            maybe_rescan(d);
             return static_cast<LRESULT>(d.items.size());
         case LVM_GETITEMTEXTW: {
             unsigned char lv[LVITEM_SIZE];
@@ -397,9 +269,6 @@ LRESULT listview_message(Desktop& d, UINT msg, WPARAM wp, LPARAM lp) {
             }
             const Window* w = window_locked(d, d.listview);
             if (w && (w->style & LVS_AUTOARRANGE)) repack(d);
-            // Written once the caller is done (its block freed): one file
-            // write per command, not one per icon.
-            d.places_dirty = true;
             return 1;
         }
         case LVM_GETITEMSPACING:
@@ -528,7 +397,6 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         if (Window* lv = window_locked(DESK, DESK.listview); lv && lv->parent == h) {
             lv->style ^= WS_VISIBLE;
             ++DESK.toggles;
-            save_state(DESK);
         }
         return 0;
     }
@@ -569,7 +437,6 @@ BOOL VirtualFreeEx(HANDLE process, void* address, SIZE_T size, DWORD free_type) 
         on_linux::set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (DESK.places_dirty) save_state(DESK);
     return 1;
 }
 
@@ -738,10 +605,14 @@ json desktop_state_with_handles() {
     return s;
 }
 
+bool desktop_modelled() {
+    std::lock_guard lock(DESK_MUTEX);
+    return !DESK.plain;
+}
+
 json desktop_state() {
     std::lock_guard lock(DESK_MUTEX);
     ensure_built(DESK);
-    if (DESK.places_dirty) save_state(DESK);
     return state_locked(DESK);
 }
 
@@ -756,7 +627,6 @@ void register_desktop_handlers() {
             ensure_built(DESK);
             if (Window* lv = window_locked(DESK, DESK.listview)) {
                 lv->style ^= WS_VISIBLE;
-                save_state(DESK);
             }
         }
         return desktop_state_with_handles();

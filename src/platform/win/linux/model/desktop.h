@@ -5,16 +5,10 @@
 // handle with the right access), and the list view that answers the
 // list-view messages on the byte layouts Windows gives them.
 //
-// Plain run (no "desktop" section): item 0 is "Corbeille" (no file), then the
-// entries of the desktop folder, folders before files, each group by name,
-// labels without their last extension (as Explorer hides known ones). Cells
-// of 75 × 100, filled column by column down the primary monitor from its
-// corner + (21, 2), in coordinates from the virtual screen's corner. The
-// folder is read again when the items are counted (at most every 500 ms): a
-// new entry takes the first free cell, an entry gone takes its icon along.
-// Positions and whether the icons are shown are kept in
-// $XDG_STATE_HOME/ombrelune/desktop-icons.json, since Explorer outlives the
-// program: icons left hidden stay hidden at the next start.
+// Plain run (no "desktop" section): the desktop's icons are those of the
+// real desktop-icon manager (icon_managers.h, through desktop_manager.h), not
+// this model's: Progman, its view and an empty list view stand for the
+// desktop window alone.
 //
 // Fixture section (OMBRELUNE_FIXTURE, control channel desktop.seed):
 //
@@ -101,6 +95,9 @@ bool remote_block_live(std::uintptr_t address);
 // Replaces the desktop by the fixture's section (null: the plain run, built
 // on first use). Throws std::runtime_error naming what is wrong.
 void desktop_load(const json& section);
+
+// A fixture's section stands in the desktop (not the plain run).
+bool desktop_modelled();
 
 // desktop.read's answer.
 json desktop_state();

@@ -1,0 +1,127 @@
+// Helpers for the end-to-end cases that run a real desktop-icon manager in
+// their session (startApp's iconManager): commands run on the session's
+// display and bus, xfdesktop's own store and grid, the files' dates, a crop of
+// the screen and a hand drag with the real pointer.
+import { execFileSync } from "node:child_process";
+import { readdirSync, readFileSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { xauthorityOf } from "./harness.mjs";
+
+/** Runs a program on the session's display and bus, with the test's folders; its output. */
+export function inSession(app, cmd, ...args) {
+  return execFileSync(cmd, args.map(String), {
+    env: { ...app.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display), DBUS_SESSION_BUS_ADDRESS: app.bus },
+    encoding: "utf8",
+  });
+}
+
+/** xfconf's value of an xfce4-desktop property, or null when it is not set. */
+export function xfconf(app, property) {
+  try {
+    return inSession(app, "xfconf-query", "-c", "xfce4-desktop", "-p", property).trim();
+  } catch {
+    return null;
+  }
+}
+
+/** The root's _NET_WORKAREA for workspace 0: {x, y, w, h}. */
+export function workarea(app) {
+  const m = /=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)/.exec(inSession(app, "xprop", "-root", "_NET_WORKAREA"));
+  if (!m) throw new Error("no _NET_WORKAREA");
+  return { x: +m[1], y: +m[2], w: +m[3], h: +m[4] };
+}
+
+/**
+ * xfdesktop's grid over a work area at its default icon size (48) and
+ * theme: square cells of 1.9 × 48 + 12 px, 8 px in from the work area, the
+ * space left spread between the cells (xfdesktop's own sums, whole pixels).
+ */
+export function xfdesktopGrid(area) {
+  const cell = 1.9 * 48 + 12;
+  const axis = (origin, length) => {
+    const inner = length - 16;
+    const n = Math.max(Math.trunc((inner - 16) / cell), 0);
+    const rest = Math.trunc(inner - n * cell);
+    const spacing = n > 1 ? Math.trunc((rest - 16) / (n - 1)) : 1;
+    const margin = Math.trunc((rest - (n - 1) * spacing) / 2);
+    return { start: origin + 8 + margin, step: cell + spacing, n };
+  };
+  const x = axis(area.x, area.w);
+  const y = axis(area.y, area.h);
+  return {
+    cell,
+    rows: y.n,
+    cols: x.n,
+    rcName: `icons.screen0-${area.w - 16}x${area.h - 16}.rc`,
+    corner: (row, col) => ({ x: Math.trunc(x.start + col * x.step), y: Math.trunc(y.start + row * y.step) }),
+  };
+}
+
+/**
+ * xfdesktop's store as it wrote it: {name: {row, col, x, y}}, each cell with
+ * its corner on the screen; an icon of the desktop folder by its file's name,
+ * the others (home, trash, file system) by their group's name.
+ */
+export function xfdesktopPlaces(app, grid) {
+  const text = readFileSync(join(app.dirs.config, "xfce4", "desktop", grid.rcName), "utf8");
+  const out = {};
+  let group = null;
+  for (const line of text.split("\n")) {
+    const g = /^\[(.*)\]$/.exec(line.trim());
+    if (g) {
+      group = g[1].startsWith(app.dirs.desktop + "/") ? g[1].slice(app.dirs.desktop.length + 1) : g[1];
+      if (group.startsWith("xfdesktop-version")) group = null;
+      else out[group] = {};
+      continue;
+    }
+    const e = /^(row|col)=(\d+)$/.exec(line.trim());
+    if (group !== null && e) out[group][e[1]] = Number(e[2]);
+  }
+  for (const [k, p] of Object.entries(out)) {
+    if (p.row === undefined || p.col === undefined) delete out[k];
+    else Object.assign(p, grid.corner(p.row, p.col));
+  }
+  return out;
+}
+
+/** The modification time of the rc file xfdesktop keeps (ms), or 0. */
+export function xfdesktopSaved(app, grid) {
+  try {
+    return statSync(join(app.dirs.config, "xfce4", "desktop", grid.rcName)).mtimeMs;
+  } catch {
+    return 0;
+  }
+}
+
+/** Each file of the desktop folder with its modification and change times and size. */
+export function fileDates(app) {
+  return Object.fromEntries(
+    readdirSync(app.dirs.desktop).map((n) => {
+      const s = statSync(join(app.dirs.desktop, n));
+      return [n, `${s.mtimeMs} ${s.ctimeMs} ${s.size}`];
+    }),
+  );
+}
+
+/** Saves what the screen shows (the root window, composited) into a PNG file. */
+export function screenshot(app, file) {
+  inSession(app, "import", "-window", "root", file);
+  return file;
+}
+
+/** A signature of a rectangle of a screenshot (ImageMagick's hash of the crop). */
+export function cropSignature(app, file, { x, y, w, h }) {
+  return inSession(app, "convert", file, "-crop", `${w}x${h}+${x}+${y}`, "+repage", "-format", "%#", "info:").trim();
+}
+
+/** A drag with the real pointer, in steps (a single jump starts no drag). */
+export async function handDrag(app, from, to) {
+  const x = (...args) => inSession(app, "xdotool", ...args);
+  x("mousemove", from.x, from.y, "mousedown", "1");
+  for (let step = 1; step <= 10; step++) {
+    await new Promise((r) => setTimeout(r, 80));
+    x("mousemove", Math.round(from.x + ((to.x - from.x) * step) / 10), Math.round(from.y + ((to.y - from.y) * step) / 10));
+  }
+  await new Promise((r) => setTimeout(r, 150));
+  x("mouseup", "1");
+}
