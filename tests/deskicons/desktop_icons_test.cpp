@@ -172,53 +172,34 @@ TEST_F(DeskIcons, RestoreShowsHiddenIconsOnceAndDropsTheFlag) {
 
 namespace {
 
-// The plain run: the desktop folder as icons, kept across starts in the state folder.
+// The plain run: the icons are the desktop-icon manager's. With none (here no
+// display at all) every body answers the one sentence that names what was
+// looked for, and nothing is written anywhere.
 class PlainDesktop : public testenv::LinuxLayerTest {
 protected:
     testenv::TempDir tmp;
+    testenv::ScopedEnv display{"DISPLAY", std::nullopt};
     testenv::ScopedEnv home{"HOME", (tmp.path / "home").string()};
     testenv::ScopedEnv config{"XDG_CONFIG_HOME", (tmp.path / "config").string()};
     testenv::ScopedEnv state{"XDG_STATE_HOME", (tmp.path / "state").string()};
-    std::filesystem::path desk = tmp.path / "home" / "Desktop";
-
-    void SetUp() override {
-        LinuxLayerTest::SetUp();
-        std::filesystem::create_directories(desk / "Projets");
-        for (const char* f : {"rapport.final.docx", "Budget.xlsx", ".cache"}) testenv::write_file(desk / f, "x");
-        // A primary monitor 350 pixels high (3 rows of 100 from y 2), right of another.
-        win::report_display({{win::RECT{-800, 0, 0, 600}, false}, {win::RECT{0, 100, 1000, 450}, true}});
-    }
-    void TearDown() override {
-        win::report_display({});
-        LinuxLayerTest::TearDown();
-    }
-    std::vector<std::tuple<std::string, int, int>> icons() {
-        const CommandResult r = deskicons::desktop_icons_blocking();
-        EXPECT_TRUE(r.ok) << r.error;
-        std::vector<std::tuple<std::string, int, int>> out;
-        for (const auto& i : r.value["icons"]) out.emplace_back(i["name"], i["x"], i["y"]);
-        return out;
-    }
 };
 
-TEST_F(PlainDesktop, FolderEntriesFillColumnsNewOnesTakeTheFirstFreeCellAndPlacesLast) {
-    using I = std::tuple<std::string, int, int>;
-    // From the virtual screen's corner (-800, 0): the primary's corner + (21, 2).
-    EXPECT_EQ(icons(), (std::vector<I>{{"Corbeille", 821, 102}, {"Projets", 821, 202}, {"Budget", 821, 302},
-                                       {"rapport.final", 896, 102}}));
-    // Budget moved away leaves its cell free for the next new entry.
-    ASSERT_TRUE(deskicons::desktop_icons_place_blocking({{"Budget", 1200, 500}}).ok);
-    testenv::write_file(desk / "Nouveau.txt", "x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const auto now = icons();
-    EXPECT_NE(std::find(now.begin(), now.end(), I{"Nouveau", 821, 302}), now.end());
-
-    // Explorer outlives the program: places and hidden icons come back at the next start.
-    ASSERT_EQ(deskicons::toggle_desktop_icons(), std::nullopt);
-    win::on_linux::reset();
-    const auto again = icons();
-    EXPECT_NE(std::find(again.begin(), again.end(), I{"Budget", 1200, 500}), again.end());
-    EXPECT_EQ(win::on_linux::desktop_state()["visible"], false);
+TEST_F(PlainDesktop, NoManagerIsNamedAndNothingIsWritten) {
+    const std::string none =
+        "Aucun gestionnaire d'icônes du bureau n'est lancé (xfdesktop, caja, nemo-desktop, pcmanfm, pcmanfm-qt) : les "
+        "zones n'ont rien à ranger.";
+    std::filesystem::create_directories(tmp.path / "home" / "Desktop");
+    testenv::write_file(tmp.path / "home" / "Desktop" / "Rapport.txt", "x");
+    for (const CommandResult& r : {deskicons::desktop_icons_blocking(),
+                                   deskicons::desktop_icons_place_blocking({{"Rapport.txt", 300, 300}}),
+                                   deskicons::desktop_icons_selftest_blocking()}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, none);
+    }
+    EXPECT_EQ(deskicons::toggle_icons(), none);
+    EXPECT_FALSE(deskicons::icons_shown(deskicons::find_desktop_listview()));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path / "config"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path / "state"));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // where the user left it after Alt+F4 and the hotkey.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { control, focusMainWindow, readDataFile, sleep, startOnDocument, transparentDesktopDocument, waitFor, waitForRoot } from "./harness.mjs";
 import { desktopSession } from "./desktop_session.mjs";
@@ -40,6 +41,7 @@ describe("a start in desktop mode with zones", () => {
   let x;
   let dataFile;
   let socket;
+  let fixtureDir;
   const places = async () => Object.fromEntries((await control(socket, "desktop.read")).items.map((i) => [i.label, [i.x, i.y]]));
   const restart = async (more = {}) => {
     app = await app.restart(more);
@@ -52,7 +54,17 @@ describe("a start in desktop mode with zones", () => {
     const doc = transparentDesktopDocument([
       { id: ZONE, title: "Documents", kind: "zone", x: 8, y: 2, w: 6, h: 8, ztint: 18, zrule: { types: [], sort: "name", flow: "cols" } },
     ]);
-    ({ app, dataFile } = await startOnDocument({ ...doc, zonesAuto: true, extra: ["pos:1280,0"] }, { desktop: true, control: true }));
+    // The modelled Explorer desktop of a fixture: its icons stand on their
+    // own cells, outside the zone, at every start (the fixture is loaded
+    // again), so a re-arrangement at a later start moves them, and shows.
+    fixtureDir = mkdtempSync(join(tmpdir(), "ombrelune-desktop-start-"));
+    const fixture = join(fixtureDir, "fixture.json");
+    const items = ICONS.map((n, i) => ({ label: n.replace(/\..*$/, ""), x: 21, y: 2 + 100 * i }));
+    writeFileSync(fixture, JSON.stringify({ desktop: { items } }));
+    ({ app, dataFile } = await startOnDocument(
+      { ...doc, zonesAuto: true, extra: ["pos:1280,0"] },
+      { desktop: true, control: true, env: { OMBRELUNE_FIXTURE: fixture } },
+    ));
     x = desktopSession(app);
     socket = app.env.OMBRELUNE_CONTROL;
     for (const name of ICONS) writeFileSync(join(app.dirs.desktop, name), name);
@@ -63,10 +75,6 @@ describe("a start in desktop mode with zones", () => {
     const saved = readDataFile(dataFile);
     saved.layouts[0].panels[0].zmem = ICONS.map((n) => n.replace(/\..*$/, ""));
     writeFileSync(dataFile, JSON.stringify(saved));
-    // The icons back on the desktop's own cells, outside the zone, whether or
-    // not the first run arranged them: a re-arrangement at a later start then
-    // moves them, and shows.
-    rmSync(join(app.dirs.state, "ombrelune", "desktop-icons.json"), { force: true });
     await restart();
     // Settled once: measured again over its screen, the file as the program writes it. The
     // start's own writes come within a second of the measure (200 ms, then 350 ms for a
@@ -79,6 +87,7 @@ describe("a start in desktop mode with zones", () => {
   after(async () => {
     x?.stopStarted();
     await app?.stop();
+    if (fixtureDir) rmSync(fixtureDir, { recursive: true, force: true });
   });
 
   /** Stops the program, its last save written; the data file's bytes. */

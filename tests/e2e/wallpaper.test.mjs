@@ -1,12 +1,14 @@
 // The wallpaper mask in desktop mode on a transparent screen, under a window
-// manager and a compositor: a rolled zone is covered by the photograph of the
-// bare wallpaper, and a program killed while a photograph holds the icons
-// hidden shows them again at its next start and drops the flag.
+// manager, a compositor and xfdesktop: a rolled zone is covered by the
+// photograph of the bare wallpaper, taken with xfdesktop's icons hidden and
+// shown again after it, and a program killed while a photograph holds the
+// icons hidden shows them again at its next start and drops the flag.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { control, focusMainWindow, restartAfterKillShowsIcons, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
+import { xfconf } from "./icon_managers.mjs";
 
 const ZONE = "zone-rolled";
 const doc = transparentDesktopDocument([
@@ -17,9 +19,11 @@ describe("the wallpaper mask", () => {
   let app;
   let socket;
   let flag;
+  // xfdesktop draws its icons at style 2, none at style 0.
+  const style = () => xfconf(app, "/desktop-icons/style");
 
   before(async () => {
-    ({ app } = await startOnDocument(doc, { windowManager: true, compositor: true, control: true }));
+    ({ app } = await startOnDocument(doc, { windowManager: true, compositor: true, control: true, iconManager: "xfdesktop" }));
     socket = app.env.OMBRELUNE_CONTROL;
     flag = join(app.dirs.config, "fr.ostrel-qen.ombrelune", "icons-toggle.flag");
     await focusMainWindow(app.driver);
@@ -40,18 +44,14 @@ describe("the wallpaper mask", () => {
       { timeoutMs: 20000 },
     );
     assert.ok(mask.w > 0 && mask.h > 0, JSON.stringify(mask));
-    const st = await control(socket, "desktop.read");
-    assert.equal(st.visible, true, "the icons are shown again after the photograph");
-    assert.equal(st.toggles, 2, "hidden once and shown once");
+    assert.equal(style(), "2", "the icons are shown again after the photograph");
     assert.ok(!existsSync(flag));
   });
 
   it("shows the icons at the next start when the program died during a photograph", async () => {
     await control(socket, "capture.seed", { hold_ms: 60000 });
     await app.driver.executeScript("window.shell.invoke('desktop_wallpaper', { force: true }).catch(() => {}); return 1;");
-    await waitFor("the icons hidden for the photograph", async () => existsSync(flag) && (await control(socket, "desktop.read")).visible === false, {
-      timeoutMs: 10000,
-    });
-    await restartAfterKillShowsIcons(app, socket, flag);
+    await waitFor("the icons hidden for the photograph", () => existsSync(flag) && style() === "0", { timeoutMs: 10000 });
+    await restartAfterKillShowsIcons(app, socket, flag, () => style() === "2");
   });
 });

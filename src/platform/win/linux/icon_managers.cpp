@@ -19,6 +19,22 @@ const char* const NO_MANAGER =
 const char* const STORE_UNREADABLE = "Les places des icônes du bureau sont illisibles";
 const char* const STORE_UNWRITABLE = "Les places des icônes du bureau n'ont pas pu être enregistrées";
 
+std::string name_of(Kind kind) {
+    switch (kind) {
+        case Kind::Xfdesktop: return "xfdesktop";
+        case Kind::Caja: return "caja";
+        case Kind::Nemo: return "nemo-desktop";
+        case Kind::Pcmanfm: return "pcmanfm";
+        case Kind::PcmanfmQt: return "pcmanfm-qt";
+        case Kind::None: break;
+    }
+    return "";
+}
+
+std::string not_supported(Kind kind) {
+    return "Les icônes du bureau sont celles de " + name_of(kind) + ", qu'Ombrelune ne sait pas encore ranger.";
+}
+
 Found identify(const Probe& probe) {
     if (probe.xfce_window) return Found{Kind::Xfdesktop, 0};
     if (probe.caja_window) return Found{Kind::Caja, 0};
@@ -164,7 +180,7 @@ std::variant<Icons, std::string> read() {
     if (!c) return std::string(NO_MANAGER);
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::read(c->probe.workarea, c->probe.screen);
-        default: return std::string(NO_MANAGER);
+        default: return not_supported(c->found.kind);
     }
 }
 
@@ -173,7 +189,7 @@ std::variant<std::int64_t, std::string> place(const std::vector<Move>& moves) {
     if (!c) return std::string(NO_MANAGER);
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::place(c->probe.workarea, c->probe.screen, moves);
-        default: return std::string(NO_MANAGER);
+        default: return not_supported(c->found.kind);
     }
 }
 
@@ -191,7 +207,7 @@ std::optional<std::string> show(bool on) {
     if (!c) return std::string(NO_MANAGER);
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::show(on);
-        default: return std::string(NO_MANAGER);
+        default: return not_supported(c->found.kind);
     }
 }
 

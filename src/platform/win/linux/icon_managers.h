@@ -25,6 +25,12 @@ extern const char* const STORE_UNWRITABLE;   // its store cannot be written
 
 enum class Kind { None, Xfdesktop, Caja, Nemo, Pcmanfm, PcmanfmQt };
 
+// The program's name, as the sentences give it ("nemo-desktop").
+std::string name_of(Kind kind);
+
+// The sentence for a manager found whose icons are not read yet.
+std::string not_supported(Kind kind);
+
 // A window of the desktop type: its WM_CLASS (instance, class) and its
 // _NET_WM_PID (0: none).
 struct DesktopWindow {

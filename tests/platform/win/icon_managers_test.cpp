@@ -1,0 +1,129 @@
+// The desktop-icon managers of a Linux desktop: which one the X server's
+// windows name, and xfdesktop's store (its rc text, kept but for the places
+// written) and its grid (cells to pixels and back, as xfdesktop itself counts
+// them: measured at 1280 × 800, cell r6 c0 at (20, 678) and r3 c5 at (536, 347)).
+#include "platform/win/linux/icon_managers.h"
+#include "platform/win/linux/xfdesktop_icons.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace im = win::on_linux::icon_managers;
+namespace xfd = win::on_linux::xfdesktop;
+
+TEST(IconManagers, TheDesktopWindowNamesTheManager) {
+    using K = im::Kind;
+    struct Row {
+        const char* label;
+        im::Probe probe;
+        K kind;
+    };
+    const auto desk = [](const char* instance, const char* cls) {
+        im::Probe p;
+        p.desktops.push_back({instance, cls, 42});
+        return p;
+    };
+    im::Probe xfce_root;
+    xfce_root.xfce_window = true;
+    im::Probe caja_root = desk("nemo-desktop", "Nemo-desktop");
+    caja_root.caja_window = true;   // the root property wins over another desktop window
+    const Row rows[] = {
+        {"xfdesktop's root property", xfce_root, K::Xfdesktop},
+        {"caja's root property", caja_root, K::Caja},
+        {"xfdesktop's class", desk("xfdesktop", "Xfdesktop"), K::Xfdesktop},
+        {"caja's desktop window", desk("desktop_window", "Caja"), K::Caja},
+        {"nemo-desktop", desk("nemo-desktop", "Nemo-desktop"), K::Nemo},
+        {"pcmanfm", desk("pcmanfm", "Pcmanfm"), K::Pcmanfm},
+        {"pcmanfm-qt", desk("pcmanfm-qt", "pcmanfm-qt"), K::PcmanfmQt},
+        {"a desktop window of another program", desk("plasmashell", "plasmashell"), K::None},
+        {"no desktop window", im::Probe{}, K::None},
+    };
+    for (const auto& row : rows) EXPECT_EQ(im::identify(row.probe).kind, row.kind) << row.label;
+    EXPECT_EQ(im::identify(desk("pcmanfm", "Pcmanfm")).pid, 42u);
+}
+
+TEST(Xfdesktop, GridCellsToPixelsAndBack) {
+    const xfd::Grid g = xfd::grid_over(win::RECT{0, 0, 1280, 800}, 48);
+    EXPECT_EQ(xfd::rc_name(g), "icons.screen0-1264x784.rc");
+    EXPECT_EQ(g.ncols, 12);
+    EXPECT_EQ(g.nrows, 7);
+    EXPECT_EQ(xfd::pitch(g), std::make_pair(103, 110));
+    struct Row {
+        int row, col, x, y;
+    };
+    for (const Row& r : {Row{0, 0, 20, 17}, Row{6, 0, 20, 678}, Row{3, 5, 536, 347}, Row{2, 11, 1155, 237}}) {
+        const win::POINT at = xfd::cell_corner(g, r.row, r.col);
+        EXPECT_EQ(at.x, r.x) << r.row << "," << r.col;
+        EXPECT_EQ(at.y, r.y) << r.row << "," << r.col;
+        EXPECT_EQ(xfd::nearest_cell(g, at.x, at.y), std::make_pair(r.row, r.col));
+    }
+    // A point between cells goes to the nearer one; one off the grid to its edge.
+    EXPECT_EQ(xfd::nearest_cell(g, 536 + 60, 347 - 50), std::make_pair(3, 6));
+    EXPECT_EQ(xfd::nearest_cell(g, 536 + 40, 347 - 60), std::make_pair(2, 5));
+    EXPECT_EQ(xfd::nearest_cell(g, -500, 5000), std::make_pair(6, 0));
+    EXPECT_EQ(xfd::nearest_cell(g, 9000, -9), std::make_pair(0, 11));
+
+    // A panel's strip taken off the work area moves the grid and renames the file.
+    const xfd::Grid panel = xfd::grid_over(win::RECT{0, 0, 1280, 770}, 48);
+    EXPECT_EQ(xfd::rc_name(panel), "icons.screen0-1264x754.rc");
+    EXPECT_EQ(panel.nrows, 7);
+    EXPECT_LT(xfd::cell_corner(panel, 6, 0).y, 678);
+    // Larger icons, larger cells.
+    EXPECT_EQ(xfd::pitch(xfd::grid_over(win::RECT{0, 0, 1280, 800}, 64)).first, 139);
+}
+
+TEST(Xfdesktop, StoreReadAndWrittenKeepingEverythingElse) {
+    const std::string stamp = "[xfdesktop-version-4.10.3+-rcfile_format]\n4.10.3+=true\n";
+    const std::string file = stamp +
+                             "[/home/u/Desktop/alpha.txt]\nrow=6\ncol=0\n"
+                             "[Trash]\nrow=0\ncol=0\n"
+                             "[/home/u/Desktop/odd]\nrow=-1\ncol=3\n"
+                             "[/home/u/Desktop/beta.txt]\ncol=2\nextra=kept\nrow=x\n";
+    const auto places = xfd::rc_places(file);
+    ASSERT_EQ(places.size(), 2u);   // a negative or unreadable row is no place
+    EXPECT_EQ(places[0].group, "/home/u/Desktop/alpha.txt");
+    EXPECT_EQ(std::make_pair(places[0].row, places[0].col), std::make_pair(6, 0));
+    EXPECT_EQ(places[1].group, "Trash");
+
+    struct Row {
+        const char* label;
+        std::string before;
+        std::vector<xfd::Place> set;
+        std::string after;
+    };
+    const Row rows[] = {
+        {"a group's place replaced, its other keys kept",
+         file,
+         {{"/home/u/Desktop/beta.txt", 3, 5}},
+         stamp + "[/home/u/Desktop/alpha.txt]\nrow=6\ncol=0\n[Trash]\nrow=0\ncol=0\n[/home/u/Desktop/odd]\nrow=-1\ncol=3\n"
+                 "[/home/u/Desktop/beta.txt]\nrow=3\ncol=5\nextra=kept\n"},
+        {"a missing group added at the end",
+         stamp + "[Trash]\nrow=0\ncol=0",
+         {{"/home/u/Desktop/new file", 1, 2}},
+         stamp + "[Trash]\nrow=0\ncol=0\n\n[/home/u/Desktop/new file]\nrow=1\ncol=2\n"},
+        {"no file yet: the stamp first, so that xfdesktop reads groups by path",
+         "",
+         {{"/home/u/Desktop/alpha.txt", 0, 4}},
+         stamp + "\n\n[/home/u/Desktop/alpha.txt]\nrow=0\ncol=4\n"},
+    };
+    for (const auto& row : rows) {
+        const std::string out = xfd::rc_with_places(row.before, row.set);
+        EXPECT_EQ(out, row.after) << row.label;
+        for (const auto& p : row.set) {
+            const auto back = xfd::rc_places(out);
+            const auto it = std::find_if(back.begin(), back.end(), [&](const xfd::Place& b) { return b.group == p.group; });
+            ASSERT_NE(it, back.end()) << row.label;
+            EXPECT_EQ(std::make_pair(it->row, it->col), std::make_pair(p.row, p.col)) << row.label;
+        }
+    }
+}
+
+TEST(Xfdesktop, LabelsOfGroups) {
+    EXPECT_EQ(xfd::label_of_group("/home/u/Desktop/Rapport final.txt"), "Rapport final.txt");
+    EXPECT_EQ(xfd::label_of_group("/home/u/Desktop/Projets/"), "Projets");
+    EXPECT_EQ(xfd::label_of_group("/"), "/");
+    EXPECT_EQ(xfd::label_of_group("Corbeille"), "Corbeille");
+}
+
+}  // namespace
