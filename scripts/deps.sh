@@ -30,7 +30,6 @@ PACKAGES=(
   libxcb-res0-dev
   wmctrl
   gvfs
-  xfdesktop4 xfconf
   stress-ng
   python3-recurring-ical-events
   xfwm4 xfce4-panel xfconf xfdesktop4
