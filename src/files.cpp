@@ -172,15 +172,42 @@ CommandResult list_dir(const std::string& path) {
     if (files::holds_nul(path)) return CommandResult::failure(files::INVALID_PATH);
     win::fs::FolderListing listing(path);
     if (listing.error()) return CommandResult::failure(*listing.error());
-    std::vector<files::DirEntry> out;
-    std::size_t looked_at = 0;
+    // The listing is read briefly (the kind the system tells, no size nor
+    // time) to count every visible entry, up to LIST_DIR_COUNT_LIMIT; of
+    // them, the first LIST_DIR_LIMIT folders and files are kept, folders
+    // first, and only those are read whole.
+    std::vector<win::fs::FolderEntry> folders, plain;
+    std::size_t folder_count = 0, file_count = 0, looked_at = 0;
+    bool counted_all = true;
     win::fs::FolderEntry e;
-    // Entries in error never come out of the listing: they are not counted.
-    while (looked_at < files::LIST_DIR_LIMIT && listing.next(e)) {
+    for (;;) {
+        if (looked_at >= files::LIST_DIR_COUNT_LIMIT) {
+            counted_all = !listing.next_brief(e);
+            break;
+        }
+        if (!listing.next_brief(e)) break;
         ++looked_at;
-        if (e.info.attributes & (win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_SYSTEM)) continue;
         if (!e.name.empty() && e.name[0] == '.') continue;
-        out.push_back(files::dir_entry(path, e.name, e.info));
+        if (e.info.attributes & (win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_SYSTEM)) continue;
+        if (win::fs::is_real_folder(e.info)) {
+            ++folder_count;
+            if (folders.size() < files::LIST_DIR_LIMIT) folders.push_back(e);
+        } else {
+            ++file_count;
+            if (plain.size() < files::LIST_DIR_LIMIT) plain.push_back(e);
+        }
+    }
+    files::DirListing out;
+    out.folders = folder_count;
+    out.files = file_count;
+    out.counted_all = counted_all;
+    for (auto* part : {&folders, &plain}) {
+        for (auto& entry : *part) {
+            if (out.entries.size() >= files::LIST_DIR_LIMIT) break;
+            if (!entry.complete && !listing.complete(entry)) continue;
+            if (entry.info.attributes & (win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_SYSTEM)) continue;
+            out.entries.push_back(files::dir_entry(path, entry.name, entry.info));
+        }
     }
     return CommandResult::success(json(out));
 }

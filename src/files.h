@@ -32,6 +32,17 @@ DirEntry dir_entry(const std::string& folder, const std::string& name, const win
 
 // {"name", "path", "is_dir", "modified", "size"}, in that order.
 JSON_RECORD_TO_JSON(DirEntry, name, path, is_dir, modified, size)
+// What list_dir answers: at most LIST_DIR_LIMIT entries, folders first, and
+// how many visible folders and files the folder holds (counted up to
+// LIST_DIR_COUNT_LIMIT entries read; counted_all false when it holds more).
+struct DirListing {
+    std::vector<DirEntry> entries;
+    std::size_t folders = 0;
+    std::size_t files = 0;
+    bool counted_all = true;
+};
+JSON_RECORD_TO_JSON(DirListing, entries, folders, files, counted_all)
+
 // One compact JSON array, no blanks or line breaks.
 std::string serialize_dir_entries(const std::vector<DirEntry>& entries);
 
@@ -72,6 +83,7 @@ bool holds_nul(const std::string& path);
 constexpr std::uint64_t TEXT_FILE_LIMIT = 64ull << 20;    // 67,108,864 bytes
 constexpr std::uint64_t IMAGE_FILE_LIMIT = 40ull << 20;   // 41,943,040 bytes
 constexpr std::size_t LIST_DIR_LIMIT = 1000;
+constexpr std::size_t LIST_DIR_COUNT_LIMIT = 100000;
 
 // The registry tool's run is bounded: the commands run on the main thread.
 constexpr std::chrono::milliseconds REG_TOOL_TIME_LIMIT{3000};

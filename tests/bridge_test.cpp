@@ -165,7 +165,7 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         {"launch", {{"args", "x"}}, Error{missing("target", "launch")}},
         {"launch", {{"target", "x"}, {"args", 5}},
          Error{bad("args", "launch", "invalid type: integer `5`, expected a string")}},
-        {"list_dir", {{"path", p("empty")}}, Value{json::array()}},
+        {"list_dir", {{"path", p("empty")}}, Value{{{"entries", json::array()}, {"folders", 0}, {"files", 0}, {"counted_all", true}}}},
         {"list_dir", json::object(), Error{missing("path", "list_dir")}},
         {"list_dir", {{"path", true}}, Error{bad("path", "list_dir", "invalid type: boolean `true`, expected a string")}},
         {"allow_dir", {{"path", p("empty")}}, Value{nullptr}},

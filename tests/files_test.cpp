@@ -112,37 +112,25 @@ TEST_F(Files, LaunchFailures) {
 
 // ---------------------------------------------------------------- list_dir
 
-TEST_F(Files, ListDirStopsAtAThousandEntries) {
-    for (int i = 0; i < 1500; ++i) write_file(tmp_.path / ("f" + std::to_string(i)), "");
+TEST_F(Files, ListDirKeepsAThousandEntriesFoldersFirstAndCountsThemAll) {
+    for (int i = 0; i < 2000; ++i) write_file(tmp_.path / ("f" + std::to_string(i)), "");
+    for (int i = 0; i < 10; ++i) fs::create_directories(tmp_.path / ("d" + std::to_string(i)));
+    for (int i = 0; i < 300; ++i) write_file(tmp_.path / (".h" + std::to_string(i)), "");
     const auto r = commands::list_dir(tmp_.str());
     ASSERT_TRUE(r.ok);
-    ASSERT_EQ(r.value.size(), 1000u);
-    // The first thousand in the listing's order.
+    const auto& entries = r.value["entries"];
+    ASSERT_EQ(entries.size(), 1000u);
+    EXPECT_EQ(r.value["folders"], 10);
+    EXPECT_EQ(r.value["files"], 2000) << "hidden entries are not counted";
+    EXPECT_EQ(r.value["counted_all"], true);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(entries[i]["is_dir"], true) << i;
+    // Then the first 990 files in the listing's order.
     std::vector<std::string> order;
     DIR* d = ::opendir(tmp_.str().c_str());
     while (const dirent* e = ::readdir(d))
-        if (e->d_name[0] != '.') order.push_back(e->d_name);
+        if (e->d_name[0] == 'f') order.push_back(e->d_name);
     ::closedir(d);
-    order.resize(1000);
-    for (std::size_t i = 0; i < 1000; ++i) EXPECT_EQ(r.value[i]["name"], order[i]);
-}
-
-TEST_F(Files, ListDirCountsHiddenEntriesAndSkipsThem) {
-    for (int i = 0; i < 1000; ++i) write_file(tmp_.path / (".h" + std::to_string(i)), "");
-    for (int i = 0; i < 50; ++i) write_file(tmp_.path / ("v" + std::to_string(i)), "");
-    // What the listing's order lets through: visible entries among the first 1000.
-    std::size_t expected = 0, looked = 0;
-    DIR* d = ::opendir(tmp_.str().c_str());
-    while (const dirent* e = ::readdir(d)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-        if (looked++ == 1000) break;
-        if (e->d_name[0] != '.') ++expected;
-    }
-    ::closedir(d);
-    const auto r = commands::list_dir(tmp_.str());
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.value.size(), expected);
-    for (const auto& e : r.value) EXPECT_NE(e["name"].get<std::string>()[0], '.');
+    for (std::size_t i = 0; i < 990; ++i) EXPECT_EQ(entries[10 + i]["name"], order[i]) << i;
 }
 
 TEST_F(Files, ListDirEntries) {
@@ -161,8 +149,10 @@ TEST_F(Files, ListDirEntries) {
         SCOPED_TRACE(given);
         const auto r = commands::list_dir(given);
         ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.value["folders"], 1);
+        EXPECT_EQ(r.value["files"], 5);
         std::map<std::string, json> by_name;
-        for (const auto& e : r.value) {
+        for (const auto& e : r.value["entries"]) {
             ASSERT_EQ(e.size(), 5u);
             const std::vector<std::string> keys = {"name", "path", "is_dir", "modified", "size"};
             std::size_t k = 0;

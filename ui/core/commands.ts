@@ -14,6 +14,14 @@ export interface DirEntry {
   size: number;
 }
 
+/** What `list_dir` answers: at most 1000 entries, folders first, and how many visible folders and files the folder holds (counted up to 100 000 entries; counted_all false beyond). */
+export interface DirListing {
+  entries: DirEntry[];
+  folders: number;
+  files: number;
+  counted_all: boolean;
+}
+
 export interface InspectResult {
   kind: "url" | "dir" | "file" | "missing";
   icon: string | null;
@@ -119,7 +127,7 @@ export interface CommandTable {
   backup_data: { args: { json: string }; result: string };
   hold_data: { args: { json: string }; result: null };
   launch: { args: { target: string; args?: string | null }; result: null };
-  list_dir: { args: { path: string }; result: DirEntry[] };
+  list_dir: { args: { path: string }; result: DirListing };
   allow_dir: { args: { path: string }; result: null };
   desktop_dir: { args: NoArgs; result: string };
   read_text_file: { args: { path: string }; result: string };

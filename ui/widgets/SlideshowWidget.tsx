@@ -112,7 +112,7 @@ export function SlideshowWidget({ cfg = {} }: { cfg?: SlideshowConfig }) {
     command("allow_dir", { path })
       .then(() => command("list_dir", { path }))
       .then(
-        (entries) => {
+        ({ entries }) => {
           if (current) setShown({ list: slidePictures(entries, random), cur: 0, prev: null });
         },
         (reason) => {

@@ -26,6 +26,9 @@ const folder = ["img10.JPG", "img2.jpeg", "notes.txt", "Été.png", "album.webp"
 );
 const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
 
+/** The host's answer for a folder of pictures it lists whole. */
+const whole = (entries: unknown[]) => ({ entries, folders: 0, files: entries.length, counted_all: true });
+
 describe("slideshow pictures", () => {
   it("keeps the folder's own pictures in French order with numbers compared as numbers", () => {
     expect(slidePictures(folder, false).map((p) => p.slice(8))).toEqual([
@@ -79,7 +82,7 @@ describe("SlideshowWidget", () => {
 
   it("turns every 3 s at the least, cyclically, fading the previous picture out", async () => {
     vi.useFakeTimers();
-    const fake = installFakeShell({ commands: { allow_dir: null, list_dir: [entry("1.png"), entry("2.png")] } });
+    const fake = installFakeShell({ commands: { allow_dir: null, list_dir: whole([entry("1.png"), entry("2.png")]) } });
     const view = render(<SlideshowWidget cfg={{ path: "/photos", every: 1, random: false, caption: true }} />);
     await advance(0);
     expect(fake.invokes.map((c) => c.name)).toEqual(["allow_dir", "list_dir"]);
@@ -97,14 +100,14 @@ describe("SlideshowWidget", () => {
 
   it("shows a single picture without turning, and says what is missing otherwise", async () => {
     vi.useFakeTimers();
-    let listing: () => unknown = () => [entry("seule.jpg")];
+    let listing: () => unknown = () => whole([entry("seule.jpg")]);
     installFakeShell({ commands: { allow_dir: null, list_dir: () => listing() } });
     const view = render(<SlideshowWidget cfg={{ path: "/photos", random: false }} />);
     await advance(60_000);
     expect(view.container.querySelectorAll(".sl-img")).toHaveLength(1);
     view.unmount();
     for (const [next, text] of [
-      [() => [entry("notes.txt")], "Aucune image dans ce dossier."],
+      [() => whole([entry("notes.txt")]), "Aucune image dans ce dossier."],
       [() => Promise.reject("Dossier introuvable"), "Dossier introuvable"],
     ] as const) {
       listing = next;
@@ -121,7 +124,7 @@ describe("SlideshowWidget", () => {
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({ width: 300, height: 250 } as DOMRect);
     vi.mocked(scaledPicture).mockImplementation((url, w, h, fit) => Promise.resolve(`blob:${w}x${h}:${fit}:${url}`));
     const revoked = vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => {});
-    installFakeShell({ commands: { allow_dir: null, list_dir: ["1.png", "2.png", "3.png", "4.png"].map((n) => entry(n)) } });
+    installFakeShell({ commands: { allow_dir: null, list_dir: whole(["1.png", "2.png", "3.png", "4.png"].map((n) => entry(n))) } });
     const view = render(<SlideshowWidget cfg={{ path: "/photos", every: 3, random: false, fit: "contain" }} />);
     await advance(0);
     const copy = (name: string) => `blob:320x256:contain:${fileUrl(`/photos/${name}`)}`;

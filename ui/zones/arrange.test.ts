@@ -53,7 +53,7 @@ function install(desk: Desk) {
     commands: {
       desktop_icons: () => ({ icons: desk.icons, cell_w: 75, cell_h: 100, auto_arrange: desk.autoArrange === true, snap_grid: false }),
       desktop_dir: "/bureau",
-      list_dir: () => desk.entries,
+      list_dir: () => ({ entries: desk.entries, folders: 0, files: desk.entries.length, counted_all: true }),
       list_screens: screens,
       desktop_icons_place: (args: Record<string, unknown>) => {
         if (desk.placeFails === true) throw "Accès à l'Explorateur refusé";

@@ -75,7 +75,7 @@ export async function desktopFileIndex(): Promise<Map<string, DirEntry>> {
   }
   let entries: DirEntry[] = [];
   try {
-    entries = await command("list_dir", { path: dir });
+    entries = (await command("list_dir", { path: dir })).entries;
   } catch {
     entries = [];
   }

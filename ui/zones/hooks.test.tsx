@@ -42,7 +42,10 @@ beforeEach(() => {
         return { icons: desk, cell_w: 75, cell_h: 100, auto_arrange: false, snap_grid: false };
       },
       desktop_dir: "/bureau",
-      list_dir: () => desk.map((i) => ({ name: i.name + ".txt", path: "/bureau/" + i.name, is_dir: false, modified: 0, size: 0 })),
+      list_dir: () => {
+        const entries = desk.map((i) => ({ name: i.name + ".txt", path: "/bureau/" + i.name, is_dir: false, modified: 0, size: 0 }));
+        return { entries, folders: 0, files: entries.length, counted_all: true };
+      },
       list_screens: [{ key: "pos:0,0", device: "", name: "Écran 1", width: 1920, height: 1080, x: 0, y: 0, scale: 1, primary: true }],
       desktop_icons_place: (args: Record<string, unknown>) => (args.moves as IconMove[]).length,
     },

@@ -144,8 +144,8 @@ inline void files_are_listed_read_and_written_through_the_bridge(Session& s, Che
     const auto listed = b.call(c, "list_dir", {{"path", dir}});
     LC_TRUE(c, listed && listed->ok);
     if (listed && listed->ok) {
-        LC_EQ(c, names_of(listed->value), (std::set<std::string>{"sous-dossier", "mod\xC3\xA8le.json", "img.bin"}));
-        for (const auto& e : listed->value) {
+        LC_EQ(c, names_of(listed->value["entries"]), (std::set<std::string>{"sous-dossier", "mod\xC3\xA8le.json", "img.bin"}));
+        for (const auto& e : listed->value["entries"]) {
             if (e.value("name", std::string()) != "mod\xC3\xA8le.json") continue;
             LC_EQ(c, e.dump(), json({{"name", "mod\xC3\xA8le.json"},
                                      {"path", file},

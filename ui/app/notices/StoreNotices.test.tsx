@@ -31,6 +31,8 @@ afterEach(() => {
   localStorage.clear();
 });
 
+/** The host's answer for a folder it lists whole. */
+const whole = (entries: { is_dir: boolean }[]) => ({ entries, folders: entries.filter((e) => e.is_dir).length, files: entries.filter((e) => !e.is_dir).length, counted_all: true });
 const notice = (kind: string) => document.querySelector(`.store-notice.${kind}`);
 /**
  * Runs the page's own clock by steps of 100 ms, the page drawing what each
@@ -46,12 +48,12 @@ function host(loadData: unknown, saveData: unknown = null) {
       load_data: loadData,
       save_data: saveData,
       data_path: FOLDER,
-      list_dir: [
+      list_dir: whole([
         entry("nusk-data.json"),
         entry("nusk-data.json.illisible-1999999999"),
         entry("nusk-data.json.illisible-2000000005"),
         entry("sauvegardes", true),
-      ],
+      ]),
     },
     ops: { "autostart.is_enabled": false },
   });

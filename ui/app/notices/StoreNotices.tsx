@@ -24,7 +24,7 @@ export async function findKeptFiles(): Promise<KeptFiles> {
   const found: KeptFiles = { copy: null, backups: null, folder: null };
   try {
     found.folder = await command("data_path");
-    const entries = await command("list_dir", { path: found.folder });
+    const { entries } = await command("list_dir", { path: found.folder });
     const copies = entries.filter((e) => e.name.startsWith(KEPT_COPY_PREFIX)).sort((a, b) => (a.name < b.name ? -1 : 1));
     found.copy = copies.length > 0 ? copies[copies.length - 1].path : null;
     found.backups = entries.find((e) => e.name === BACKUP_FOLDER && e.is_dir)?.path ?? null;

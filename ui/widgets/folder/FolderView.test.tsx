@@ -18,6 +18,8 @@ const entry = (name: string, extra: Partial<DirEntry> = {}): DirEntry => ({
 });
 const LISTING = [entry("rapport.pdf"), entry("photo.png"), entry("Archives", { is_dir: true, size: 0 })];
 
+const wholeListing = (entries: DirEntry[]) => ({ entries, folders: entries.filter((e) => e.is_dir).length, files: entries.filter((e) => !e.is_dir).length, counted_all: true });
+
 /** A host whose answers the test releases by hand. */
 function host() {
   const waiting: { name: string; args: Record<string, unknown>; resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = [];
@@ -31,7 +33,9 @@ function host() {
     const i = waiting.findIndex((w) => w.name === name);
     if (i < 0) throw new Error(`no ${name} call waiting`);
     const [call] = waiting.splice(i, 1);
-    await act(async () => (fail ? call.reject(value) : call.resolve(value)));
+    // The host lists a folder whole below its bound: entries and their counts.
+    const answered = name === "list_dir" && Array.isArray(value) ? wholeListing(value as DirEntry[]) : value;
+    await act(async () => (fail ? call.reject(value) : call.resolve(answered)));
     return call.args;
   };
   return { fake, waiting, answer };
@@ -280,6 +284,20 @@ describe("entries", () => {
     expect(v.names()).toEqual(["rapport.pdf", "Archives", "photo.png", "plan.png"]);
     fireEvent.click(v.getByText("Images"));
     expect(v.names()).toEqual(["rapport.pdf", "Archives"]);
+  });
+
+  it("says a folder was listed in part, counts what it holds, and says nothing more once a filter picks", async () => {
+    const h = host();
+    const v = mount({ view: "list" });
+    const entries = [entry("Archives", { is_dir: true }), ...Array.from({ length: 9 }, (_, i) => entry(`f${String(i)}.txt`))];
+    await h.answer("list_dir", { entries, folders: 10, files: 2000, counted_all: true });
+    expect(v.container.querySelector(".fpath")?.textContent).toBe("d · 2000 fichiers, 10 dossiers");
+    expect(v.container.querySelector(".fcut")?.textContent).toBe("Seuls les 10 premiers éléments sur 2\u202f010 sont affichés (dossiers d'abord) ; la recherche trouve les autres.");
+    cleanup();
+    const big = host();
+    const w = mount({ view: "list" });
+    await big.answer("list_dir", { entries, folders: 10, files: 99_990, counted_all: false });
+    expect(w.container.querySelector(".fcut")?.textContent).toContain("sur plus de 100\u202f000 sont affichés");
   });
 
   it("draws 120 entries at first and 120 more on « Afficher la suite »", async () => {

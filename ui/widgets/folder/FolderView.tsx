@@ -14,6 +14,7 @@ import { FolderEntry } from "./FolderEntry";
 import { entryMenu } from "./menu";
 import {
   countText,
+  cutListingText,
   entryComparator,
   entryFilter,
   folderName,
@@ -180,8 +181,11 @@ export function FolderView(props: FolderViewProps) {
     if (typed !== "") setTyped("");
     else closeSearch();
   };
-  const files = shown?.list.filter((e) => !e.is_dir).length ?? 0;
-  const folders = (shown?.list.length ?? 0) - files;
+  // A folder listed in part counts what it holds, not what came back, while no filter picks among them.
+  const cut = listing.total !== null && listing.entries !== null && !deep ? cutListingText(listing.entries.length, listing.total) : null;
+  const whole = cut !== null && !filter.panelFilter && !filter.userFilter && listing.total !== null;
+  const files = whole ? (listing.total?.files ?? 0) : (shown?.list.filter((e) => !e.is_dir).length ?? 0);
+  const folders = whole ? (listing.total?.folders ?? 0) : (shown?.list.length ?? 0) - files;
   const hint = shown === null ? null : hintText(filter, listing.entries?.length ?? 0);
   const searchRoot = deep ? current : null;
   const list = view === "list";
@@ -260,6 +264,7 @@ export function FolderView(props: FolderViewProps) {
       )}
       {hint !== null && <p className="hint">{hint}</p>}
       {listing.error !== null && <p className="hint err">{listing.error}</p>}
+      {cut !== null && listing.error === null && <p className="hint fcut">{cut}</p>}
       {paged === null && listing.error === null && (
         <div className="grid skel" role="status" aria-busy="true" aria-label="Chargement">
           {SKELETON.map((i) => (

@@ -307,6 +307,16 @@ export function countText(files: number, folders: number): string {
   return folders > 0 ? `${text}, ${folders} ${folders > 1 ? "dossiers" : "dossier"}` : text;
 }
 
+const figure = (n: number) => n.toLocaleString("fr-FR");
+
+/** The line over a folder the host listed only in part (more entries than it answers); null when it listed them all. */
+export function cutListingText(listed: number, total: { folders: number; files: number; countedAll: boolean }): string | null {
+  const all = total.folders + total.files;
+  if (listed >= all && total.countedAll) return null;
+  const of = total.countedAll ? figure(all) : `plus de ${figure(all)}`;
+  return `Seuls les ${figure(listed)} premiers éléments sur ${of} sont affichés (dossiers d'abord) ; la recherche trouve les autres.`;
+}
+
 /** The hint above the entries, or null when no filter is active. */
 export function hintText(filter: ListingFilter, answered: number): string | null {
   if (!filter.panelFilter && !filter.userFilter) return null;

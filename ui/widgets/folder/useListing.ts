@@ -30,9 +30,19 @@ export interface ListingKey {
   recentDays: number;
 }
 
+/** How many visible folders and files a listed folder holds, of which the entries are at most the first 1000. */
+export interface ListingTotal {
+  folders: number;
+  files: number;
+  /** False when the host stopped counting (more than 100 000 entries). */
+  countedAll: boolean;
+}
+
 export interface Listing {
   /** The last answer's entries; null while the run has none yet. */
   entries: DirEntry[] | null;
+  /** The folder's true counts (a listing, not a search); null until answered. */
+  total: ListingTotal | null;
   error: string | null;
   /** Counts the runs started, so that a view can reset what follows a new run. */
   run: number;
@@ -49,8 +59,11 @@ export function sameEntries(a: readonly DirEntry[], b: readonly DirEntry[]): boo
   return true;
 }
 
+const sameTotal = (a: ListingTotal | null, b: ListingTotal | null) =>
+  a === b || (a !== null && b !== null && a.folders === b.folders && a.files === b.files && a.countedAll === b.countedAll);
+
 export function useListing({ current, query, types, exclude, deep, recentDays }: ListingKey): Listing {
-  const [listing, setListing] = useState<Listing>({ entries: null, error: null, run: 0 });
+  const [listing, setListing] = useState<Listing>({ entries: null, total: null, error: null, run: 0 });
   // Read by the answers, so that an unchanged answer with no error to clear sets no state at all.
   const errorNow = useRef<string | null>(null);
   errorNow.current = listing.error;
@@ -59,9 +72,10 @@ export function useListing({ current, query, types, exclude, deep, recentDays }:
   const waiting = useRef<(() => void) | null>(null);
   useEffect(() => {
     if (current === "") return undefined;
-    setListing((l) => ({ entries: null, error: l.error, run: l.run + 1 }));
+    setListing((l) => ({ entries: null, total: null, error: l.error, run: l.run + 1 }));
     let live = true;
     let last: DirEntry[] | null = null;
+    let lastTotal: ListingTotal | null = null;
     let asked = false;
     const settled = () => {
       asking.current = false;
@@ -77,19 +91,24 @@ export function useListing({ current, query, types, exclude, deep, recentDays }:
       }
       asked = true;
       asking.current = true;
-      const answer = deep ? command("search_dir", searchDirArgs(current, query, types, exclude)) : command("list_dir", { path: current });
+      const answer: Promise<{ entries: unknown; total: ListingTotal | null }> = deep
+        ? command("search_dir", searchDirArgs(current, query, types, exclude)).then((entries) => ({ entries, total: null }))
+        : command("list_dir", { path: current }).then((l) => ({ entries: l.entries, total: { folders: l.folders, files: l.files, countedAll: l.counted_all } }));
       answer.finally(settled).catch(() => {});
       answer.then(
-        (value) => {
+        ({ entries: value, total }) => {
           if (!live) return;
           // The folder benchmark observes these to time each answer's work
           // and its drawing; the buffer does not keep them.
           performance.mark?.("folder-answer");
           const entries = Array.isArray(value) ? value : [];
-          const same = last !== null && sameEntries(last, entries);
-          if (!same) last = entries;
+          const same = last !== null && sameEntries(last, entries) && sameTotal(lastTotal, total);
+          if (!same) {
+            last = entries;
+            lastTotal = total;
+          }
           if (!same || errorNow.current !== null) {
-            setListing((l) => ({ ...l, entries: same ? l.entries : entries, error: null }));
+            setListing((l) => ({ ...l, entries: same ? l.entries : entries, total: same ? l.total : total, error: null }));
           }
           performance.measure?.("folder-answer-work", "folder-answer");
           performance.clearMarks?.("folder-answer");
