@@ -298,25 +298,26 @@ inline void list_dir_answers_the_visible_entries(Session& s, Check& c) {
         const auto r = commands::list_dir(given);
         LC_TRUE(c, r.ok);
         if (!r.ok) continue;
-        LC_EQ(c, record_names(r.value), visible);
-        for (const auto& e : r.value) {
+        const json& entries = r.value["entries"];
+        LC_EQ(c, record_names(entries), visible);
+        for (const auto& e : entries) {
             std::vector<std::string> keys;
             for (const auto& [k, v] : e.items()) keys.push_back(k);
             LC_EQ(c, keys, (std::vector<std::string>{"name", "path", "is_dir", "modified", "size"}));
         }
-        if (const json* f = record_named(r.value, "file.txt")) {
+        if (const json* f = record_named(entries, "file.txt")) {
             LC_EQ(c, (*f)["path"].get<std::string>(), t.dir + sep + "file.txt");
             LC_EQ(c, (*f)["is_dir"].get<bool>(), false);
             LC_EQ(c, (*f)["modified"].get<std::int64_t>(), std::int64_t(1700000000));
             LC_EQ(c, (*f)["size"].get<std::uint64_t>(), std::uint64_t(5));
         }
-        if (const json* d = record_named(r.value, "sous-dossier")) {
+        if (const json* d = record_named(entries, "sous-dossier")) {
             LC_EQ(c, (*d)["is_dir"].get<bool>(), true);
             LC_EQ(c, (*d)["size"].get<std::uint64_t>(), std::uint64_t(0));
         }
-        if (const json* o = record_named(r.value, "ancien")) LC_EQ(c, (*o)["modified"].get<std::int64_t>(), std::int64_t(0));
-        if (const json* l = record_named(r.value, "lien")) LC_EQ(c, (*l)["is_dir"].get<bool>(), false);
-        if (const json* a = record_named(r.value, AWKWARD_NAME))
+        if (const json* o = record_named(entries, "ancien")) LC_EQ(c, (*o)["modified"].get<std::int64_t>(), std::int64_t(0));
+        if (const json* l = record_named(entries, "lien")) LC_EQ(c, (*l)["is_dir"].get<bool>(), false);
+        if (const json* a = record_named(entries, AWKWARD_NAME))
             LC_EQ(c, (*a)["path"].get<std::string>(), t.dir + sep + AWKWARD_NAME);
     }
     c.row("a missing folder and a file fail with the system's text");
@@ -332,7 +333,10 @@ inline void list_dir_looks_at_a_thousand_entries(Session& s, Check& c) {
     for (int i = 0; i < 1100; ++i) s.write_file(wfs::join(dir, "f" + std::to_string(i)), "");
     const auto r = commands::list_dir(dir);
     LC_TRUE(c, r.ok);
-    LC_EQ(c, r.value.size(), std::size_t(1000));
+    if (!r.ok) return;
+    LC_EQ(c, r.value["entries"].size(), std::size_t(1000));
+    // The folder's own count, past the thousand answered.
+    LC_EQ(c, r.value["files"].get<std::size_t>(), std::size_t(1100));
 }
 
 inline void reading_and_writing_files(Session& s, Check& c) {
