@@ -66,7 +66,7 @@ function timeCommand(name, args, times, done) {
     const t0 = performance.now();
     window.shell.invoke(name, args).then(
       (v) => {
-        out.push({ ms: performance.now() - t0, n: Array.isArray(v) ? v.length : -1 });
+        out.push({ ms: performance.now() - t0, n: Array.isArray(v) ? v.length : Array.isArray(v?.entries) ? v.entries.length : -1 });
         next();
       },
       (e) => done({ error: String(e) }),
