@@ -124,13 +124,13 @@ describe("crowded or hostile input stays bounded", () => {
     const s = await screen();
     const tint = (id, x, y, w, h) => ({ id, x, y, w, h, color: "#2f9e44", alpha: 0.2, radius: 12 });
     const cases = [
-      { what: "40 000² from the screen's corner", spec: tint("z1", s.x, s.y, 40000, 40000), box: { x: s.x, y: s.y, width: s.width, height: s.height } },
-      { what: "16 384² from inside the screen", spec: tint("z2", s.x + 100, s.y + 50, 16384, 16384), box: { x: s.x + 100, y: s.y + 50, width: s.width - 100, height: s.height - 50 } },
-      { what: "a measure off every screen", spec: tint("z3", s.x + 40000, s.y, 300, 200), box: null },
+      { what: "40 000² from the screen's corner", asked: tint("z1", s.x, s.y, 40000, 40000), box: { x: s.x, y: s.y, width: s.width, height: s.height } },
+      { what: "16 384² from inside the screen", asked: tint("z2", s.x + 100, s.y + 50, 16384, 16384), box: { x: s.x + 100, y: s.y + 50, width: s.width - 100, height: s.height - 50 } },
+      { what: "a measure off every screen", asked: tint("z3", s.x + 40000, s.y, 300, 200), box: null },
     ];
     for (const c of cases) {
       const started = Date.now();
-      assert.deepEqual(await invokeIn(app.driver, "sync_zone_tints", { specs: [c.spec] }), { ok: true, value: null }, c.what);
+      assert.deepEqual(await invokeIn(app.driver, "sync_zone_tints", { specs: [c.asked] }), { ok: true, value: null }, c.what);
       if (c.box === null) {
         assert.deepEqual(await tintWindows(), [], c.what);
       } else {
