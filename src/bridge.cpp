@@ -197,8 +197,7 @@ const Entry ENTRIES[] = {
     {"desktop_front", CK::Immediate,
      [](const Args& a) {
          auto front = a.required("front", boolean);
-         auto label = a.optional("label", text);
-         return commands::desktop_front(front, label);
+         return commands::desktop_front(front);
      }},
     {"hide_nusk", CK::Immediate, [](const Args&) { return commands::hide_nusk(); }},
     {"window_geometry", CK::Immediate, [](const Args&) { return commands::window_geometry(); }},

@@ -164,19 +164,18 @@ void keep_settings_over_boards(shell::Shell& sh, bool boards_front) {
     if (sh.is_visible(SETTINGS_LABEL)) sh.set_always_on_top(SETTINGS_LABEL, true);
 }
 
-void set_desk_front(shell::Shell& sh, bool front, bool focus, const std::optional<std::string>& focus_label) {
+void set_desk_front(shell::Shell& sh, bool front, bool focus) {
     DESKTOP_FRONT.store(front);
     const auto list = board_windows(sh);
     if (front) {
         HIDDEN_START.store(false);
-        const bool named = focus_label && std::find(list.begin(), list.end(), *focus_label) != list.end();
         bool first = true;
         for (const auto& label : list) {
             sh.set_always_on_bottom(label, false);
             sh.set_always_on_top(label, true);
             sh.show_window(label);
             sh.unminimize(label);
-            if (focus && (named ? label == *focus_label : first)) sh.focus_window(label);
+            if (focus && first) sh.focus_window(label);
             first = false;
         }
         keep_settings_over_boards(sh, true);
@@ -255,8 +254,8 @@ CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen
     return CommandResult::success();
 }
 
-CommandResult desktop_front(bool front, const std::optional<std::string>& label) {
-    if (DESKTOP_MODE.load()) set_desk_front(shell::app_shell(), front, true, label);
+CommandResult desktop_front(bool front) {
+    if (DESKTOP_MODE.load()) set_desk_front(shell::app_shell(), front, true);
     return CommandResult::success();
 }
 

@@ -46,11 +46,10 @@ struct FitRect {
 void fit_window_exact(shell::Shell& sh, const std::string& label, const FitRect& rect);
 
 // Stores `front` and raises (front) or lowers every board window; with
-// `focus`, the board window `focus_label` takes the focus (the first one when
-// it names none). Raising ends the hidden start. The settings window, when
+// `focus`, the first board window takes the focus. Raising ends the hidden start. The settings window, when
 // shown, stays above the raised boards (the user asked for it last) and is
 // let go with them.
-void set_desk_front(shell::Shell& sh, bool front, bool focus, const std::optional<std::string>& focus_label = std::nullopt);
+void set_desk_front(shell::Shell& sh, bool front, bool focus);
 
 // The settings window over the board windows in front, or let go to the
 // ordinary layer once they went back. Main thread.
@@ -70,7 +69,7 @@ namespace commands {
 
 CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen,
                                const std::optional<records::WinGeo>& win, std::optional<bool> veil);
-CommandResult desktop_front(bool front, const std::optional<std::string>& label = std::nullopt);
+CommandResult desktop_front(bool front);
 CommandResult hide_nusk();
 CommandResult window_geometry();
 
