@@ -44,8 +44,10 @@ function onKey(event: KeyboardEvent): void {
 function onFocusIn(event: FocusEvent): void {
   const box = holders.at(-1);
   if (box === undefined || !(event.target instanceof Node) || box.contains(event.target)) return;
-  // A click or a script moved the focus behind the dialog: back into it.
-  (tabStops(box)[0] ?? box).focus();
+  // A click or a script moved the focus behind the dialog: back into it,
+  // without scrolling the dialog back to its first control (the menu that
+  // opened it gives its focus back a moment after the user may have scrolled).
+  (tabStops(box)[0] ?? box).focus({ preventScroll: true });
 }
 
 /** While mounted (and `active`), the element of `ref` holds the keyboard as a modal dialog. */
