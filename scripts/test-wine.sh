@@ -86,6 +86,19 @@ fi
 
 # One server for the whole run, kept until the end.
 wineserver -p
+# The drives' types and labels come from the mount manager, a service the
+# server's first program starts in the background: on a loaded machine the
+# cases would otherwise look at the drives before it has read them (no drive
+# listed, R: a fixed drive without its label). Wait until R: reads as labelled.
+ready=
+for _ in $(seq 60); do
+  if wine cmd /c vol r: 2>/dev/null | tr -d '\r' | grep -q 'OMBRE-CLE'; then ready=1; break; fi
+  sleep 0.5
+done
+if [ -z "$ready" ]; then
+  echo "test-wine: the Wine prefix's mount manager never listed the test drives" >&2
+  exit 1
+fi
 t_ready=$((SECONDS - t0))
 
 status=0
