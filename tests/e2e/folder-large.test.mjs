@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { boardDocument, startOnDocument, waitFor } from "./harness.mjs";
+import { boardDocument, By, startOnDocument, waitFor } from "./harness.mjs";
 
 describe("a folder larger than the listing's bound", () => {
   let app;
@@ -42,5 +42,27 @@ describe("a folder larger than the listing's bound", () => {
     assert.equal(seen.count, "Grand · 2000 fichiers, 10 dossiers");
     assert.equal(seen.cut, "Seuls les 1\u202f000 premiers éléments sur 2\u202f010 sont affichés (dossiers d'abord) ; la recherche trouve les autres.");
     assert.deepEqual([...seen.firstTen].sort(), Array.from({ length: 10 }, (_, i) => `Dossier ${i}`));
+  });
+
+  it("keeps the search bar and its typed text in sight over a listing scrolled down", async () => {
+    // Scrolled to the end of the listing, then the search opened and typed into by the keyboard.
+    await app.driver.executeScript(`
+      let el = document.querySelector('[data-panel="grand"] .folder');
+      while (el && getComputedStyle(el).overflowY !== "auto" && getComputedStyle(el).overflowY !== "scroll") el = el.parentElement;
+      el.scrollTop = el.scrollHeight;`);
+    await app.driver.findElement(By.css('[data-panel="grand"] button[aria-label="Rechercher ou filtrer"]')).click();
+    const field = await app.driver.findElement(By.css('[data-panel="grand"] .fsearch input'));
+    await field.sendKeys("f0001");
+    const seen = await waitFor("the typed search", () =>
+      app.driver.executeScript(`
+        const p = document.querySelector('[data-panel="grand"]');
+        const input = p.querySelector('.fsearch input');
+        if (input.value !== "f0001") return null;
+        const r = input.getBoundingClientRect();
+        const tools = p.querySelector('.ftools').getBoundingClientRect();
+        const hits = [0.1, 0.5, 0.9].map((f) => document.elementFromPoint(r.left + r.width * f, r.top + r.height / 2) === input);
+        return { belowTools: r.top >= tools.bottom - 0.5, hits };`),
+    );
+    assert.deepEqual(seen, { belowTools: true, hits: [true, true, true] });
   });
 });

@@ -192,76 +192,78 @@ export function FolderView(props: FolderViewProps) {
 
   return (
     <div className={`folder ${view}`}>
-      <div className="ftools">
-        <button type="button" className="ibtn" title="Dossier parent" aria-label="Dossier parent" disabled={atRoot} onClick={() => go(parentFolder(current))}>
-          <ArrowUp size={16} />
-        </button>
-        <span className="fpath" title={current}>
-          {folderName(current)}
-          {shown !== null && countText(files, folders)}
-        </span>
-        {fHide.length > 0 && (
+      <div className="fhead">
+        <div className="ftools">
+          <button type="button" className="ibtn" title="Dossier parent" aria-label="Dossier parent" disabled={atRoot} onClick={() => go(parentFolder(current))}>
+            <ArrowUp size={16} />
+          </button>
+          <span className="fpath" title={current}>
+            {folderName(current)}
+            {shown !== null && countText(files, folders)}
+          </span>
+          {fHide.length > 0 && (
+            <button
+              type="button"
+              className="ibtn"
+              title={showHidden ? "Masquer de nouveau les types cachés" : `${shown?.hidden ?? 0} élément(s) masqué(s) : cliquer pour les afficher`}
+              aria-label={showHidden ? "Masquer de nouveau les types cachés" : "Afficher les éléments masqués"}
+              onClick={() => setShowHidden((s) => !s)}
+            >
+              {showHidden ? <Eye size={16} /> : <EyeOff size={16} />}
+              {!showHidden && (shown?.hidden ?? 0) > 0 && <span className="fcount">{shown?.hidden}</span>}
+            </button>
+          )}
+          <button
+            type="button"
+            className={searchPressed ? "ibtn on" : "ibtn"}
+            title="Rechercher / filtrer"
+            aria-label="Rechercher ou filtrer"
+            aria-pressed={searchPressed}
+            onClick={() => (searchPressed ? closeSearch() : setSearchOpen(true))}
+          >
+            <Search size={16} />
+          </button>
           <button
             type="button"
             className="ibtn"
-            title={showHidden ? "Masquer de nouveau les types cachés" : `${shown?.hidden ?? 0} élément(s) masqué(s) : cliquer pour les afficher`}
-            aria-label={showHidden ? "Masquer de nouveau les types cachés" : "Afficher les éléments masqués"}
-            onClick={() => setShowHidden((s) => !s)}
+            title={list ? "Afficher en grille" : "Afficher en liste"}
+            aria-label={list ? "Afficher en grille" : "Afficher en liste"}
+            disabled={onView === undefined}
+            onClick={() => onView?.(list ? "grid" : "list")}
           >
-            {showHidden ? <Eye size={16} /> : <EyeOff size={16} />}
-            {!showHidden && (shown?.hidden ?? 0) > 0 && <span className="fcount">{shown?.hidden}</span>}
+            {list ? <LayoutGrid size={16} /> : <List size={16} />}
           </button>
-        )}
-        <button
-          type="button"
-          className={searchPressed ? "ibtn on" : "ibtn"}
-          title="Rechercher / filtrer"
-          aria-label="Rechercher ou filtrer"
-          aria-pressed={searchPressed}
-          onClick={() => (searchPressed ? closeSearch() : setSearchOpen(true))}
-        >
-          <Search size={16} />
-        </button>
-        <button
-          type="button"
-          className="ibtn"
-          title={list ? "Afficher en grille" : "Afficher en liste"}
-          aria-label={list ? "Afficher en grille" : "Afficher en liste"}
-          disabled={onView === undefined}
-          onClick={() => onView?.(list ? "grid" : "list")}
-        >
-          {list ? <LayoutGrid size={16} /> : <List size={16} />}
-        </button>
-        <button
-          type="button"
-          className="ibtn"
-          title="Ouvrir dans l'Explorateur"
-          aria-label="Ouvrir dans l'Explorateur"
-          onClick={() => command("launch", { target: current }).catch((reason) => notice(`Impossible d'ouvrir : ${errorText(reason)}`))}
-        >
-          <FolderOpen size={16} />
-        </button>
-      </div>
-      {searchPressed && (
-        <div className="fsearch">
-          <input
-            type="search"
-            autoFocus
-            value={typed}
-            placeholder="Rechercher dans ce dossier…"
-            aria-label="Rechercher dans ce dossier"
-            onChange={(e) => setTyped(e.target.value)}
-            onKeyDown={onSearchKey}
-          />
-          <select aria-label="Type de fichier" value={searchType} onChange={(e) => setSearchType(e.target.value)}>
-            {fileCategories.map((c) => (
-              <option key={c.id} value={c.id}>
-                {c.label}
-              </option>
-            ))}
-          </select>
+          <button
+            type="button"
+            className="ibtn"
+            title="Ouvrir dans l'Explorateur"
+            aria-label="Ouvrir dans l'Explorateur"
+            onClick={() => command("launch", { target: current }).catch((reason) => notice(`Impossible d'ouvrir : ${errorText(reason)}`))}
+          >
+            <FolderOpen size={16} />
+          </button>
         </div>
-      )}
+        {searchPressed && (
+          <div className="fsearch">
+            <input
+              type="search"
+              autoFocus
+              value={typed}
+              placeholder="Rechercher dans ce dossier…"
+              aria-label="Rechercher dans ce dossier"
+              onChange={(e) => setTyped(e.target.value)}
+              onKeyDown={onSearchKey}
+            />
+            <select aria-label="Type de fichier" value={searchType} onChange={(e) => setSearchType(e.target.value)}>
+              {fileCategories.map((c) => (
+                <option key={c.id} value={c.id}>
+                  {c.label}
+                </option>
+              ))}
+            </select>
+          </div>
+        )}
+      </div>
       {hint !== null && <p className="hint">{hint}</p>}
       {listing.error !== null && <p className="hint err">{listing.error}</p>}
       {cut !== null && listing.error === null && <p className="hint fcut">{cut}</p>}
