@@ -6,11 +6,10 @@
 // in one line on standard error.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { EXECUTABLE, focusMainWindow, programPids, waitForRoot, readDataFile, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { EXECUTABLE, focusMainWindow, programPids, waitForRoot, readDataFile, startOnDocument, toggleSidebarByKey, waitFor, xauthorityOf } from "./harness.mjs";
 
 const DOC = { welcomed: true, groups: ["Bureau"], tiles: [], hideSide: false };
 
@@ -42,11 +41,6 @@ function endingSession(serverOptions) {
   const s = { scratch, exitFile, errFile };
   s.setUp = async () => {
     ({ app: s.app, dataFile: s.dataFile } = await startOnDocument(DOC, { ...serverOptions, binary: wrapper }));
-    s.x = (...args) =>
-      execFileSync("xdotool", args, {
-        env: { ...process.env, DISPLAY: s.app.display, XAUTHORITY: xauthorityOf(s.app.display) },
-        encoding: "utf8",
-      });
   };
   s.tearDown = async () => {
     await s.app?.stop();
@@ -61,29 +55,8 @@ function endingSession(serverOptions) {
     await waitFor("the first save", () => Array.isArray(readDataFile(s.dataFile)?.layouts));
     return pid;
   };
-  /** Ctrl+B on the focused board: the sidebar's state flips in the document. */
-  s.toggleSidebar = async () => {
-    const id = await waitFor("the board on the X server", () => {
-      try {
-        return s.x("search", "--onlyvisible", "--name", "^Ombrelune$").trim().split("\n")[0] || null;
-      } catch {
-        return null;
-      }
-    });
-    s.x("windowactivate", "--sync", id);
-    const before = readDataFile(s.dataFile).hideSide === true;
-    // Hidden, the sidebar may still peek out under the pointer.
-    const toggled = async () =>
-      (await s.app.driver.executeScript("return document.querySelector('.aside:not(.peek)') === null")) !== before;
-    // A press that comes while the fresh window is still taking the focus may be lost: pressed again then.
-    for (let press = 0; press < 3 && !(await toggled()); press++) {
-      s.x("key", "--clearmodifiers", "ctrl+b");
-      await waitFor("the sidebar toggled on the page", toggled, { timeoutMs: 1000, stepMs: 20 }).catch(() => {});
-    }
-    // The page shows the change: it has been made, and not yet saved.
-    assert.ok(await toggled(), "Ctrl+B toggles the sidebar");
-    return !before;
-  };
+  /** Ctrl+B on the board: the sidebar's state flips in the document, not yet saved. */
+  s.toggleSidebar = () => toggleSidebarByKey(s.app);
   /** Waits for the program's end; resolves to its exit code and standard error. */
   s.ended = async () => {
     const code = await waitFor("the program's end", () => (existsSync(exitFile) ? readFileSync(exitFile, "utf8").trim() : null), {

@@ -403,6 +403,35 @@ export function toWindow(driver, part) {
   });
 }
 
+/**
+ * Ctrl+B pressed with real keys (xdotool) on the program's board window,
+ * made active first: the sidebar's state flips on the page (a change of the
+ * document, not yet saved). Resolves to whether the sidebar is now hidden.
+ */
+export async function toggleSidebarByKey(app) {
+  const env = { ...process.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display) };
+  const x = (...args) => execFileSync("xdotool", args, { env, encoding: "utf8" });
+  const id = await waitFor("the board on the X server", () => {
+    try {
+      return x("search", "--onlyvisible", "--name", "^Ombrelune$").trim().split("\n")[0] || null;
+    } catch {
+      return null;
+    }
+  });
+  x("windowactivate", "--sync", id);
+  // Hidden, the sidebar may still peek out under the pointer.
+  const hidden = () => app.driver.executeScript("return document.querySelector('.aside:not(.peek)') === null");
+  const before = await hidden();
+  const toggled = async () => (await hidden()) !== before;
+  // A press that comes while the fresh window is still taking the focus may be lost: pressed again then.
+  for (let press = 0; press < 3 && !(await toggled()); press++) {
+    x("key", "--clearmodifiers", "ctrl+b");
+    await waitFor("the sidebar toggled on the page", toggled, { timeoutMs: 1000, stepMs: 20 }).catch(() => {});
+  }
+  if (!(await toggled())) throw new Error("Ctrl+B did not toggle the sidebar");
+  return !before;
+}
+
 /** The path of the program's data file, from the page's data_path command. */
 export async function dataFilePath(app) {
   const dir = await app.invoke("data_path", {});

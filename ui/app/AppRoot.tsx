@@ -431,6 +431,7 @@ export function AppRoot(props: AppRootProps) {
             {!api.page.secondary && (
               <StoreNotices
                 loadFailure={props.loadSource === "failed" ? (props.loadFailure ?? "") : undefined}
+                restored={props.loadSource === "browser"}
                 saveError={root.saveError}
                 outsideCopy={root.outsideCopy}
                 onLoadCopy={root.importData}

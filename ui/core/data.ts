@@ -1,12 +1,12 @@
 // The user document: its read-time repairs and migrations, and its loading.
 
+import { browserCopyIsNewer, DATA_STORAGE_KEY, noteDataFile } from "./browserCopy";
 import { newId } from "./ids";
 import { isPlainObject, parseJsonObject } from "./json";
 import { invoke } from "./shell";
 import type { DataDocument } from "./types";
 
-/** Local-storage key of the browser-side copy of the document. */
-export const DATA_STORAGE_KEY = "nusk-data-v1";
+export { DATA_STORAGE_KEY };
 export const dataVersion = 2;
 export const defaultHotkey = "Ctrl+Shift+Space";
 export const defaultDesktopHotkey = "Ctrl+Alt+D";
@@ -80,13 +80,21 @@ export type LoadSource =
    * The data file could not be read, or is not a JSON object nested at most
    * `MAX_JSON_DEPTH` deep: the browser copy or an empty document.
    */
-  | "failed";
+  | "failed"
+  /**
+   * The browser copy, which holds changes that saves failing at the time
+   * never wrote into the data file (still the file it was then); the main
+   * window saves it and says so.
+   */
+  | "browser";
 
 export interface LoadResult {
   doc: DataDocument;
   source: LoadSource;
   /** Why the data file could not be used, when `source` is "failed". */
   failure?: string;
+  /** What the data folder held: no data file, or an empty one (the loaded document is then no file's). */
+  file?: "missing" | "empty";
 }
 
 function readBrowserCopy(): DataDocument | null {
@@ -103,27 +111,37 @@ function readBrowserCopy(): DataDocument | null {
  * Loads the document through the host, falling back on the browser copy and
  * then on an empty document. Never fails. Also tells where the document came
  * from, so that the main window does not overwrite a data file it could not
- * read before the user has changed anything.
+ * read before the user has changed anything. A browser copy marked as newer
+ * than the data file just read (saves failed after that file was written)
+ * wins over it.
  */
 export async function loadDataWithSource(): Promise<LoadResult> {
   let source: LoadSource = "absent";
   let failure: string | undefined;
+  let file: LoadResult["file"];
   try {
     const text = await invoke<unknown>("load_data");
-    if (typeof text === "string" && text !== "") {
-      return { doc: normalizeData(parseJsonObject(text)), source: "file" };
-    }
-    if (text !== null && text !== undefined && text !== "") {
+    if (text !== null && text !== undefined && typeof text !== "string") {
       throw new Error("réponse inattendue de load_data");
     }
+    const read = text ?? null;
+    noteDataFile(read);
+    if (read === null || read === "") file = read === null ? "missing" : "empty";
+    if (browserCopyIsNewer(read)) {
+      const copy = readBrowserCopy();
+      if (copy !== null) return file === undefined ? { doc: copy, source: "browser" } : { doc: copy, source: "browser", file };
+    }
+    if (file === undefined) return { doc: normalizeData(parseJsonObject(read as string)), source: "file" };
   } catch (error) {
     console.warn(LOAD_WARNING, error);
+    noteDataFile(undefined);
     source = "failed";
     failure = error instanceof Error ? error.message : String(error);
   }
   const copy = readBrowserCopy();
   const doc = copy ?? normalizeData({});
-  return failure === undefined ? { doc, source } : { doc, source, failure };
+  if (failure !== undefined) return { doc, source, failure };
+  return file === undefined ? { doc, source } : { doc, source, file };
 }
 
 /** Loads the document (see `loadDataWithSource`); always resolves. */

@@ -482,6 +482,47 @@ describe("save failures reach the window", () => {
     expect(hook.result.current.saveError).toBeNull();
   });
 
+  it("tries a failed save again after 1, 2, 4, then every 8 s, with the newest document, until one succeeds", async () => {
+    const tried: { at: number; groups: string[] }[] = [];
+    let full = true;
+    const net = new EventNet();
+    const start = Date.now();
+    const { hook, set } = mount(doc("A"), mainPage, net.endpoint("main"), {
+      save: (d) => {
+        tried.push({ at: Date.now() - start, groups: d.groups });
+        return Promise.resolve(full ? { ok: false, error: "No space left on device (os error 28)" } : { ok: true });
+      },
+    });
+    await advance(saveDelayMs + 1000 + 2000 + 4000 + 8000 + 8000);
+    expect(tried.map((t) => t.at)).toEqual([400, 1400, 3400, 7400, 15400, 23400]);
+    // A change in between saves 400 ms later and the series goes on from there, with it.
+    act(() => set((d) => withGroup(d, "b")));
+    await advance(saveDelayMs + 8000);
+    expect(tried.slice(6).map((t) => [t.at, t.groups])).toEqual([
+      [23800, ["A", "b"]],
+      [31800, ["A", "b"]],
+    ]);
+    expect(hook.result.current.saveError).toBe("No space left on device (os error 28)");
+    // Room again on the disk: the next try writes it, nothing more is tried.
+    full = false;
+    await advance(8000 * 3);
+    expect(tried).toHaveLength(9);
+    expect(hook.result.current.saveError).toBeNull();
+  });
+
+  it("does not try a document the engine cannot encode again", async () => {
+    let tries = 0;
+    const net = new EventNet();
+    mount(doc("A"), mainPage, net.endpoint("main"), {
+      save: () => {
+        tries++;
+        return Promise.resolve({ ok: false, error: "Maximum call stack size exceeded", final: true });
+      },
+    });
+    await advance(saveDelayMs + 30_000);
+    expect(tries).toBe(1);
+  });
+
   it("reports a document the engine cannot encode, and writes nothing", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const fake = installFakeShell({ commands: { save_data: null } });

@@ -4,7 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { command, errorText, quietly } from "./commands";
-import { DATA_STORAGE_KEY } from "./data";
+import { clearUnsavedMark, keepInBrowser, noteDataFile } from "./browserCopy";
 import { sendEvent, subscribe, type EventBus } from "./events";
 import { isPlainObject } from "./json";
 import { MAIN_WINDOW_ID, type PageIdentity } from "./page";
@@ -14,6 +14,12 @@ import type { DataDocument, DataUpdate } from "./types";
 export const saveDelayMs = 400;
 /** A local change goes to the other windows this long after the last one. */
 export const syncDelayMs = 80;
+/**
+ * A failed save is tried again after these delays, the last one repeated
+ * until a save succeeds: a disk with room again, or a folder writable again,
+ * takes the document within this bound without a new change.
+ */
+export const saveRetryDelaysMs: readonly number[] = [1000, 2000, 4000, 8000];
 
 export const SAVE_FALLBACK_WARNING = "Sauvegarde dans le fichier impossible, repli sur le navigateur";
 export const LOCAL_SAVE_WARNING = "Sauvegarde locale impossible (stockage plein ?)";
@@ -31,15 +37,17 @@ function syncRevision(value: unknown): number | null {
 /**
  * How a save ended: the main window shows a failure until a save succeeds.
  * `outside`: another program had written the data file meanwhile, and its
- * version was kept at that path.
+ * version was kept at that path. `final`: trying the same document again
+ * cannot help (it cannot be encoded).
  */
-export type SaveOutcome = { ok: true; outside?: string } | { ok: false; error: string };
+export type SaveOutcome = { ok: true; outside?: string } | { ok: false; error: string; final?: true };
 
 /**
  * Writes the whole document to the data file; when the host cannot, keeps
- * it in the page's local storage instead. Never fails and never retries (the
- * next change saves again): resolves to how it ended. A document that cannot
- * be encoded reaches neither the file nor the local storage, and says so.
+ * it in the page's local storage instead, marked as newer than the data file.
+ * Never fails and never retries (the store does): resolves to how it ended.
+ * A document that cannot be encoded reaches neither the file nor the local
+ * storage, and says so.
  */
 export async function saveDocument(doc: DataDocument): Promise<SaveOutcome> {
   let json: string;
@@ -47,15 +55,17 @@ export async function saveDocument(doc: DataDocument): Promise<SaveOutcome> {
     json = JSON.stringify(doc);
   } catch (error) {
     console.warn(ENCODE_WARNING, error);
-    return { ok: false, error: errorText(error) };
+    return { ok: false, error: errorText(error), final: true };
   }
   try {
     const outside = await command("save_data", { json });
+    noteDataFile(json);
+    clearUnsavedMark();
     return typeof outside === "string" ? { ok: true, outside } : { ok: true };
   } catch (error) {
     console.warn(SAVE_FALLBACK_WARNING, error);
     try {
-      localStorage.setItem(DATA_STORAGE_KEY, json);
+      keepInBrowser(json);
     } catch (storageError) {
       console.warn(LOCAL_SAVE_WARNING, storageError);
     }
@@ -167,6 +177,45 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
     handOver();
   }, [handOver]);
 
+  // A failed save is tried again with the newest document, after a delay
+  // that grows up to its bound; a change cancels the retry (its own save
+  // comes 400 ms later), a success ends the series.
+  const retryTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const failures = useRef(0);
+  const stopRetry = useCallback(() => {
+    if (retryTimer.current !== null) clearTimeout(retryTimer.current);
+    retryTimer.current = null;
+  }, []);
+  const runSave = useCallback((doc: DataDocument) => {
+    const retry = () => {
+      if (retryTimer.current !== null || doc !== latest.current) return;
+      const delay = saveRetryDelaysMs[Math.min(failures.current, saveRetryDelaysMs.length - 1)];
+      failures.current += 1;
+      retryTimer.current = setTimeout(() => {
+        retryTimer.current = null;
+        runSave(latest.current);
+      }, delay);
+    };
+    // Whatever the save throws is reported like a failed save, never lost.
+    const report = (outcome: unknown) => {
+      if (!isPlainObject(outcome) || typeof outcome.ok !== "boolean") return;
+      setSaveError(outcome.ok ? null : errorText(outcome.error));
+      if (typeof outcome.outside === "string") setOutsideCopy(outcome.outside);
+      if (outcome.ok) failures.current = 0;
+      else if (outcome.final !== true) retry();
+    };
+    const failed = (error: unknown) => {
+      setSaveError(errorText(error));
+      retry();
+    };
+    try {
+      Promise.resolve(saveRef.current(doc)).then(report, failed);
+    } catch (error) {
+      failed(error);
+    }
+  }, []);
+  useEffect(() => stopRetry, [stopRetry]);
+
   // Delayed save: each change cancels the pending timer and starts a new one.
   useEffect(() => {
     if (page.secondary) return;
@@ -174,22 +223,10 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
       if (!changedByUser(first.current, data)) return;
       userChanged.current = true;
     }
-    const timer = setTimeout(() => {
-      // Whatever the save throws is reported like a failed save, never lost.
-      const report = (outcome: unknown) => {
-        if (!isPlainObject(outcome) || typeof outcome.ok !== "boolean") return;
-        setSaveError(outcome.ok ? null : errorText(outcome.error));
-        if (typeof outcome.outside === "string") setOutsideCopy(outcome.outside);
-      };
-      const failed = (error: unknown) => setSaveError(errorText(error));
-      try {
-        Promise.resolve(saveRef.current(data)).then(report, failed);
-      } catch (error) {
-        failed(error);
-      }
-    }, saveDelayMs);
+    stopRetry();
+    const timer = setTimeout(() => runSave(data), saveDelayMs);
     return () => clearTimeout(timer);
-  }, [data, page.secondary, keepFileUntilChange]);
+  }, [data, page.secondary, keepFileUntilChange, runSave, stopRetry]);
 
   // Window sync bookkeeping; none of it causes a render.
   // No window sends before another one can take its document: the main

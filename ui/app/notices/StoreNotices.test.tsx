@@ -4,7 +4,8 @@ import { installFakeShell, removeFakeShell } from "../../core/testing/fakeShell"
 import { WELCOME_TITLE } from "../../board/templates/TemplatePicker";
 import { unmountTrackedRoots } from "../testing/trackedRoots";
 import { startPage } from "../entry";
-import { LOAD_COPY_BUTTON, LOAD_NOTICE_TITLE, OUTSIDE_NOTICE_TITLE, SAVE_NOTICE_TITLE } from "./StoreNotices";
+import { DATA_STORAGE_KEY, fingerprint, UNSAVED_MARK_KEY } from "../../core/browserCopy";
+import { LOAD_COPY_BUTTON, LOAD_NOTICE_TITLE, OUTSIDE_NOTICE_TITLE, RESTORED_NOTICE_TITLE, SAVE_NOTICE_TITLE } from "./StoreNotices";
 
 const FOLDER = "/home/moi/.config/fr.ostrel-qen.ombrelune";
 const KEPT = `${FOLDER}/nusk-data.json.illisible-2000000005`;
@@ -137,6 +138,25 @@ describe("failing saves", () => {
     await run(1000);
     expect(fake.calls("save_data")).toHaveLength(3);
     expect(notice("save")).toBeNull();
+  });
+});
+
+describe("a browser copy newer than the data file", () => {
+  it("is taken at start, told once and saved into the file", async () => {
+    vi.useFakeTimers();
+    const file = JSON.stringify({ groups: ["A"], tiles: [], welcomed: true });
+    localStorage.setItem(DATA_STORAGE_KEY, JSON.stringify({ groups: ["Pendant le disque plein"], tiles: [], welcomed: true }));
+    localStorage.setItem(UNSAVED_MARK_KEY, JSON.stringify({ file: fingerprint(file) }));
+    const fake = host(file);
+    act(() => {
+      startPage("", element);
+    });
+    await run(1000);
+    expect(notice("restored")?.textContent).toContain(RESTORED_NOTICE_TITLE);
+    expect(document.querySelectorAll(".store-notice")).toHaveLength(1);
+    const saved = fake.calls("save_data").map((c) => JSON.parse(c.args.json as string).groups);
+    expect(saved).toEqual([["Pendant le disque plein"]]);
+    expect(localStorage.getItem(UNSAVED_MARK_KEY)).toBeNull();
   });
 });
 

@@ -1,6 +1,7 @@
 // What the main window tells the user about its data file: that it could
 // not be read (where the unusable file was kept, and how to take a backup
-// back), and that saves are failing (until one succeeds). Each is one
+// back), that the start took the browser copy over it, and that saves are
+// failing (until one succeeds). Each is one
 // message at the top of the page, never one per attempt.
 
 import { useEffect, useState } from "react";
@@ -50,7 +51,17 @@ export function loadNoticeLines(failure: string, kept: KeptFiles): string[] {
 export function saveNoticeLines(error: string): string[] {
   return [
     `${SAVE_NOTICE_TITLE} (${error})`,
-    "Tes changements restent dans cette fenêtre et sont gardés dans le navigateur ; ce message disparaît dès qu'un enregistrement réussit.",
+    "Tes changements restent dans cette fenêtre et sont gardés dans le navigateur ; au prochain lancement, c'est cette copie qui est reprise.",
+    "Ombrelune réessaie tout seul toutes les quelques secondes (dès que le disque a de la place ou que le dossier accepte l'écriture) ; ce message disparaît dès qu'un enregistrement réussit.",
+  ];
+}
+
+export const RESTORED_NOTICE_TITLE = "Tes derniers changements n'avaient pas pu être enregistrés dans le fichier de données.";
+
+export function restoredNoticeLines(): string[] {
+  return [
+    RESTORED_NOTICE_TITLE,
+    "Ombrelune les a repris de la copie gardée dans le navigateur, plus récente que le fichier, et les enregistre maintenant dans le fichier.",
   ];
 }
 
@@ -98,6 +109,8 @@ function Notice({
 export interface StoreNoticesProps {
   /** Why the data file could not be used at start; undefined when it could. */
   loadFailure?: string;
+  /** The start took the browser copy, newer than the data file. */
+  restored?: boolean;
   /** Why the last save failed; null when it succeeded. */
   saveError: string | null;
   /** Where a save kept another program's version of the data file; null when none did. */
@@ -106,7 +119,8 @@ export interface StoreNoticesProps {
   onLoadCopy?: (path: string) => unknown;
 }
 
-export function StoreNotices({ loadFailure, saveError, outsideCopy = null, onLoadCopy }: StoreNoticesProps) {
+export function StoreNotices({ loadFailure, restored = false, saveError, outsideCopy = null, onLoadCopy }: StoreNoticesProps) {
+  const [restoredClosed, setRestoredClosed] = useState(false);
   const [closedOutside, setClosedOutside] = useState<string | null>(null);
   const [kept, setKept] = useState<KeptFiles | null>(null);
   const [loadClosed, setLoadClosed] = useState(false);
@@ -132,6 +146,9 @@ export function StoreNotices({ loadFailure, saveError, outsideCopy = null, onLoa
     <>
       {loadFailure !== undefined && kept !== null && !loadClosed && (
         <Notice kind="load" lines={loadNoticeLines(loadFailure, kept)} onClose={() => setLoadClosed(true)} />
+      )}
+      {restored && !restoredClosed && (
+        <Notice kind="restored" lines={restoredNoticeLines()} onClose={() => setRestoredClosed(true)} />
       )}
       {outsideCopy !== null && closedOutside !== outsideCopy && (
         <Notice
