@@ -33,6 +33,7 @@ PACKAGES=(
   stress-ng
   python3-recurring-ical-events
   xfwm4 xfce4-panel xfconf xfdesktop4
+  caja
 )
 
 declare -A installed=()

@@ -12,6 +12,7 @@ export function inSession(app, cmd, ...args) {
   return execFileSync(cmd, args.map(String), {
     env: { ...app.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display), DBUS_SESSION_BUS_ADDRESS: app.bus },
     encoding: "utf8",
+    stdio: ["ignore", "pipe", "pipe"],
   });
 }
 
@@ -124,4 +125,33 @@ export async function handDrag(app, from, to) {
   }
   await new Promise((r) => setTimeout(r, 150));
   x("mouseup", "1");
+}
+
+/** caja's grid: cells of 156 × 80, the icon's picture (48 px) at (+54, +12) in its cell. */
+export const CAJA = { cellW: 156, cellH: 80, dx: 54, dy: 12, picture: 48 };
+
+/**
+ * caja's places of the desktop folder's files as its GIO metadata holds them:
+ * {name: {x, y, px, py}}, (px, py) the picture's corner caja keeps and (x, y)
+ * the corner of its cell.
+ */
+export function cajaPlaces(app) {
+  const out = {};
+  for (const name of readdirSync(app.dirs.desktop)) {
+    const text = inSession(app, "gio", "info", "-a", "metadata::caja-icon-position", join(app.dirs.desktop, name));
+    const m = /metadata::caja-icon-position:\s*(-?\d+),(-?\d+)/.exec(text);
+    if (m) out[name] = { px: +m[1], py: +m[2], x: +m[1] - CAJA.dx, y: +m[2] - CAJA.dy };
+  }
+  return out;
+}
+
+/** Whether caja's desktop window (root property CAJA_DESKTOP_WINDOW_ID) is there. */
+export function cajaDesktopShown(app) {
+  const id = /window id # (0x[0-9a-f]+)/.exec(inSession(app, "xprop", "-root", "CAJA_DESKTOP_WINDOW_ID"))?.[1];
+  if (!id) return false;
+  try {
+    return /IsViewable/.test(inSession(app, "xwininfo", "-id", id));
+  } catch {
+    return false;
+  }
 }

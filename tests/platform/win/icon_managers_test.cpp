@@ -2,6 +2,7 @@
 // windows name, and xfdesktop's store (its rc text, kept but for the places
 // written) and its grid (cells to pixels and back, as xfdesktop itself counts
 // them: measured at 1280 × 800, cell r6 c0 at (20, 678) and r3 c5 at (536, 347)).
+#include "platform/win/linux/caja_icons.h"
 #include "platform/win/linux/icon_managers.h"
 #include "platform/win/linux/xfdesktop_icons.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 namespace im = win::on_linux::icon_managers;
 namespace xfd = win::on_linux::xfdesktop;
+namespace caja = win::on_linux::caja;
 
 TEST(IconManagers, TheDesktopWindowNamesTheManager) {
     using K = im::Kind;
@@ -41,6 +43,10 @@ TEST(IconManagers, TheDesktopWindowNamesTheManager) {
     };
     for (const auto& row : rows) EXPECT_EQ(im::identify(row.probe).kind, row.kind) << row.label;
     EXPECT_EQ(im::identify(desk("pcmanfm", "Pcmanfm")).pid, 42u);
+    // caja found by its root property still names the process of its desktop window.
+    im::Probe caja_alone = desk("desktop_window", "Caja");
+    caja_alone.caja_window = true;
+    EXPECT_EQ(im::identify(caja_alone).pid, 42u);
 }
 
 TEST(Xfdesktop, GridCellsToPixelsAndBack) {
@@ -124,6 +130,81 @@ TEST(Xfdesktop, LabelsOfGroups) {
     EXPECT_EQ(xfd::label_of_group("/home/u/Desktop/Projets/"), "Projets");
     EXPECT_EQ(xfd::label_of_group("/"), "/");
     EXPECT_EQ(xfd::label_of_group("Corbeille"), "Corbeille");
+}
+
+// caja keeps the picture's corner; its first icon, laid down at (64, 22) on a
+// fresh desktop, is the box of the first cell at (10, 10).
+TEST(Caja, PlacesToBoxesAndBack) {
+    struct Row {
+        const char* text;
+        std::optional<win::POINT> picture;
+    };
+    const Row rows[] = {
+        {"64,22", win::POINT{64, 22}},
+        {" 900 , 500 ", win::POINT{900, 500}},
+        {"-12,7", win::POINT{-12, 7}},
+        {"64,22,3", std::nullopt},
+        {"64;22", std::nullopt},
+        {"64", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& r : rows) {
+        const auto got = caja::parse_position(r.text);
+        ASSERT_EQ(got.has_value(), r.picture.has_value()) << r.text;
+        if (got) {
+            EXPECT_EQ(std::make_pair(got->x, got->y), std::make_pair(r.picture->x, r.picture->y)) << r.text;
+        }
+    }
+    const win::POINT box = caja::box_of(win::POINT{64, 22});
+    EXPECT_EQ(std::make_pair(box.x, box.y), std::make_pair(10, 10));
+    // The next row and the next column of caja's own layout are one cell further.
+    const win::POINT below = caja::box_of(win::POINT{64, 102});
+    EXPECT_EQ(below.y - box.y, caja::CELL_H);
+    const win::POINT right = caja::box_of(win::POINT{64 + 156, 22});
+    EXPECT_EQ(right.x - box.x, caja::CELL_W);
+    for (const win::POINT p : {win::POINT{0, 0}, win::POINT{533, 481}}) {
+        const win::POINT back = caja::picture_of(caja::box_of(p));
+        EXPECT_EQ(std::make_pair(back.x, back.y), std::make_pair(p.x, p.y));
+        EXPECT_EQ(caja::parse_position(caja::position_text(p))->x, p.x);
+    }
+}
+
+TEST(Caja, DesktopMetadataFlagsAndPlaces) {
+    const std::string file =
+        "[directory]\ncaja-icon-view-keep-aligned=true\ncaja-icon-view-layout-timestamp=1797574480\n\n"
+        "[home]\ncaja-icon-position=64,102\nicon-scale=1\n\n"
+        "[trash]\ncaja-icon-position=bad\n\n"
+        "[computer]\ncaja-icon-position=64,22\n";
+    struct Row {
+        const char* label;
+        std::string text;
+        bool auto_layout, keep_aligned;
+    };
+    const Row rows[] = {
+        {"a fresh desktop", file, false, true},
+        {"Organiser on", "[directory]\ncaja-icon-view-auto-layout=true\n", true, false},
+        {"no file", "", false, false},
+    };
+    for (const auto& r : rows) {
+        const auto f = caja::flags_of(r.text);
+        EXPECT_EQ(f.auto_layout, r.auto_layout) << r.label;
+        EXPECT_EQ(f.keep_aligned, r.keep_aligned) << r.label;
+    }
+    const auto places = caja::key_places(file);
+    ASSERT_EQ(places.size(), 2u);   // the directory's group and an unreadable place are no icons
+    EXPECT_EQ(places[0].group, "home");
+    EXPECT_EQ(places[1].group, "computer");
+    EXPECT_EQ(places[1].picture.y, 22);
+
+    const std::string out = caja::key_file_with(file, {{"home", win::POINT{700, 300}}, {"network", win::POINT{5, 6}}});
+    const auto back = caja::key_places(out);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(std::make_pair(back[0].picture.x, back[0].picture.y), std::make_pair(700, 300));
+    EXPECT_EQ(back[2].group, "network");
+    EXPECT_NE(out.find("icon-scale=1"), std::string::npos) << out;
+    EXPECT_NE(out.find("caja-icon-view-layout-timestamp=1797574480"), std::string::npos) << out;
+    EXPECT_NE(out.find("caja-icon-position=bad"), std::string::npos) << out;
+    EXPECT_TRUE(caja::flags_of(out).keep_aligned);
 }
 
 }  // namespace

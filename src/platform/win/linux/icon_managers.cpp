@@ -1,5 +1,6 @@
 #include "icon_managers.h"
 
+#include "caja_icons.h"
 #include "model/desktop.h"
 #include "xfdesktop_icons.h"
 
@@ -37,7 +38,12 @@ std::string not_supported(Kind kind) {
 
 Found identify(const Probe& probe) {
     if (probe.xfce_window) return Found{Kind::Xfdesktop, 0};
-    if (probe.caja_window) return Found{Kind::Caja, 0};
+    if (probe.caja_window) {
+        // caja's desktop window carries the process id the writer restarts.
+        for (const auto& w : probe.desktops)
+            if (w.cls == "Caja") return Found{Kind::Caja, w.pid};
+        return Found{Kind::Caja, 0};
+    }
     for (const auto& w : probe.desktops) {
         if (w.instance == "xfdesktop") return Found{Kind::Xfdesktop, w.pid};
         if (w.cls == "Caja") return Found{Kind::Caja, w.pid};
@@ -180,6 +186,7 @@ std::variant<Icons, std::string> read() {
     if (!c) return std::string(NO_MANAGER);
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::read(c->probe.workarea, c->probe.screen);
+        case Kind::Caja: return on_linux::caja::read();
         default: return not_supported(c->found.kind);
     }
 }
@@ -189,24 +196,28 @@ std::variant<std::int64_t, std::string> place(const std::vector<Move>& moves) {
     if (!c) return std::string(NO_MANAGER);
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::place(c->probe.workarea, c->probe.screen, moves);
+        case Kind::Caja: return on_linux::caja::place(c->found.pid, moves);
         default: return not_supported(c->found.kind);
     }
 }
 
 std::optional<bool> shown() {
     const auto c = current();
-    if (!c) return std::nullopt;
+    // caja hidden by this program has no desktop window until it shows them again.
+    if (!c) return on_linux::caja::hidden_by_us() ? std::optional<bool>(false) : std::nullopt;
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::shown();
+        case Kind::Caja: return on_linux::caja::shown();
         default: return std::nullopt;
     }
 }
 
 std::optional<std::string> show(bool on) {
     const auto c = current();
-    if (!c) return std::string(NO_MANAGER);
+    if (!c) return on_linux::caja::hidden_by_us() ? on_linux::caja::show(on, 0) : std::string(NO_MANAGER);
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::show(on);
+        case Kind::Caja: return on_linux::caja::show(on, c->found.pid);
         default: return not_supported(c->found.kind);
     }
 }

@@ -1,0 +1,84 @@
+// caja's desktop icons (MATE, 1.26): where it keeps them and how its places
+// map to the icons' boxes.
+//
+// Store: a file's place is its GIO metadata metadata::caja-icon-position,
+// "x,y", the top-left corner of the icon's picture in root pixels (caja's
+// single desktop window covers the whole screen; canvas units are pixels at
+// the standard zoom). The icons that are no files (computer, home, trash)
+// and the desktop folder's own settings are in the key file
+// $XDG_CONFIG_HOME/caja/desktop-metadata: a group per icon with
+// caja-icon-position, and [directory] with caja-icon-view-auto-layout (the
+// "Organiser" mode) and caja-icon-view-keep-aligned.
+//
+// caja reads a place when it adds the icon to its view, never while the view
+// lives; it writes only the icon a hand drag moved. The writer therefore
+// quits caja (`caja -q`), writes every place, and starts caja again with the
+// command line it ran with.
+//
+// Grid: caja lays its icons down in columns centred on x = 10 + 78 + 156 k
+// and rows 80 px apart from y = 10, the picture 48 px wide and 12 px below
+// the row's top. A box is that cell: 156 × 80 from its corner, the picture at
+// (+54, +12).
+#pragma once
+
+#include "../desktop_manager.h"
+#include "../regions.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace win::on_linux::caja {
+
+constexpr int CELL_W = 156;
+constexpr int CELL_H = 80;
+
+// The icon's box from the picture's corner caja keeps, and back.
+POINT box_of(POINT picture);
+POINT picture_of(POINT box);
+
+// "x,y" as caja writes and reads it (spaces allowed around the numbers and
+// the comma, nothing after); none otherwise.
+std::optional<POINT> parse_position(std::string_view text);
+std::string position_text(POINT p);
+
+struct Flags {
+    bool auto_layout = false;
+    bool keep_aligned = false;
+};
+
+struct KeyPlace {
+    std::string group;
+    POINT picture{};
+};
+
+// The desktop-metadata key file: its [directory] flags, and every other
+// group that holds a readable caja-icon-position, in the file's order.
+Flags flags_of(std::string_view key_file);
+std::vector<KeyPlace> key_places(std::string_view key_file);
+
+// The key file with each group's caja-icon-position set (a missing group
+// added); every other group and key kept.
+std::string key_file_with(std::string_view key_file, const std::vector<KeyPlace>& places);
+
+// ---------------------------------------------------------------- the running caja
+
+// `pid`: the process of its desktop window (0: unknown).
+std::variant<desktop_manager::Icons, std::string> read();
+
+std::variant<std::int64_t, std::string> place(std::uint32_t pid, const std::vector<desktop_manager::Move>& moves);
+
+// org.mate.background show-desktop-icons; none when its schema is missing.
+std::optional<bool> shown();
+
+// Sets show-desktop-icons. Outside a MATE session caja then ends with its
+// desktop: showing them again starts it with the command line it ran with
+// (`pid`, or the one remembered when it hid them).
+std::optional<std::string> show(bool on, std::uint32_t pid);
+
+// Whether this program hid caja's icons and caja has not drawn them since.
+bool hidden_by_us();
+
+}  // namespace win::on_linux::caja
