@@ -26,7 +26,7 @@ import type { DataDocument } from "../core/types";
 // The frame before the features: their stylesheets follow the frame's in the page.
 import { Frame } from "./frame/Frame";
 import { notice } from "../core/dialogs";
-import { StoreNotices } from "./notices/StoreNotices";
+import { StoreNotices, type MissingFile } from "./notices/StoreNotices";
 import {
   BoardContext,
   boardSlots,
@@ -77,6 +77,11 @@ export interface AppRootProps {
   loadSource?: LoadSource;
   /** Why the data file could not be used (with `loadSource` "failed"): the main window says so. */
   loadFailure?: string;
+  /**
+   * The data file was missing or empty while backups exist: the main window
+   * offers the newest and writes nothing over the file before a change.
+   */
+  missingFile?: MissingFile;
   /** Called once, after the first render has been committed. */
   onFirstRender?: () => void;
   /** How to save (tests). */
@@ -109,7 +114,7 @@ export interface AppRootState extends RootApi {
 }
 
 /** Everything the root sets up, in its order; `AppRoot` provides and draws it. */
-export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }: AppRootProps): AppRootState {
+export function useAppRoot({ initial, loadSource = "file", missingFile, onFirstRender, save }: AppRootProps): AppRootState {
   const page = usePage();
   const bus = useBus();
 
@@ -117,7 +122,7 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   const { data, setData, saveError, outsideCopy } = useDocumentStore(initial, {
     page,
     bus,
-    keepFileUntilChange: loadSource === "failed",
+    keepFileUntilChange: loadSource === "failed" || (missingFile !== undefined && loadSource !== "browser"),
     save,
   });
   const [settingsOverlay, setSettingsOverlay] = useState(false);
@@ -168,7 +173,7 @@ export function useAppRoot({ initial, loadSource = "file", onFirstRender, save }
   // The editors, the add dialog, the template picker, new compartments and
   // their deletion; the tile editor opens from the tiles themselves.
   // After an unreadable data file the notice comes first: no welcome over it.
-  const editing = useEditing({ page, data, setData, frame, tiles: tileOps, board, welcome: loadSource !== "failed" });
+  const editing = useEditing({ page, data, setData, frame, tiles: tileOps, board, welcome: loadSource !== "failed" && missingFile === undefined });
   const { editTile } = editing;
 
   // The layouts of this window, the tray's items and its choice; the rules
@@ -432,6 +437,7 @@ export function AppRoot(props: AppRootProps) {
               <StoreNotices
                 loadFailure={props.loadSource === "failed" ? (props.loadFailure ?? "") : undefined}
                 restored={props.loadSource === "browser"}
+                missingFile={props.missingFile}
                 saveError={root.saveError}
                 outsideCopy={root.outsideCopy}
                 onLoadCopy={root.importData}

@@ -1,5 +1,6 @@
 // The user document: its read-time repairs and migrations, and its loading.
 
+import { newestBackup, type BackupFile } from "./backupFiles";
 import { browserCopyIsNewer, DATA_STORAGE_KEY, noteDataFile } from "./browserCopy";
 import { newId } from "./ids";
 import { isPlainObject, parseJsonObject } from "./json";
@@ -95,6 +96,11 @@ export interface LoadResult {
   failure?: string;
   /** What the data folder held: no data file, or an empty one (the loaded document is then no file's). */
   file?: "missing" | "empty";
+  /**
+   * With `file` set: the newest of the backups, which the main window offers
+   * (and it writes nothing over the data file before the user's first change).
+   */
+  backup?: BackupFile;
 }
 
 function readBrowserCopy(): DataDocument | null {
@@ -127,21 +133,22 @@ export async function loadDataWithSource(): Promise<LoadResult> {
     const read = text ?? null;
     noteDataFile(read);
     if (read === null || read === "") file = read === null ? "missing" : "empty";
-    if (browserCopyIsNewer(read)) {
-      const copy = readBrowserCopy();
-      if (copy !== null) return file === undefined ? { doc: copy, source: "browser" } : { doc: copy, source: "browser", file };
+    const copy = browserCopyIsNewer(read) ? readBrowserCopy() : null;
+    if (file === undefined) {
+      return copy !== null ? { doc: copy, source: "browser" } : { doc: normalizeData(parseJsonObject(read as string)), source: "file" };
     }
-    if (file === undefined) return { doc: normalizeData(parseJsonObject(read as string)), source: "file" };
+    if (copy !== null) source = "browser";
   } catch (error) {
     console.warn(LOAD_WARNING, error);
     noteDataFile(undefined);
     source = "failed";
     failure = error instanceof Error ? error.message : String(error);
   }
-  const copy = readBrowserCopy();
-  const doc = copy ?? normalizeData({});
+  const doc = readBrowserCopy() ?? normalizeData({});
   if (failure !== undefined) return { doc, source, failure };
-  return file === undefined ? { doc, source } : { doc, source, file };
+  if (file === undefined) return { doc, source };
+  const backup = await newestBackup();
+  return backup === null ? { doc, source, file } : { doc, source, file, backup };
 }
 
 /** Loads the document (see `loadDataWithSource`); always resolves. */

@@ -5,7 +5,14 @@ import { WELCOME_TITLE } from "../../board/templates/TemplatePicker";
 import { unmountTrackedRoots } from "../testing/trackedRoots";
 import { startPage } from "../entry";
 import { DATA_STORAGE_KEY, fingerprint, UNSAVED_MARK_KEY } from "../../core/browserCopy";
-import { LOAD_COPY_BUTTON, LOAD_NOTICE_TITLE, OUTSIDE_NOTICE_TITLE, RESTORED_NOTICE_TITLE, SAVE_NOTICE_TITLE } from "./StoreNotices";
+import {
+  LOAD_COPY_BUTTON,
+  LOAD_NOTICE_TITLE,
+  OUTSIDE_NOTICE_TITLE,
+  RESTORED_NOTICE_TITLE,
+  SAVE_NOTICE_TITLE,
+  TAKE_BACKUP_BUTTON,
+} from "./StoreNotices";
 
 const FOLDER = "/home/moi/.config/fr.ostrel-qen.ombrelune";
 const KEPT = `${FOLDER}/nusk-data.json.illisible-2000000005`;
@@ -138,6 +145,67 @@ describe("failing saves", () => {
     await run(1000);
     expect(fake.calls("save_data")).toHaveLength(3);
     expect(notice("save")).toBeNull();
+  });
+});
+
+describe("a missing or empty data file while backups exist", () => {
+  const inBackups = (name: string, is_dir = false) => ({ name, path: `${BACKUPS}/${name}`, is_dir, modified: 0, size: 1 });
+  function hostWithBackups(loadData: unknown, backups: ReturnType<typeof inBackups>[]) {
+    return installFakeShell({
+      commands: {
+        load_data: loadData,
+        save_data: null,
+        hold_data: null,
+        data_path: FOLDER,
+        list_dir: (args: { path: string }) =>
+          args.path === BACKUPS ? whole(backups) : whole([entry("sauvegardes", true), entry("nusk-data.json.autre-2000000009")]),
+        read_text_file: '{"groups":["Sauvegardé"],"tiles":[],"welcomed":true}',
+        backup_data: `${BACKUPS}/nusk-data-2000000100-avant-import.json`,
+      },
+      ops: { "autostart.is_enabled": false },
+    });
+  }
+  const backups = [
+    inBackups("nusk-data-1999999990.json"),
+    inBackups("nusk-data-2000000050-avant-import.json"),
+    inBackups("nusk-data-2000000040.json"),
+    inBackups("zz-notes-a-moi.json"),
+    inBackups("nusk-data-2999999999.json", true),
+  ];
+
+  it.each([
+    ["missing", null, "introuvable"],
+    ["empty", "", "vide"],
+  ])("%s: offers the newest backup, no welcome, writes nothing before a change, and takes it on request", async (_label, loadData, said) => {
+    vi.useFakeTimers();
+    const fake = hostWithBackups(loadData, backups);
+    window.alert = () => {};
+    act(() => {
+      startPage("", element);
+    });
+    await run(100);
+    const text = notice("missing")?.textContent ?? "";
+    expect(text).toContain(said);
+    expect(text).toContain(`${BACKUPS}/nusk-data-2000000050-avant-import.json`);
+    expect(document.body.textContent).not.toContain(WELCOME_TITLE);
+    await run(5000);
+    expect(fake.calls("save_data")).toHaveLength(0);
+    const take = Array.from(notice("missing")?.querySelectorAll("button") ?? []).find((b) => b.textContent === TAKE_BACKUP_BUTTON);
+    await act(async () => take?.click());
+    await run(1000);
+    expect(fake.calls("read_text_file").map((c) => c.args.path)).toEqual([`${BACKUPS}/nusk-data-2000000050-avant-import.json`]);
+    expect(fake.calls("backup_data")).toHaveLength(1);
+    expect(JSON.parse(fake.calls("save_data").at(-1)?.args.json as string).groups).toEqual(["Sauvegardé"]);
+    expect(notice("missing")).toBeNull();
+  });
+
+  it("is not told without a backup of the program's own: a first start welcomes", async () => {
+    hostWithBackups(null, [inBackups("zz-notes-a-moi.json"), inBackups("nusk-data-2000000040.json", true)]);
+    act(() => {
+      startPage("", element);
+    });
+    await waitFor(() => expect(document.body.textContent).toContain(WELCOME_TITLE));
+    expect(notice("missing")).toBeNull();
   });
 });
 

@@ -1,10 +1,12 @@
 // What the main window tells the user about its data file: that it could
 // not be read (where the unusable file was kept, and how to take a backup
-// back), that the start took the browser copy over it, and that saves are
+// back), that it was missing or empty while backups exist (offering the
+// newest), that the start took the browser copy over it, and that saves are
 // failing (until one succeeds). Each is one
 // message at the top of the page, never one per attempt.
 
 import { useEffect, useState } from "react";
+import type { BackupFile } from "../../core/backupFiles";
 import { command } from "../../core/commands";
 import "./notices.css";
 
@@ -65,6 +67,25 @@ export function restoredNoticeLines(): string[] {
   ];
 }
 
+/** The data file was missing or empty at start, while backups exist. */
+export interface MissingFile {
+  file: "missing" | "empty";
+  backup: BackupFile;
+}
+
+export const TAKE_BACKUP_BUTTON = "Reprendre cette sauvegarde";
+
+export function missingNoticeLines({ file, backup }: MissingFile): string[] {
+  const when = new Date(backup.seconds * 1000).toLocaleString("fr-FR", { dateStyle: "long", timeStyle: "short" });
+  return [
+    file === "missing"
+      ? "Ton fichier de données nusk-data.json est introuvable, mais des sauvegardes existent."
+      : "Ton fichier de données nusk-data.json est vide, mais des sauvegardes existent.",
+    `La plus récente date du ${when} : ${backup.path}`,
+    `« ${TAKE_BACKUP_BUTTON} » la charge (le tableau affiché est d'abord mis de côté dans les sauvegardes) ; rien n'est écrit dans le fichier avant ton premier changement.`,
+  ];
+}
+
 export const OUTSIDE_NOTICE_TITLE = "Un autre programme a modifié ton fichier de données pendant qu'Ombrelune tournait.";
 export const LOAD_COPY_BUTTON = "Charger cette version";
 
@@ -111,6 +132,8 @@ export interface StoreNoticesProps {
   loadFailure?: string;
   /** The start took the browser copy, newer than the data file. */
   restored?: boolean;
+  /** The data file was missing or empty while backups exist. */
+  missingFile?: MissingFile;
   /** Why the last save failed; null when it succeeded. */
   saveError: string | null;
   /** Where a save kept another program's version of the data file; null when none did. */
@@ -119,8 +142,9 @@ export interface StoreNoticesProps {
   onLoadCopy?: (path: string) => unknown;
 }
 
-export function StoreNotices({ loadFailure, restored = false, saveError, outsideCopy = null, onLoadCopy }: StoreNoticesProps) {
+export function StoreNotices({ loadFailure, restored = false, missingFile, saveError, outsideCopy = null, onLoadCopy }: StoreNoticesProps) {
   const [restoredClosed, setRestoredClosed] = useState(false);
+  const [missingClosed, setMissingClosed] = useState(false);
   const [closedOutside, setClosedOutside] = useState<string | null>(null);
   const [kept, setKept] = useState<KeptFiles | null>(null);
   const [loadClosed, setLoadClosed] = useState(false);
@@ -149,6 +173,22 @@ export function StoreNotices({ loadFailure, restored = false, saveError, outside
       )}
       {restored && !restoredClosed && (
         <Notice kind="restored" lines={restoredNoticeLines()} onClose={() => setRestoredClosed(true)} />
+      )}
+      {missingFile !== undefined && !missingClosed && (
+        <Notice
+          kind="missing"
+          lines={missingNoticeLines(missingFile)}
+          onClose={() => setMissingClosed(true)}
+          action={
+            onLoadCopy && {
+              label: TAKE_BACKUP_BUTTON,
+              run: () => {
+                setMissingClosed(true);
+                void onLoadCopy(missingFile.backup.path);
+              },
+            }
+          }
+        />
       )}
       {outsideCopy !== null && closedOutside !== outsideCopy && (
         <Notice
