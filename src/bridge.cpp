@@ -236,7 +236,8 @@ const Entry ENTRIES[] = {
      [](const Args& a) {
          auto title = a.required("title", text);
          auto body = a.required("body", text);
-         return commands::show_alert(title, body);
+         auto kind = a.optional("kind", text);
+         return commands::show_alert(title, body, kind.value_or(""));
      }},
     {"close_alert", CK::Task, [](const Args&) { return commands::close_alert(); }},
     {"clipboard_history", CK::Immediate, [](const Args&) { return commands::clipboard_history(); }},

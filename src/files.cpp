@@ -146,6 +146,8 @@ std::optional<std::string> env_text(const char* name, std::string& error) {
     return v->text;
 }
 
+constexpr const char* NO_WALLPAPER = "Fond d'écran Windows introuvable";
+
 bool path_exists(const std::string& p) {
     return std::holds_alternative<win::fs::FileInfo>(win::fs::file_info(p));
 }
@@ -288,12 +290,15 @@ CommandResult windows_wallpaper_within(std::chrono::milliseconds limit) {
         }
     }
     // A tool that ran past its bound counts as no answer: fall back as for any other.
+    // Without APPDATA (the rule on Linux) there is no copy to look for: the
+    // wallpaper is not found, which is no fault of a folder's setting.
+    if (!win::environment_variable("APPDATA")) return CommandResult::failure(NO_WALLPAPER);
     std::string env_error;
     const auto appdata = env_text("APPDATA", env_error);
     if (!appdata) return CommandResult::failure(env_error);
     const std::string copy = files::transcoded_wallpaper(*appdata);
     if (path_exists(copy)) return CommandResult::success(win::utf8_lossy(copy));
-    return CommandResult::failure("Fond d'écran Windows introuvable");
+    return CommandResult::failure(NO_WALLPAPER);
 }
 
 CommandResult desktop_wallpaper_stamp() {

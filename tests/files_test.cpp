@@ -354,7 +354,8 @@ TEST_F(Files, WindowsWallpaper) {
         {"no value: the transcoded copy", std::nullopt, true, appdata, true, transcoded},
         {"an empty value: the transcoded copy", "", true, appdata, true, transcoded},
         {"text up to the next REG_SZ", image + "REG_SZ tail", false, appdata, true, image},
-        {"no value and no APPDATA", std::nullopt, false, std::nullopt, false, "environment variable not found"},
+        // No wallpaper source at all: nothing found, not a missing folder.
+        {"no value and no APPDATA", std::nullopt, false, std::nullopt, false, "Fond d'écran Windows introuvable"},
         {"APPDATA not UTF-8", std::nullopt, false, appdata + "\xff", false,
          "environment variable was not valid unicode: \"" + appdata + "\xEF\xBF\xBD\""},
     };

@@ -24,10 +24,11 @@ Gathered GATHERED;
 
 }  // namespace
 
-shell::WindowConfig alert_window_config(std::uint32_t n, const std::string& title, const std::string& body) {
+shell::WindowConfig alert_window_config(std::uint32_t n, const AlertText& alert) {
     shell::WindowConfig cfg = short_lived_page_window(
         "alert-" + std::to_string(n), "Rappel · Ombrelune",
-        "index.html?view=alert&title=" + url_encode(title) + "&body=" + url_encode(body));
+        "index.html?view=alert&title=" + url_encode(alert.title) + "&body=" + url_encode(alert.body) +
+            (alert.kind.empty() ? std::string() : "&kind=" + url_encode(alert.kind)));
     cfg.width = ALERT_WIDTH;
     cfg.height = ALERT_HEIGHT;
     cfg.always_on_top = true;
@@ -36,7 +37,7 @@ shell::WindowConfig alert_window_config(std::uint32_t n, const std::string& titl
 
 shell::WindowConfig gathered_alert_config(std::uint32_t n, const std::vector<AlertText>& kept, std::size_t count) {
     const AlertText first = kept.empty() ? AlertText{} : kept.front();
-    shell::WindowConfig cfg = alert_window_config(n, first.title, first.body);
+    shell::WindowConfig cfg = alert_window_config(n, first);
     json list = json::array();
     for (std::size_t i = 1; i < kept.size(); ++i) list.push_back(json::array({kept[i].title, kept[i].body}));
     cfg.url += "&more=" + std::to_string(count > 0 ? count - 1 : 0) + "&list=" + url_encode(list.dump(-1, ' ', false, json::error_handler_t::replace));
@@ -111,17 +112,18 @@ bool gather(shell::Shell& sh, const windows::AlertText& alert) {
 
 }  // namespace
 
-CommandResult show_alert(const std::string& title, const std::string& body) {
+CommandResult show_alert(const std::string& title, const std::string& body, const std::string& kind) {
     auto& sh = shell::app_shell();
     auto done = std::make_shared<std::promise<CommandResult>>();
     auto answer = done->get_future();
-    sh.run_on_main([&sh, done, title, body] {
-        if (gather(sh, {title, body})) {
+    const windows::AlertText alert{title, body, kind};
+    sh.run_on_main([&sh, done, alert] {
+        if (gather(sh, alert)) {
             done->set_value(CommandResult::success());
             return;
         }
         const std::size_t open = open_alerts(sh);
-        const auto cfg = windows::alert_window_config(windows::ALERT_COUNTER.fetch_add(1), title, body);
+        const auto cfg = windows::alert_window_config(windows::ALERT_COUNTER.fetch_add(1), alert);
         if (auto err = open_alert(sh, cfg, open)) {
             done->set_value(CommandResult::failure(*err));
             return;

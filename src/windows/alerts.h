@@ -31,6 +31,9 @@ constexpr std::size_t ALERT_GATHER_KEPT = 50;
 struct AlertText {
     std::string title;
     std::string body;
+    // What the card is headed as: empty for a reminder, "minuteur" for the
+    // timer's end (the page's heading follows it).
+    std::string kind = {};
 };
 
 constexpr double ALERT_WIDTH = 500;
@@ -41,10 +44,11 @@ constexpr std::size_t ALERT_CASCADE_CYCLE = 6;
 // The window of alert number n: hidden, frameless, transparent, on top,
 // out of the taskbar, without shadow, and not focused when it maps, so the
 // application in use keeps the keyboard until the user clicks the card.
-shell::WindowConfig alert_window_config(std::uint32_t n, const std::string& title, const std::string& body);
+// The address carries "&kind=" when the alert has one.
+shell::WindowConfig alert_window_config(std::uint32_t n, const AlertText& alert);
 
 // The gathered card: the first alert's window, its address also carrying
-// "&more=" the number of alerts after the first and "&list=" the kept ones
+// "&more=" the number of alerts after the first (headed as the first is) and "&list=" the kept ones
 // after it as JSON [[title, body], ...]. `count` counts them all.
 shell::WindowConfig gathered_alert_config(std::uint32_t n, const std::vector<AlertText>& kept, std::size_t count);
 
@@ -64,7 +68,7 @@ namespace commands {
 // A task: the window work is done on the main loop and waited for. With
 // ALERT_WINDOW_LIMIT − 1 alert windows open, or the gathered card open, the
 // alert joins the gathered card instead, which is built anew with it.
-CommandResult show_alert(const std::string& title, const std::string& body);
+CommandResult show_alert(const std::string& title, const std::string& body, const std::string& kind = "");
 
 // A task: closes the newest open alert window (the board's Escape closes an
 // alert before it hides anything). Answers whether one was open.

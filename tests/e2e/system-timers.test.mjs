@@ -76,7 +76,8 @@ describe("system, timer and world-clock compartments", () => {
     await waitFor("the end", async () => (await text('[data-panel="minuteur"] .tphase')) === "Terminé", { timeoutMs: 10000 });
     assert.equal(await text('[data-panel="minuteur"] .tsub'), "1 séries faites");
     const shown = await cardTitled("Séance terminée");
-    assert.deepEqual(shown, ["Rappel d'agenda", "Séance terminée", "1 séries faites"]);
+    // The timer's card has a heading of its own; the volume's below keeps the reminders' one.
+    assert.deepEqual(shown, ["Minuteur", "Séance terminée", "1 séries faites"]);
   });
 
   it("draws the modelled machine and announces a card inserted afterwards", async () => {

@@ -138,6 +138,48 @@ TEST_F(QuickActionTest, TheProgramRunsOnItsOwnWithItsArguments) {
     EXPECT_EQ(testenv::read_file(path.log), "wpctl set-mute @DEFAULT_AUDIO_SINK@ toggle\n");
 }
 
+TEST_F(QuickActionTest, ALockTheSessionRefusesIsSaidAndTheNextProgramTried) {
+    // Real runs of small lock programs that end in failure or in success.
+    struct Row {
+        const char* label;
+        const char* loginctl;          // its script's body; null: not installed
+        const char* xdg_screensaver;
+        bool ok;
+        const char* sentence;
+        const char* starts;            // the log of the programs run, in order
+    };
+    const Row rows[] = {
+        {"both refuse", "exit 1", "exit 3", false,
+         "La session n'a pas pu être verrouillée (loginctl, xdg-screensaver ont échoué).",
+         "loginctl lock-session\nxdg-screensaver lock\n"},
+        {"the only one installed refuses", nullptr, "kill -9 $$", false,
+         "La session n'a pas pu être verrouillée (xdg-screensaver a échoué).", "xdg-screensaver lock\n"},
+        {"the first refuses, the second locks", "exit 1", "exit 0", true, nullptr,
+         "loginctl lock-session\nxdg-screensaver lock\n"},
+        {"the first locks: the second is never run", "exit 0", "exit 0", true, nullptr, "loginctl lock-session\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        testenv::TempDir dir;
+        const auto bin = dir.path / "bin";
+        std::filesystem::create_directories(bin);
+        const std::string log = dir.str() + "/starts.log";
+        for (const auto& [name, body] : {std::pair{"loginctl", row.loginctl}, std::pair{"xdg-screensaver", row.xdg_screensaver}}) {
+            if (!body) continue;
+            testenv::write_file(bin / name, std::string("#!/bin/sh\necho \"${0##*/} $*\" >> '") + log + "'\n" + body + "\n");
+            ::chmod((bin / name).c_str(), 0755);
+        }
+        testenv::ScopedEnv path("PATH", bin.string());
+        win::on_linux::set_effect_sink({});   // really run
+        const auto r = commands::quick_action("lock");
+        EXPECT_EQ(r.ok, row.ok) << r.error;
+        if (row.sentence) {
+            EXPECT_EQ(r.error, row.sentence);
+        }
+        EXPECT_EQ(testenv::read_file(log), row.starts);
+    }
+}
+
 TEST_F(QuickActionTest, UnknownActionsAndMissingProgramsFail) {
     for (const char* action : {"LOCK", "Lock", "", "lock ", "shutdown"}) {
         SCOPED_TRACE(action);

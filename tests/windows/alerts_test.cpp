@@ -94,6 +94,37 @@ std::vector<std::string> alert_labels(const shell::FakeShell& sh) {
     return out;
 }
 
+TEST_F(Alerts, AKindGivenReachesTheCardsAddressAndHeadsTheGatheredCard) {
+    struct Row {
+        const char* label;
+        json args;
+        const char* url;
+    };
+    const Row rows[] = {
+        {"the timer's", {{"title", "Minuteur terminé"}, {"body", "5 min"}, {"kind", "minuteur"}},
+         "index.html?view=alert&title=Minuteur%20termin%C3%A9&body=5%20min&kind=minuteur"},
+        {"no kind: a reminder", {{"title", "t"}, {"body", "b"}}, "index.html?view=alert&title=t&body=b"},
+        {"a null kind: none", {{"title", "t"}, {"body", "b"}, {"kind", nullptr}}, "index.html?view=alert&title=t&body=b"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto before = alert_labels(sh).size();
+        const auto c = sh.call("main", "show_alert", row.args);
+        ASSERT_TRUE(sh.pump_until([&] { return c->answered(); }));
+        ASSERT_TRUE(c->ok()) << c->error();
+        const auto labels = alert_labels(sh);
+        ASSERT_EQ(labels.size(), before + 1);
+        EXPECT_EQ(sh.window(labels.back())->config.url, row.url);
+    }
+    const auto bad = sh.call("main", "show_alert", {{"title", "t"}, {"body", "b"}, {"kind", 3}});
+    ASSERT_TRUE(sh.pump_until([&] { return bad->answered(); }));
+    EXPECT_FALSE(bad->ok());
+    // The gathered card is headed as the first alert it holds.
+    const auto card = windows::gathered_alert_config(9, {{"Séance terminée", "3 séries", "minuteur"}, {"r", "b"}}, 2);
+    EXPECT_EQ(card.url.rfind("index.html?view=alert&title=S%C3%A9ance%20termin%C3%A9e&body=3%20s%C3%A9ries&kind=minuteur&more=1&list=", 0), 0u)
+        << card.url;
+}
+
 TEST_F(Alerts, NoMoreThanFiveStandTheLastGatheringAllThatFollowUntilClosed) {
     for (int i = 0; i < 60; ++i) {
         const auto c = alert("t" + std::to_string(i), "b" + std::to_string(i));

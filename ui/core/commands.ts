@@ -156,7 +156,7 @@ export interface CommandTable {
   desktop_icons_selftest: { args: NoArgs; result: string };
   desktop_wallpaper: { args: { force: boolean }; result: WallpaperTiles };
   sync_zone_tints: { args: { specs: ZoneTintSpec[] }; result: null };
-  show_alert: { args: { title: string; body: string }; result: null };
+  show_alert: { args: { title: string; body: string; kind?: string }; result: null };
   /** Closes the newest open alert window; whether one was open. */
   close_alert: { args: Record<string, never>; result: boolean };
   clipboard_history: { args: NoArgs; result: string[] };

@@ -86,17 +86,6 @@ describe("AboutSection", () => {
 
   it.each<[string, string, boolean]>([
     ["HTTP 404", `${NO_SERVER} (détail technique : HTTP 404)`, false],
-    // The built placeholder feed: no server to blame, no site to send the user to.
-    [
-      "error sending request: Could not resolve host: updates.ombrelune.invalid",
-      `${NO_SERVER} (détail technique : error sending request: Could not resolve host: updates.ombrelune.invalid)`,
-      false,
-    ],
-    [
-      "aucun serveur de mises à jour configuré (https://updates.ombrelune.invalid/nusk/latest.json)",
-      `${NO_SERVER} (détail technique : aucun serveur de mises à jour configuré (https://updates.ombrelune.invalid/nusk/latest.json))`,
-      false,
-    ],
     [
       "error sending request: Operation timed out after 30001 milliseconds",
       "Impossible de joindre le serveur de mises à jour. Si tu utilises un VPN (Surfshark, NordVPN…), un pare-feu ou un antivirus, désactive-le un instant ou autorise « ombrelune.exe » dans ses réglages, puis réessaie. (détail technique : error sending request: Operation timed out after 30001 milliseconds)",
@@ -117,6 +106,20 @@ describe("AboutSection", () => {
       await act(async () => fireEvent.click(download));
       expect(fake.ops.at(-1)).toEqual({ name: "opener.open_url", args: { url: DOWNLOAD_PAGE } });
     }
+  });
+
+  // The built placeholder feed: no server to blame, no site to send the user
+  // to, and no failure either: the state is said in the hint's colour.
+  it.each([
+    "aucun serveur de mises à jour configuré (https://updates.ombrelune.invalid/nusk/latest.json)",
+    "error sending request: Could not resolve host: updates.ombrelune.invalid",
+  ])("with no server configured (%s) says so as a state, not in red", async (raw) => {
+    await mount({ "updater.check": () => Promise.reject(raw) });
+    await click("Chercher une mise à jour");
+    expect(screen.getByText(NO_SERVER).className).toBe("s-hint");
+    expect(document.querySelector(".s-error")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Télécharger la dernière version sur le site" })).toBeNull();
+    expect((button("Chercher une mise à jour") as HTMLButtonElement).disabled).toBe(false);
   });
 
   it("after a network failure, a good check and a failed install no longer offers the download page", async () => {

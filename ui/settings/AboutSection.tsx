@@ -12,6 +12,8 @@ import {
   checkForUpdate,
   detailedUpdateErrorText,
   downloadAndInstall,
+  meansNoServerConfigured,
+  NO_SERVER,
   offersDownloadPage,
   updateErrorText,
   type FoundUpdate,
@@ -27,7 +29,7 @@ export interface AboutSectionProps {
   Switch: SwitchControl;
 }
 
-type Status = "idle" | "checking" | "found" | "none" | "installing" | "error";
+type Status = "idle" | "checking" | "found" | "none" | "noserver" | "installing" | "error";
 
 export function AboutSection({ auto, onAuto, Switch }: AboutSectionProps) {
   const [version, setVersion] = useState("");
@@ -59,6 +61,11 @@ export function AboutSection({ auto, onAuto, Switch }: AboutSectionProps) {
       setFound(update);
       setStatus(update ? "found" : "none");
     } catch (error) {
+      // No server named by this build: said as a state, in the hint's colour.
+      if (meansNoServerConfigured(error)) {
+        setStatus("noserver");
+        return;
+      }
       setMessage(detailedUpdateErrorText(error));
       setOfferDownload(offersDownloadPage(error));
       setStatus("error");
@@ -105,6 +112,7 @@ export function AboutSection({ auto, onAuto, Switch }: AboutSectionProps) {
           )}
         </div>
         {status === "none" && <p className="s-hint">Tu as la dernière version.</p>}
+        {status === "noserver" && <p className="s-hint">{NO_SERVER}</p>}
         {status === "found" && found?.body && <p className="s-hint">{`Nouveautés : ${found.body}`}</p>}
         {status === "installing" && <p className="s-hint">Téléchargement et installation… Ombrelune va redémarrer.</p>}
         {status === "error" && (

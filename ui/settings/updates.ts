@@ -26,7 +26,7 @@ export const UPDATE_SEEN_KEY = "nusk-update-seen";
 export const DOWNLOAD_PAGE: string =
   (import.meta.env.VITE_OMBRELUNE_DOWNLOAD_PAGE as string | undefined) || "https://ombrelune.invalid/telecharger";
 
-const NO_SERVER = "Aucun serveur de mises à jour n'est encore configuré pour cette version.";
+export const NO_SERVER = "Aucun serveur de mises à jour n'est encore configuré pour cette version.";
 const NO_NETWORK =
   "Impossible de joindre le serveur de mises à jour. Si tu utilises un VPN (Surfshark, NordVPN…), un pare-feu ou un antivirus, désactive-le un instant ou autorise « ombrelune.exe » dans ses réglages, puis réessaie.";
 
@@ -62,6 +62,16 @@ export function isNetworkFailure(error: unknown): boolean {
 }
 
 const meansNoServer = (t: string) => holdsAny(t, NO_SERVER_WORDS) || RESERVED_HOST.test(t);
+
+/**
+ * Whether a check failed only because this build names no update server: the
+ * host's own answer for the placeholder feed, or the placeholder's reserved
+ * domain. A state of the build, not a failure of the check.
+ */
+export function meansNoServerConfigured(error: unknown): boolean {
+  const t = textOf(error);
+  return t.toLowerCase().includes("aucun serveur de mises à jour configuré") || RESERVED_HOST.test(t);
+}
 
 /**
  * Whether the download page is offered after a failed check: for a network

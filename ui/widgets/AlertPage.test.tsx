@@ -42,6 +42,16 @@ describe("AlertPage", () => {
     expect([x.getAttribute("aria-label"), x.getAttribute("title")]).toEqual(["Fermer", "Fermer"]);
   });
 
+  it.each([
+    [{ kind: "minuteur" }, "Minuteur"],
+    [{}, "Rappel d'agenda"],
+    [{ kind: "autre" }, "Rappel d'agenda"],
+  ])("heads the card by its kind (%o)", (kind, heading) => {
+    installFakeShell();
+    const { container } = render(<AlertPage params={params({ title: "Minuteur terminé", body: "5 min écoulées", ...kind })} />);
+    expect(container.querySelector(".alertkind")?.textContent).toBe(heading);
+  });
+
   it("reads a missing title as Rappel and leaves out an empty body", () => {
     installFakeShell();
     const { container } = render(<AlertPage params={params({ body: "" })} />);

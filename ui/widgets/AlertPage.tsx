@@ -50,6 +50,11 @@ export function gatheredAlerts(params: URLSearchParams): { more: number; list: A
   return { more: Number.isFinite(more) && more > 0 ? more : 0, list };
 }
 
+/** The card's heading: the timer's end has its own, every other notice reads as a reminder. */
+export function alertHeading(kind: string | null): string {
+  return kind === "minuteur" ? "Minuteur" : "Rappel d'agenda";
+}
+
 export interface AlertPageProps {
   params: URLSearchParams;
 }
@@ -95,7 +100,7 @@ export function AlertPage({ params }: AlertPageProps) {
         </button>
         <div className="alerthead">
           <Bell className="alertico" size={22} />
-          <span className="alertkind">Rappel d'agenda</span>
+          <span className="alertkind">{alertHeading(params.get("kind"))}</span>
         </div>
         <div className="alerttitle" id={titleId}>
           {title}

@@ -35,6 +35,12 @@ export function QuickActionsWidget({ shown }: { shown?: unknown }) {
 
   return (
     <div className="widget qa">
+      {/* Above the buttons: below them it was out of sight until the compartment was scrolled. */}
+      {error !== null && (
+        <div className="s-hint s-error" role="alert">
+          {error}
+        </div>
+      )}
       {actions.length === 0 ? (
         <div className="s-hint">Aucune action choisie : « Modifier le compartiment ».</div>
       ) : (
@@ -50,7 +56,6 @@ export function QuickActionsWidget({ shown }: { shown?: unknown }) {
           })}
         </div>
       )}
-      {error !== null && <div className="s-hint s-error">{error}</div>}
     </div>
   );
 }

@@ -130,8 +130,8 @@ export function TimerWidget({ cfg = {}, onChange }: { cfg?: TimerConfig; onChang
         command(
           "show_alert",
           s.mode === "intervalles"
-            ? { title: "Séance terminée", body: `${s.rounds} séries faites` }
-            : { title: "Minuteur terminé", body: `${s.minutes} min écoulées` },
+            ? { title: "Séance terminée", body: `${s.rounds} séries faites`, kind: "minuteur" }
+            : { title: "Minuteur terminé", body: `${s.minutes} min écoulées`, kind: "minuteur" },
         ),
       );
       return;

@@ -109,6 +109,8 @@ describe("quick actions", () => {
     fireEvent.click(button("Verrouiller"));
     await flush();
     expect(view.container.querySelector(".s-error")?.textContent).toBe("Permission denied (os error 13)");
+    // Above the buttons, where a compartment too small for all of them still shows it.
+    expect(view.container.querySelector(".widget.qa")?.firstElementChild?.className).toBe("s-hint s-error");
 
     confirm.mockReturnValueOnce(false);
     fireEvent.click(button("Vider la corbeille"));

@@ -108,7 +108,7 @@ describe("TimerWidget", () => {
     expect(t.root().classList.contains("done")).toBe(true);
     await advance(0);
     expect(beeps()).toEqual([1320, 1320, 1320]);
-    expect(fake.calls("show_alert").map((c) => c.args)).toEqual([{ title: "Minuteur terminé", body: "5 min écoulées" }]);
+    expect(fake.calls("show_alert").map((c) => c.args)).toEqual([{ title: "Minuteur terminé", body: "5 min écoulées", kind: "minuteur" }]);
     expect(t.text(".play")).toBe(" Recommencer");
     t.play();
     expect(t.text(".tmain")).toBe("05:00");
@@ -136,7 +136,7 @@ describe("TimerWidget", () => {
     await advance(2000);
     expect([t.text(".tphase"), t.text(".tsub"), t.text(".tmain")]).toEqual(["Terminé", "2 séries faites", "00:00"]);
     expect(beeps()).toEqual([1320, 1320, 880, 1320, 1320, 880, 1320, 1320, 1320]);
-    expect(fake.calls("show_alert").map((c) => c.args)).toEqual([{ title: "Séance terminée", body: "2 séries faites" }]);
+    expect(fake.calls("show_alert").map((c) => c.args)).toEqual([{ title: "Séance terminée", body: "2 séries faites", kind: "minuteur" }]);
   });
 
   it("with rest 0 never shows Repos and beeps twice high at each new round", async () => {

@@ -12,6 +12,9 @@ import { downscaleImage } from "../image";
 import { SettingField } from "../SettingField";
 import type { SettingsValues } from "./shared";
 
+/** The host's answer when the desktop names no wallpaper and has no copy of one. */
+const NO_WALLPAPER = "Fond d'écran Windows introuvable";
+
 function imageMime(path: string): string {
   const ext = path.split(/[\\/]/).pop()?.split(".").pop()?.toLowerCase() ?? "";
   return ext === "png" ? "image/png" : ext === "bmp" ? "image/bmp" : ext === "webp" ? "image/webp" : "image/jpeg";
@@ -53,7 +56,8 @@ export function BackgroundPage({ s, onChange }: SettingsValues) {
       const b64 = await command("read_image_b64", { path });
       await usePicture(new File([base64Bytes(b64)], "fond", { type: imageMime(path) }));
     } catch (e) {
-      setNotice(`Fond d'écran Windows indisponible : ${failureForUser(e)}`);
+      const text = failureForUser(e);
+      setNotice(`Fond d'écran Windows indisponible : ${text === NO_WALLPAPER ? "ce bureau n'a pas de fond d'écran défini." : text}`);
     }
   };
   return (
@@ -93,11 +97,12 @@ export function BackgroundPage({ s, onChange }: SettingsValues) {
               </button>
             )}
           </div>
+          {/* Under the buttons that caused it, not at the page's end. */}
+          {notice && <p className="s-error">{notice}</p>}
           <SettingSlider label="Flou" unit="px" min={0} max={30} value={s.bgBlur} onChange={(bgBlur) => onChange({ bgBlur })} />
           <SettingSlider label="Assombrir" unit="%" min={0} max={80} value={s.bgDim} onChange={(bgDim) => onChange({ bgDim })} />
         </>
       )}
-      {notice && <p className="s-error">{notice}</p>}
     </>
   );
 }

@@ -3,6 +3,7 @@
 #include "programs.h"
 #include "x11_session.h"
 
+#include <chrono>
 #include <vector>
 
 namespace win::on_linux {
@@ -13,11 +14,22 @@ struct DesktopAction {
     const char* id;
     const char* purpose;   // what the programs are for, in the sentence
     std::vector<std::vector<std::string>> candidates;
+    // Set for an action whose program says by its exit whether it worked:
+    // it is waited for, a failure tries the next candidate, and when every
+    // one failed the action answers this sentence (with the names tried).
+    const char* failed = nullptr;
 };
+
+// How long one waited-for candidate may take before it counts as working:
+// the command runs on the main thread, and a lock answers in milliseconds.
+constexpr std::chrono::milliseconds WAIT_LIMIT{2000};
 
 const std::vector<DesktopAction>& actions() {
     static const std::vector<DesktopAction> table = {
-        {"lock", "verrouiller la session", {{"loginctl", "lock-session"}, {"xdg-screensaver", "lock"}}},
+        {"lock",
+         "verrouiller la session",
+         {{"loginctl", "lock-session"}, {"xdg-screensaver", "lock"}},
+         "La session n'a pas pu être verrouillée"},
         {"sleep", "mettre l'ordinateur en veille", {{"systemctl", "suspend"}}},
         {"mute",
          "couper le son",
@@ -43,13 +55,19 @@ const std::vector<DesktopAction>& actions() {
     return table;
 }
 
-std::string none_installed(const DesktopAction& a) {
-    std::string names;
-    for (const auto& c : a.candidates) {
-        if (!names.empty()) names += ", ";
-        names += c[0];
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) {
+        if (!out.empty()) out += ", ";
+        out += n;
     }
-    return std::string("Aucun programme pour ") + a.purpose + " n'est installé (" + names + ").";
+    return out;
+}
+
+std::string none_installed(const DesktopAction& a) {
+    std::vector<std::string> names;
+    for (const auto& c : a.candidates) names.push_back(c[0]);
+    return std::string("Aucun programme pour ") + a.purpose + " n'est installé (" + joined(names) + ").";
 }
 
 }  // namespace
@@ -63,15 +81,21 @@ std::optional<std::string> start_desktop_action(const std::string& id) {
     }
     for (const auto& a : actions()) {
         if (id != a.id) continue;
+        std::vector<std::string> tried;
         for (const auto& c : a.candidates) {
             const auto exe = find_executable(c[0]);
             if (!exe) continue;
             std::vector<std::string> argv = c;
             argv[0] = *exe;
-            carry_out(Effect{"action", std::move(argv)});
-            return std::nullopt;
+            if (!a.failed) {
+                carry_out(Effect{"action", std::move(argv)});
+                return std::nullopt;
+            }
+            if (carry_out_waited(Effect{"action", std::move(argv)}, WAIT_LIMIT)) return std::nullopt;
+            tried.push_back(c[0]);
         }
-        return none_installed(a);
+        if (tried.empty()) return none_installed(a);
+        return std::string(a.failed) + " (" + joined(tried) + " " + (tried.size() > 1 ? "ont" : "a") + " échoué).";
     }
     return "Aucun équivalent de l'action " + id + " sur ce bureau.";
 }

@@ -22,7 +22,10 @@
 // vector; "show-desktop" with none), so a fixture that records effects
 // records it. When no candidate is installed (or no window manager can show
 // the desktop), the Windows program cannot be started and its start answers
-// a French sentence naming what was looked for.
+// a French sentence naming what was looked for. The lock is waited for (a
+// session can refuse it): each candidate that fails hands over to the next,
+// and when all failed the start answers that the session could not be
+// locked, naming the programs tried.
 #pragma once
 
 #include <optional>

@@ -12,6 +12,7 @@
 
 #include <glib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -62,6 +63,41 @@ bool spawn_detached(const std::vector<std::string>& argv) {
     return ok;
 }
 
+// Spawns the argument vector as spawn_detached does and waits for it, at most
+// `limit`: true when it ended with status 0 or still runs at the limit (a
+// thread then reaps it), false when it could not run or ended in failure.
+bool spawn_and_wait(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    std::vector<char*> av;
+    for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+    av.push_back(nullptr);
+    GError* err = nullptr;
+    GPid pid = 0;
+    const gboolean ok = g_spawn_async(
+        nullptr, av.data(), nullptr,
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+        nullptr, &pid, &err);
+    if (!ok) {
+        std::fprintf(stderr, "ombrelune: %s\n", err ? err->message : "spawn failed");
+        if (err) g_error_free(err);
+        return false;
+    }
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r < 0 && errno != EINTR) return true;   // reaped elsewhere: nothing says it failed
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
 void real_effect(const on_linux::Effect& e) {
     if (e.kind == "show-desktop") {
         on_linux::toggle_showing_desktop();
@@ -72,20 +108,31 @@ void real_effect(const on_linux::Effect& e) {
     spawn_detached({"gio", "open", e.argv[0]});
 }
 
+// Records an effect; answers where it goes: the sink installed (if any) and
+// whether the fixture only records.
+std::pair<on_linux::EffectSink, bool> record_effect(const on_linux::Effect& e) {
+    std::lock_guard lock(PROGRAMS_MUTEX);
+    EFFECTS.push_back(e);
+    if (EFFECTS.size() > RECORD_LIMIT) EFFECTS.pop_front();
+    return {EFFECT_SINK, RECORD_EFFECTS_ONLY};
+}
+
 }  // namespace
 
 void on_linux::carry_out(const on_linux::Effect& e) {
-    on_linux::EffectSink sink;
-    bool record_only;
-    {
-        std::lock_guard lock(PROGRAMS_MUTEX);
-        EFFECTS.push_back(e);
-        if (EFFECTS.size() > RECORD_LIMIT) EFFECTS.pop_front();
-        sink = EFFECT_SINK;
-        record_only = RECORD_EFFECTS_ONLY;
-    }
+    const auto [sink, record_only] = record_effect(e);
     if (sink) sink(e);
     else if (!record_only) real_effect(e);
+}
+
+bool on_linux::carry_out_waited(const on_linux::Effect& e, std::chrono::milliseconds limit) {
+    const auto [sink, record_only] = record_effect(e);
+    if (sink) {
+        sink(e);
+        return true;
+    }
+    if (record_only) return true;
+    return spawn_and_wait(e.argv, limit);
 }
 
 namespace {

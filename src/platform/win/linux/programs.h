@@ -26,6 +26,7 @@
 #include "../programs.h"
 #include "../../../base/json.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,6 +72,13 @@ void set_effect_sink(EffectSink sink);
 // Records the effect and carries it out (or hands it to the sink, or only
 // records it when the fixture says so).
 void carry_out(const Effect& effect);
+
+// carry_out for a desktop program whose exit tells whether it did its work
+// (a lock that the session refuses): run for real, it is waited for, at most
+// `limit`, and answers false when it ended in failure; still running at the
+// limit counts as working (it is reaped later). Recorded or handed to a sink,
+// it answers true: nothing ran that could fail.
+bool carry_out_waited(const Effect& effect, std::chrono::milliseconds limit);
 
 // The executable a name stands for: a path to an executable file, or the
 // first executable file of that name in PATH's folders.
