@@ -109,7 +109,7 @@ using decode::text;
 using decode::text_list;
 using CK = CommandKind;
 
-// The 45 commands: name, kind and how each decodes its arguments, in the
+// The 46 commands: name, kind and how each decodes its arguments, in the
 // order of its argument list, before calling its body.
 const Entry ENTRIES[] = {
     {"load_data", CK::Immediate, [](const Args&) { return commands::load_data(); }},
@@ -180,6 +180,7 @@ const Entry ENTRIES[] = {
          auto combo = a.required("combo", text);
          return commands::set_desktop_hotkey(combo);
      }},
+    {"hotkeys_in_force", CK::Immediate, [](const Args&) { return commands::hotkeys_in_force(); }},
     {"set_tray_layouts", CK::Immediate,
      [](const Args& a) {
          auto items = a.required("items", tray_items);

@@ -2,6 +2,7 @@
 
 #include "screens.h"
 #include "settings_window.h"
+#include "setup.h"
 
 #include <algorithm>
 #include <chrono>
@@ -248,6 +249,7 @@ CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen
             store_desktop_mode(was_on);
             return CommandResult::failure(*err);
         }
+        tell_refused_desktop_hotkey(sh);
     } else {
         desktop_off(sh, monitor, win);
     }

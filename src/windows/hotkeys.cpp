@@ -20,6 +20,14 @@ void HeldHotkey::set(std::optional<shell::Accelerator> v, std::string shown) {
     std::lock_guard<std::mutex> g(lock);
     value = std::move(v);
     text = std::move(shown);
+    refused.reset();
+}
+
+void HeldHotkey::refuse(std::string combo, std::string reason) {
+    std::lock_guard<std::mutex> g(lock);
+    value.reset();
+    text.clear();
+    refused = RefusedHotkey{std::move(combo), std::move(reason)};
 }
 
 std::optional<std::string> HeldHotkey::shown_text() {
@@ -72,10 +80,13 @@ std::optional<std::string> replace_held(shell::Shell& sh, windows::HeldHotkey& h
     if (old) (void)sh.unregister_hotkey(old->canonical());
     if (auto err = sh.register_hotkey(next.canonical())) {
         if (old && !sh.register_hotkey(old->canonical())) held = std::move(old);
+        // Nothing left in force: the page tells which one was refused, and why.
+        if (!held) h.refused = windows::RefusedHotkey{combo, *err};
         return err;
     }
     held = next;
     h.text = combo;
+    h.refused.reset();
     return std::nullopt;
 }
 
@@ -108,6 +119,7 @@ CommandResult set_desktop_hotkey(const std::string& combo) {
     if (blank(combo)) {
         auto old = std::move(held);
         held.reset();
+        windows::DESKTOP_HOTKEY.refused.reset();
         if (old) (void)sh.unregister_hotkey(old->canonical());
         return CommandResult::success();
     }
@@ -118,6 +130,22 @@ CommandResult set_desktop_hotkey(const std::string& combo) {
         return CommandResult::failure("Ce raccourci sert déjà à afficher / masquer Ombrelune.");
     if (auto err = replace_held(sh, windows::DESKTOP_HOTKEY, next, combo)) return CommandResult::failure(UNAVAILABLE + *err);
     return CommandResult::success();
+}
+
+namespace {
+
+json in_force(windows::HeldHotkey& h) {
+    std::lock_guard<std::mutex> g(h.lock);
+    json out = {{"combo", nullptr}, {"refused", nullptr}};
+    if (h.value) out["combo"] = h.text.empty() ? h.value->canonical() : h.text;
+    if (h.refused) out["refused"] = {{"combo", h.refused->combo}, {"reason", h.refused->reason}};
+    return out;
+}
+
+}  // namespace
+
+CommandResult hotkeys_in_force() {
+    return CommandResult::success({{"hotkey", in_force(windows::MAIN_HOTKEY)}, {"deskHotkey", in_force(windows::DESKTOP_HOTKEY)}});
 }
 
 }  // namespace commands

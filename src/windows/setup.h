@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../platform/shell.h"
+#include "hotkeys.h"
 
 #include <optional>
 #include <string>
@@ -21,11 +22,21 @@ inline constexpr const char* HOTKEY_TAKEN_NOTICE =
     "« Afficher / masquer Ombrelune » (clic droit sur l'icône de Ombrelune dans la zone de notification, "
     "puis « Personnaliser… »).";
 
+// The notice shown once desktop mode is on while the session refuses its
+// hotkey, with its title.
+inline constexpr const char* DESK_HOTKEY_REFUSED_TITLE = "Ombrelune : raccourci du mode bureau indisponible";
+std::string desk_hotkey_refused_notice(const RefusedHotkey& refused);
+
+// Once for each refusal, when desktop mode is on and the session refused its
+// hotkey (none is held in its place): the notice, unless the refused one is
+// the built-in and the document names its own.
+void tell_refused_desktop_hotkey(shell::Shell& sh);
+
 // Runs on the main thread once the loop has created "main": registers the
 // show/hide hotkey `hotkey` (when another program holds it, MAIN_HOTKEY stays
 // empty and a notice says where to choose another, unless the document names
 // one, which the main page registers as it opens) and the desktop-mode one
-// (its failure is ignored), creates the tray icon (its failure ends the
+// (its refusal is kept for the settings), creates the tray icon (its failure ends the
 // process), then hides "main" when one of the process's arguments `args` is
 // exactly "--hidden".
 std::optional<std::string> setup_app(shell::Shell& sh, const std::string& hotkey,

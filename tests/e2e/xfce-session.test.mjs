@@ -8,7 +8,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { focusMainWindow, readDataFile, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
+import { By, control, focusMainWindow, invokeIn, readDataFile, startOnDocument, toWindow, transparentDesktopDocument, waitFor } from "./harness.mjs";
 import { desktopSession } from "./desktop_session.mjs";
 
 const zone = (id, title, x, y, w, h, extra = {}) => ({ id, title, kind: "zone", x, y, w, h, zrule: { types: [], sort: "name", flow: "cols" }, ...extra });
@@ -50,7 +50,7 @@ describe("desktop mode on an XFCE desktop", () => {
   let main;
   let desktop;
   before(async () => {
-    ({ app, dataFile } = await startOnDocument(doc, { desktop: "xfce" }));
+    ({ app, dataFile } = await startOnDocument(doc, { desktop: "xfce", control: true }));
     x = desktopSession(app);
     await focusMainWindow(app.driver);
     main = await x.awaitWindow("main");
@@ -79,6 +79,49 @@ describe("desktop mode on an XFCE desktop", () => {
     gdbus("com.canonical.dbusmenu.Event", "--", id, "clicked", "<0>", "0");
   };
   const frontAndShown = (id) => x.viewable(id) && x.wmState(id).includes("ABOVE");
+
+  it("tells once that xfwm4 holds Ctrl+Alt+D, shows the refusal on the keyboard page, and names the key chosen instead", async () => {
+    const socket = app.env.OMBRELUNE_CONTROL;
+    const reason = "un autre programme de la session la tient déjà (souvent le gestionnaire de fenêtres, pour un raccourci à lui)";
+    const title = "Ombrelune : raccourci du mode bureau indisponible";
+    // The notice, on the screen, from desktop mode turned on at start.
+    const boxWindow = await waitFor("the notice on the screen", () => x.clients().find((c) => c.title === title)?.id, { timeoutMs: 15000 });
+    assert.ok(x.viewable(boxWindow));
+    const boxes = (await control(socket, "dialogs.list")).filter((d) => d.title === title);
+    assert.equal(boxes.length, 1);
+    assert.match(boxes[0].text, new RegExp(`^Ta session refuse le raccourci Ctrl\\+Alt\\+D du mode bureau : ${reason.replace(/[()]/g, "\\$&")}\\.`));
+    await control(socket, "dialogs.answer", { id: boxes[0].id });
+    await waitFor("the notice closed", () => !x.clients().some((c) => c.title === title), { timeoutMs: 10000 });
+
+    const mainHandle = await app.driver.getWindowHandle();
+    await invokeIn(app.driver, "open_settings", { tab: "raccourcis" });
+    const settings = await x.awaitWindow("settings");
+    try {
+      await toWindow(app.driver, "view=settings");
+      const d = app.driver;
+      const status = await waitFor("the refusal on the keyboard page", async () => {
+        const found = await d.findElements(By.css(".s-content [role=status]"));
+        return found.length ? found[0].getText() : null;
+      });
+      assert.equal(status, `Refusé par ta session : Ctrl+Alt+D : ${reason}. Choisis-en un autre avec « Modifier ».`);
+      // Another key, recorded from the keyboard: the session gives it, and the desktop page names it.
+      const g = x.geometry(settings);
+      x.click(g.x + Math.round(g.width / 2), g.y + 10);
+      const [, modify] = await d.findElements(By.xpath("//button[normalize-space()='Modifier']"));
+      await modify.click();
+      await waitFor("recording", async () => (await d.findElements(By.css(".s-hotkey.rec"))).length === 1);
+      x.key("ctrl+alt+k");
+      await waitFor("the refusal gone", async () => (await d.findElements(By.css(".s-content [role=status]"))).length === 0, { timeoutMs: 10000 });
+      assert.ok((await control(socket, "hotkeys.list")).includes("Control+Alt+K"));
+      await d.findElement(By.xpath("//button[normalize-space()='Mode bureau et zones']")).click();
+      await waitFor("the desktop page naming Ctrl+Alt+K", async () => (await d.findElement(By.css(".s-content")).getText()).includes("Raccourci : Ctrl+Alt+K."));
+      await waitFor("Ctrl+Alt+K stored", () => readDataFile(dataFile)?.deskHotkey === "Ctrl+Alt+K");
+    } finally {
+      await app.driver.switchTo().window(mainHandle);
+      x.run("wmctrl", "-i", "-c", `0x${settings.toString(16)}`);
+      await waitFor("the settings window closed", () => x.windowOf("settings") === null, { timeoutMs: 10000 });
+    }
+  });
 
   it("measures a zone where xfwm4 keeps the board below the top panel, and lays the rolled zone's wallpaper at its true place", async () => {
     // xfwm4 keeps the board off the panel's strip.

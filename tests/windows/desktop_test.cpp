@@ -424,6 +424,52 @@ TEST_F(Desktop, ATakenHotkeyNoLongerEndsStartUp) {
     }
 }
 
+// The session refuses the built-in desktop-mode hotkey (the window manager
+// holds it): the settings read the refusal with its reason, desktop mode
+// brings one notice, and a combination the session gives clears it.
+TEST_F(Desktop, ARefusedDesktopHotkeyIsShownAndToldOnceInDesktopMode) {
+    testenv::TempDir roaming;
+    testenv::ScopedEnv appdata("APPDATA", roaming.str());
+    const auto data = roaming.path / "fr.ostrel-qen.ombrelune" / "nusk-data.json";
+    auto in_force = [&] { return sh.call("main", "hotkeys_in_force")->value(); };
+    auto notices = [&] {
+        std::vector<std::string> out;
+        for (const auto& m : sh.messages())
+            if (m.title == windows::DESK_HOTKEY_REFUSED_TITLE) out.push_back(m.text);
+        return out;
+    };
+    sh.fail_hotkey("Control+Alt+D", "tenu par le gestionnaire de fenêtres");
+    ASSERT_FALSE(windows::setup_app(sh, "Control+Shift+Space", {}));
+    EXPECT_EQ(in_force(), json::parse(R"({"hotkey":{"combo":"Ctrl+Maj+Espace","refused":null},
+        "deskHotkey":{"combo":null,"refused":{"combo":"Ctrl+Alt+D","reason":"tenu par le gestionnaire de fenêtres"}}})"));
+    EXPECT_TRUE(notices().empty());
+
+    // The document names its own: the page registers it, no notice for the built-in one.
+    testenv::write_file(data, R"({"deskHotkey":"Ctrl+Alt+K"})");
+    ASSERT_TRUE(mode({{"on", true}}).ok);
+    EXPECT_TRUE(notices().empty());
+    ASSERT_TRUE(mode({{"on", false}}).ok);
+
+    std::filesystem::remove(data);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(mode({{"on", true}}).ok);
+        ASSERT_TRUE(mode({{"on", false}}).ok);
+    }
+    EXPECT_EQ(notices(), std::vector<std::string>{windows::desk_hotkey_refused_notice(
+                             {"Ctrl+Alt+D", "tenu par le gestionnaire de fenêtres"})});
+    EXPECT_NE(notices()[0].find("Ctrl+Alt+D du mode bureau : tenu par le gestionnaire de fenêtres."), std::string::npos);
+
+    // Refused again with nothing held: the new one is named; given: none is refused.
+    sh.fail_hotkey("Control+Alt+J", "pris");
+    EXPECT_FALSE(commands::set_desktop_hotkey("Ctrl+Alt+J").ok);
+    EXPECT_EQ(in_force()["deskHotkey"]["refused"], json::parse(R"({"combo":"Ctrl+Alt+J","reason":"pris"})"));
+    ASSERT_TRUE(commands::set_desktop_hotkey("Ctrl+Alt+K").ok);
+    EXPECT_EQ(in_force()["deskHotkey"], json::parse(R"({"combo":"Ctrl+Alt+K","refused":null})"));
+    // A refused change beside a held one leaves the held one in force, nothing refused.
+    EXPECT_FALSE(commands::set_desktop_hotkey("Ctrl+Alt+J").ok);
+    EXPECT_EQ(in_force()["deskHotkey"], json::parse(R"({"combo":"Ctrl+Alt+K","refused":null})"));
+}
+
 TEST_F(Desktop, WindowGeometryIsTheOrdinaryWindowsOnly) {
     sh.set_position("main", 100, 80);
     sh.set_size("main", 900, 700);

@@ -8,6 +8,7 @@ import { RootSettingsPartsContext } from "./settingsParts";
 import { calendarsOf, setCalendars, type Calendar } from "../core/calendars";
 import { defaultDesktopHotkey, defaultHotkey } from "../core/data";
 import { sendEvent, useBus } from "../core/events";
+import { comboInForce, refusalText, useHotkeysInForce } from "../core/hotkeys";
 import { useRoot } from "../core/root";
 import { SettingsSlotsContext, useSettingsSlots, type SettingsSlots } from "../core/settingsSlots";
 import { shellOp } from "../core/shell";
@@ -49,6 +50,16 @@ export function RootSettings({ standalone }: { standalone: boolean }) {
   const root = useRoot();
   const { data, setData, settings, patchSettings, page } = root;
   const given = useSettingsSlots();
+  // What the host holds, read again after each change: a combination the
+  // session refuses is shown as refused, and every text names the one in force.
+  const { inForce, refresh } = useHotkeysInForce();
+  const { onHotkey: setHotkey, onDeskHotkey: setDeskHotkey } = root;
+  const onHotkey = useCallback((combo: string) => setHotkey(combo).finally(refresh), [setHotkey, refresh]);
+  const onDeskHotkey = useCallback((combo: string) => setDeskHotkey(combo).finally(refresh), [setDeskHotkey, refresh]);
+  const hotkey = comboInForce(inForce?.hotkey, typeof data.hotkey === "string" ? data.hotkey : defaultHotkey);
+  // "" means no desktop-mode hotkey: only an absent one is the default.
+  const deskHotkey = comboInForce(inForce?.deskHotkey, typeof data.deskHotkey === "string" ? data.deskHotkey : defaultDesktopHotkey);
+  const deskRefused = refusalText(inForce?.deskHotkey);
   const bus = useBus();
   const { zp, tplProps } = useContext(RootSettingsPartsContext);
   const zoneSettings = useMemo(() => (zp ? <ZoneSettingsSection zp={zp} controls={zoneControls} /> : undefined), [zp]);
@@ -101,11 +112,12 @@ export function RootSettings({ standalone }: { standalone: boolean }) {
         initialTab={standalone ? page.params.get("tab") : undefined}
         Switch={Switch}
         keys={{
-          // "" means no desktop-mode hotkey: only an absent one is the default.
-          hotkey: typeof data.hotkey === "string" ? data.hotkey : defaultHotkey,
-          onHotkey: root.onHotkey,
-          deskHotkey: typeof data.deskHotkey === "string" ? data.deskHotkey : defaultDesktopHotkey,
-          onDeskHotkey: root.onDeskHotkey,
+          hotkey,
+          onHotkey,
+          hotkeyRefused: refusalText(inForce?.hotkey),
+          deskHotkey,
+          onDeskHotkey,
+          deskRefused,
         }}
         screens={{
           screen: typeof data.screen === "string" ? data.screen : "",
@@ -117,7 +129,8 @@ export function RootSettings({ standalone }: { standalone: boolean }) {
         desk={{
           desktop: data.desktopMode === true,
           onDesktop,
-          deskHotkey: typeof data.deskHotkey === "string" ? data.deskHotkey : defaultDesktopHotkey,
+          deskHotkey,
+          deskRefused,
         }}
         reminders={{
           remind: reminderSettingsOf(data.remind),

@@ -3,7 +3,7 @@
 // or rejects with one failure text (a plain string).
 
 import { invoke } from "./shell";
-import type { WinGeo } from "./types";
+import type { HotkeysInForce, WinGeo } from "./types";
 
 /** One folder entry, as `list_dir` and `search_dir` answer it. */
 export interface DirEntry {
@@ -139,6 +139,7 @@ export interface CommandTable {
   active_app: { args: NoArgs; result: string | null };
   set_hotkey: { args: { combo: string }; result: null };
   set_desktop_hotkey: { args: { combo: string }; result: null };
+  hotkeys_in_force: { args: NoArgs; result: HotkeysInForce };
   set_tray_layouts: { args: { items: TrayLayoutItem[]; active: string }; result: null };
   set_desktop_mode: {
     args: { on: boolean; screen?: string | null; win?: WinGeo | null; veil?: boolean | null };

@@ -22,6 +22,12 @@ export interface HelpTopicEntry {
 }
 
 /** What the help page's actions can ask of the settings window. */
+/** The global shortcuts in force, as the user reads them ("" for none). */
+export interface ShortcutsInForce {
+  hotkey: string;
+  deskHotkey: string;
+}
+
 export interface SettingsHelpActions {
   go: (page: string, topic?: string) => void;
   identify: () => void;
@@ -29,6 +35,8 @@ export interface SettingsHelpActions {
   tour: () => void;
   /** Asks for the zone « Photos » (pictures and raw photos). */
   newZone: () => void;
+  /** What the help names for the global shortcuts. */
+  keys: ShortcutsInForce;
 }
 
 /** `go` for the help buttons of the pages and the help viewer; the default does nothing. */

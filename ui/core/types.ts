@@ -174,3 +174,15 @@ export interface DataDocument {
 
 /** A new document value, or a function of the current one. */
 export type DataUpdate = DataDocument | ((current: DataDocument) => DataDocument);
+
+/** A global hotkey as the host holds it: the combination in force (null for none) and the one the session refused, with its French reason. */
+export interface HotkeyInForce {
+  combo: string | null;
+  refused: { combo: string; reason: string } | null;
+}
+
+/** The two global hotkeys in force, as `hotkeys_in_force` answers. */
+export interface HotkeysInForce {
+  hotkey: HotkeyInForce;
+  deskHotkey: HotkeyInForce;
+}

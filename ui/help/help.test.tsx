@@ -69,7 +69,7 @@ describe("the help page", () => {
       "Appuie sur Ctrl+Maj+Espace, ou clique sur l'icône de Ombrelune dans la zone de notification. En mode bureau, Ctrl+Alt+D permet d'en sortir.",
     );
     closeAppWindow();
-    render(<HelpViewer topic="xyz" setTopic={() => {}} actions={{ go() {}, identify() {}, testRemind() {}, tour() {}, newZone() {} }} />);
+    render(<HelpViewer topic="xyz" setTopic={() => {}} actions={{ go() {}, identify() {}, testRemind() {}, tour() {}, newZone() {}, keys: { hotkey: "", deskHotkey: "" } }} />);
     expect(cards()).toEqual(helpTopics.map((t) => t.title));
   });
 

@@ -14,7 +14,8 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import type { ReactNode } from "react";
-import type { SettingsHelpActions } from "../core/settingsSlots";
+import { comboInWords } from "../core/hotkeys";
+import type { SettingsHelpActions, ShortcutsInForce } from "../core/settingsSlots";
 import { Actions, Faq, Keys, List, Note, Steps, Sub, Table, Try } from "./blocks";
 
 export interface HelpTopic {
@@ -33,15 +34,20 @@ const replayTour = (a: SettingsHelpActions) => (
   </Actions>
 );
 
-/** The troubleshooting questions and their answers, in the order shown. */
-export const troubleshooting: readonly (readonly [string, string])[] = [
+/** The troubleshooting questions and their answers, in the order shown, naming the shortcuts in force. */
+export const troubleshooting = (keys: ShortcutsInForce): readonly (readonly [string, string])[] => {
+  const hotkey = comboInWords(keys.hotkey);
+  const deskHotkey = comboInWords(keys.deskHotkey);
+  return [
   [
     "Je ne vois plus mes barres ni mes menus",
     "Fais un clic droit sur un compartiment, ou sur l'icône de Ombrelune dans la zone de notification de Windows (en bas à droite) : « Personnaliser… » et « Bandeau du haut » y sont toujours. Ctrl+J affiche aussi le bandeau.",
   ],
   [
     "Ombrelune a disparu de l'écran",
-    "Appuie sur Ctrl+Maj+Espace, ou clique sur l'icône de Ombrelune dans la zone de notification. En mode bureau, Ctrl+Alt+D permet d'en sortir.",
+    `${hotkey ? `Appuie sur ${hotkey}, ou clique` : "Clique"} sur l'icône de Ombrelune dans la zone de notification. En mode bureau, ${
+      deskHotkey ? `${deskHotkey} permet` : "« Mode bureau : activer / quitter » du menu de cette icône permet"
+    } d'en sortir.`,
   ],
   [
     "Mes zones n'apparaissent pas",
@@ -71,12 +77,13 @@ export const troubleshooting: readonly (readonly [string, string])[] = [
     "J'ai rangé mes icônes et je veux revenir en arrière",
     "Ouvre « Mode bureau et zones » puis « Annuler le rangement » : tout revient comme avant.",
   ],
-];
+  ];
+};
 
-/** The shortcuts table: the keys, then what they do. */
-export const shortcuts: readonly (readonly [string, string])[] = [
-  ["Ctrl+Maj+Espace", "Afficher / masquer Ombrelune (réglable)"],
-  ["Ctrl+Alt+D", "Entrer / sortir du mode bureau (réglable)"],
+/** The shortcuts table: the keys, then what they do; a global shortcut not in force reads "aucun". */
+export const shortcuts = ({ hotkey, deskHotkey }: ShortcutsInForce): readonly (readonly [string, string])[] => [
+  [comboInWords(hotkey) || "aucun", "Afficher / masquer Ombrelune (réglable)"],
+  [comboInWords(deskHotkey) || "aucun", "Entrer / sortir du mode bureau (réglable)"],
   ["Ctrl+B", "Barre latérale"],
   ["Ctrl+J", "Bandeau du haut (aussi en mode transparent)"],
   ["Ctrl+Z / Ctrl+Y", "Annuler / rétablir"],
@@ -299,7 +306,7 @@ export const helpTopics: readonly HelpTopic[] = [
     keywords: "raccourci clavier ctrl touche geste maj échap",
     body: (a) => (
       <>
-        <Table rows={shortcuts.map(([keys, meaning]) => [<kbd className="key">{keys}</kbd>, meaning])} />
+        <Table rows={shortcuts(a.keys).map(([keys, meaning]) => [<kbd className="key">{keys}</kbd>, meaning])} />
         <Actions>
           <Try onClick={() => a.go("raccourcis")}>Changer les raccourcis</Try>
         </Actions>
@@ -314,7 +321,7 @@ export const helpTopics: readonly HelpTopic[] = [
     keywords: "problème dépannage aide introuvable disparu bug notification icônes bougent barre cachée",
     body: (a) => (
       <>
-        <Faq items={troubleshooting} />
+        <Faq items={troubleshooting(a.keys)} />
         {replayTour(a)}
       </>
     ),

@@ -12,13 +12,15 @@ export interface HotkeyFieldProps {
   hotkey: string;
   onHotkey: (combo: string) => Promise<void>;
   clearable?: boolean;
+  /** The combination the session refused and why, while none is in force ("" when none was). */
+  refused?: string;
 }
 
 function errorText(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
 
-export function HotkeyField({ label, hotkey, onHotkey, clearable = false }: HotkeyFieldProps) {
+export function HotkeyField({ label, hotkey, onHotkey, clearable = false, refused = "" }: HotkeyFieldProps) {
   const [recording, setRecording] = useState(false);
   const [message, setMessage] = useState("");
 
@@ -68,7 +70,15 @@ export function HotkeyField({ label, hotkey, onHotkey, clearable = false }: Hotk
           </button>
         )}
       </div>
-      {message && <p className="s-error">{message}</p>}
+      {message ? (
+        <p className="s-error">{message}</p>
+      ) : (
+        refused && (
+          <p className="s-error" role="status">
+            Refusé par ta session : {refused}. Choisis-en un autre avec « Modifier ».
+          </p>
+        )
+      )}
     </SettingField>
   );
 }

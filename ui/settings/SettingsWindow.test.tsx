@@ -49,9 +49,9 @@ function Harness({ start, onPatch, ...rest }: Partial<SettingsWindowProps> & { s
       onClose={() => {}}
       standalone
       Switch={TestSwitch}
-      keys={{ hotkey: "Ctrl+Shift+Space", onHotkey: async () => {}, deskHotkey: "Ctrl+Alt+D", onDeskHotkey: async () => {} }}
+      keys={{ hotkey: "Ctrl+Shift+Space", onHotkey: async () => {}, hotkeyRefused: "", deskHotkey: "Ctrl+Alt+D", onDeskHotkey: async () => {}, deskRefused: "" }}
       screens={{ screen: "", onScreen: () => {}, extra: [], onExtra: () => {}, secondary: false }}
-      desk={{ desktop: false, onDesktop: () => {}, deskHotkey: "Ctrl+Alt+K" }}
+      desk={{ desktop: false, onDesktop: () => {}, deskHotkey: "Ctrl+Alt+K", deskRefused: "" }}
       reminders={reminders()}
       {...rest}
     />

@@ -27,7 +27,7 @@ interface ResetNotice {
 }
 
 export function SettingsWindow(props: SettingsWindowProps) {
-  const { s, onChange, onClose, standalone, initialTab, reminders } = props;
+  const { s, onChange, onClose, standalone, initialTab, reminders, keys } = props;
   const { remind, sendTestReminder } = reminders;
   const slots = useSettingsSlots();
   const [start] = useState(() => firstPage(initialTab));
@@ -109,8 +109,9 @@ export function SettingsWindow(props: SettingsWindowProps) {
       testRemind: () => void sendTestReminder(remind.mode).catch(() => false),
       tour: () => setTour(true),
       newZone: () => slots.onNewZone?.("Photos", ["img", "raw"]),
+      keys: { hotkey: keys.hotkey, deskHotkey: keys.deskHotkey },
     }),
-    [go, sendTestReminder, remind.mode, slots],
+    [go, sendTestReminder, remind.mode, slots, keys.hotkey, keys.deskHotkey],
   );
 
   const onNavKey = (e: KeyboardEvent<HTMLElement>) => {

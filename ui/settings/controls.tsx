@@ -4,6 +4,7 @@
 
 import { ChevronDown, CircleHelp, RotateCcw, type LucideIcon } from "lucide-react";
 import { createContext, useContext, type ReactNode } from "react";
+import { keyCaption } from "../core/hotkeys";
 import type { Settings } from "../core/settings";
 import { HelpContext, useSettingsSlots } from "../core/settingsSlots";
 import { hexColorOr } from "./background";
@@ -155,14 +156,12 @@ export function ColorDot({ value, fallback, label, onChange }: { value: unknown;
   );
 }
 
-const KEY_CAPTIONS: Readonly<Record<string, string>> = { Shift: "Maj", Space: "Espace", Echap: "Échap" };
-
 export function KeyCaps({ combo }: { combo: string }) {
   return (
     <span className="s-keys">
       {combo.split("+").map((part, i) => (
         <kbd key={i} className="key">
-          {KEY_CAPTIONS[part] ?? part}
+          {keyCaption(part)}
         </kbd>
       ))}
     </span>

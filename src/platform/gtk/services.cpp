@@ -133,7 +133,10 @@ std::optional<std::string> GtkShell::register_hotkey(const std::string& accelera
     auto* h = new HotkeyData{this, key, acc.gtk()};
     if (!keybinder_bind(h->gtk.c_str(), &GtkShell::on_hotkey, h)) {
         delete h;
-        return "combinaison refusée par le système : " + key;
+        // The X server gives a key combination to one client only: another
+        // one grabbed it first, most often the window manager for its own.
+        return std::string("un autre programme de la session la tient déjà (souvent le gestionnaire de fenêtres, "
+                           "pour un raccourci à lui)");
     }
     hotkeys_[key] = h;
     return std::nullopt;

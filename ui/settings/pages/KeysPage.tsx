@@ -6,12 +6,18 @@ import { HotkeyField } from "../HotkeyField";
 import { SettingField } from "../SettingField";
 import type { SettingsValues } from "./shared";
 
-/** The global shortcuts: showing Ombrelune, and entering or leaving desktop mode ("" for none). */
+/**
+ * The global shortcuts in force: showing Ombrelune, and entering or leaving
+ * desktop mode ("" for none); with each, the combination the session refused
+ * and why ("" when none was).
+ */
 export interface HotkeyInputs {
   hotkey: string;
   onHotkey: (combo: string) => Promise<void>;
+  hotkeyRefused: string;
   deskHotkey: string;
   onDeskHotkey: (combo: string) => Promise<void>;
+  deskRefused: string;
 }
 
 const IN_APP_KEYS: readonly (readonly [string, string])[] = [
@@ -23,11 +29,11 @@ const IN_APP_KEYS: readonly (readonly [string, string])[] = [
   ["Shift", "Maintenu pendant qu'on glisse un compartiment sur un autre : le fusionne en onglet."],
 ];
 
-export function KeysPage({ s, onChange, hotkey, onHotkey, deskHotkey, onDeskHotkey }: SettingsValues & HotkeyInputs) {
+export function KeysPage({ s, onChange, hotkey, onHotkey, hotkeyRefused, deskHotkey, onDeskHotkey, deskRefused }: SettingsValues & HotkeyInputs) {
   return (
     <>
-      <HotkeyField label="Afficher / masquer Ombrelune" hotkey={hotkey} onHotkey={onHotkey} />
-      <HotkeyField label="Entrer / sortir du mode bureau" hotkey={deskHotkey} onHotkey={onDeskHotkey} clearable />
+      <HotkeyField label="Afficher / masquer Ombrelune" hotkey={hotkey} onHotkey={onHotkey} refused={hotkeyRefused} />
+      <HotkeyField label="Entrer / sortir du mode bureau" hotkey={deskHotkey} onHotkey={onDeskHotkey} refused={deskRefused} clearable />
       <SettingField label="Raccourcis dans Ombrelune">
         <ul className="s-keylist">
           {IN_APP_KEYS.map(([combo, text]) => (

@@ -4,21 +4,30 @@
 import { useSettingsSlots } from "../../core/settingsSlots";
 import type { PageSwitch } from "./shared";
 
-/** Desktop mode, on or off, and the desktop-mode hotkey in force ("" for none). */
+/** Desktop mode, on or off, the desktop-mode hotkey in force ("" for none) and the one the session refused ("" when none). */
 export interface DeskInputs {
   desktop: boolean;
   onDesktop: (on: boolean) => void;
   deskHotkey: string;
+  deskRefused: string;
 }
 
-export function ZonesPage({ desktop, onDesktop, deskHotkey, Switch }: DeskInputs & { Switch: PageSwitch }) {
+export function ZonesPage({ desktop, onDesktop, deskHotkey, deskRefused, Switch }: DeskInputs & { Switch: PageSwitch }) {
   const { zoneSettings } = useSettingsSlots();
   return (
     <>
       <Switch label="Mode bureau : Ombrelune prend la place de ton bureau" checked={desktop} onChange={onDesktop} />
       <p className="s-hint">
-        {deskHotkey === "" ? "Raccourci : aucun (page « Raccourcis »)." : <>Raccourci : <b>{deskHotkey}</b>.</>} Ombrelune se met alors au
-        fond, derrière tes autres fenêtres.
+        {deskHotkey !== "" ? (
+          <>
+            Raccourci : <b>{deskHotkey}</b>.
+          </>
+        ) : deskRefused ? (
+          `Raccourci : aucun, ta session refuse ${deskRefused} (page « Clavier et fenêtre »).`
+        ) : (
+          "Raccourci : aucun (page « Clavier et fenêtre »)."
+        )}{" "}
+        Ombrelune se met alors au fond, derrière tes autres fenêtres.
       </p>
       {zoneSettings ?? <p className="s-hint">Les réglages des zones ne sont pas encore disponibles dans cette version.</p>}
     </>
