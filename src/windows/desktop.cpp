@@ -1,5 +1,6 @@
 #include "desktop.h"
 
+#include "peek.h"
 #include "screens.h"
 #include "settings_window.h"
 #include "setup.h"
@@ -196,6 +197,8 @@ bool store_desktop_mode(bool on) {
         was = DESKTOP_MODE.exchange(on);
     }
     if (on) DESKTOP_MODE_TURNED_ON.notify_all();
+    // The peek watcher looks again: a new look resets what it raised.
+    if (was != on) wake_peek_watcher();
     return was;
 }
 

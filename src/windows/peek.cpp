@@ -7,7 +7,9 @@
 #include "desktop.h"
 #include "main_loop.h"
 
-#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,7 +20,16 @@ std::atomic<bool> PEEK_RAISED{false};
 
 namespace {
 
-constexpr auto TICK = std::chrono::milliseconds(250);
+// Counts what may call for a new look (a change of the foreground window,
+// of desktop mode); the watcher sleeps until it moves.
+std::mutex WAKE_MUTEX;
+std::condition_variable WAKE;
+std::uint64_t WAKES = 0;
+
+std::uint64_t wakes_now() {
+    std::lock_guard lock(WAKE_MUTEX);
+    return WAKES;
+}
 // A board window this close to its monitor's size is a whole-screen board.
 constexpr std::uint32_t WHOLE_SCREEN_SLACK = 4;
 
@@ -114,18 +125,34 @@ void peek_tick(shell::Shell& sh, const MainRunner& on_main) {
     if (PEEK_RAISED.exchange(false)) on_main([&] { set_desk_front(sh, false, false); });
 }
 
+void wake_peek_watcher() {
+    {
+        std::lock_guard lock(WAKE_MUTEX);
+        ++WAKES;
+    }
+    WAKE.notify_all();
+}
+
+std::uint64_t wait_for_peek_wake(std::uint64_t seen) {
+    std::unique_lock lock(WAKE_MUTEX);
+    WAKE.wait(lock, [&] { return WAKES != seen; });
+    return WAKES;
+}
+
 void start_desktop_peek_watcher(shell::Shell& sh) {
+    win::watch_foreground(wake_peek_watcher);
     std::thread([&sh] {
         const MainRunner on_main = [&sh](const std::function<void()>& fn) { windows::on_main(sh, fn); };
+        std::uint64_t seen = wakes_now();
         for (;;) {
-            // Outside desktop mode a tick would do nothing but this: sleep
-            // until the mode turns on instead of waking four times a second.
             if (!DESKTOP_MODE.load()) {
                 PEEK_RAISED.store(false);
                 wait_for_desktop_mode();
+                seen = wakes_now();
             }
+            // A change while this look runs wakes the next one at once.
             peek_tick(sh, on_main);
-            std::this_thread::sleep_for(TICK);
+            seen = wait_for_peek_wake(seen);
         }
     }).detach();
 }

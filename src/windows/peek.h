@@ -40,9 +40,16 @@ using MainRunner = std::function<void(const std::function<void()>&)>;
 // says; window reads and operations go through `on_main`.
 void peek_tick(shell::Shell& sh, const MainRunner& on_main);
 
-// Starts the watcher's thread, for the life of the process: a tick every
-// 250 ms while desktop mode is on; outside it the thread sleeps until the
-// mode turns on again.
+// Asks the watcher for a new look: the foreground window or desktop mode
+// changed. [any thread]
+void wake_peek_watcher();
+// Sleeps until a wake after the count `seen`, and answers the new count.
+std::uint64_t wait_for_peek_wake(std::uint64_t seen);
+
+// Starts the watcher's thread, for the life of the process: while desktop
+// mode is on, a tick at each change of the foreground window (the Windows
+// layer's foreground watch) or of the mode, and none in between; outside the
+// mode the thread sleeps until it turns on again.
 void start_desktop_peek_watcher(shell::Shell& sh);
 
 }  // namespace windows

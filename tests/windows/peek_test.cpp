@@ -7,10 +7,14 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/win/linux/model/processes.h"
 #include "platform/win/linux/fixture/session.h"
+#include "platform/win/foreground.h"
 #include "platform/win/window_tree.h"
 #include "windows/desktop.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -39,6 +43,7 @@ protected:
         board("nusk-1", 1920, 0, 1280, 1024);   // a transparent screen's whole monitor
     }
     void TearDown() override {
+        win::watch_foreground(nullptr);
         windows::DESKTOP_MODE.store(false);
         win::on_linux::reset();
     }
@@ -144,6 +149,58 @@ TEST_F(Peek, DesktopModeOffNeverRaises) {
     EXPECT_FALSE(windows::PEEK_RAISED.load());
     EXPECT_TRUE(lowered("main"));
     EXPECT_TRUE(lowered("nusk-1"));
+}
+
+// The watcher has no tick: it looks again only when told. The layer tells it
+// of each change of GetForegroundWindow's answer, and of nothing else.
+TEST_F(Peek, TheForegroundWatchIsToldOfEachChangeOnly) {
+    int told = 0;
+    win::watch_foreground([&] { ++told; });
+    session(json::array({other_window()}));
+    const auto other = reinterpret_cast<win::HWND>(std::uintptr_t{4096});
+    const auto progman = win::FindWindowW(u"Progman", nullptr);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int told;
+    };
+    const Step steps[] = {
+        {"the desktop comes in front", [&] { ASSERT_TRUE(win::on_linux::set_foreground_window(progman)); }, 1},
+        {"the desktop again", [&] { ASSERT_TRUE(win::on_linux::set_foreground_window(progman)); }, 0},
+        {"another program", [&] { ASSERT_TRUE(win::on_linux::set_foreground_window(other)); }, 1},
+        {"a board takes the focus", [&] { win::own_window_focus("main", true); }, 1},
+        {"the board loses it: no window", [&] { win::own_window_focus("main", false); }, 1},
+        {"it loses it again", [&] { win::own_window_focus("main", false); }, 0},
+        {"a window that is not in front goes", [&] { win::unregister_own_window("main"); }, 0},
+        {"the settings in front, then gone", [&] {
+             win::own_window_focus("settings", true);
+             win::unregister_own_window("settings");
+         }, 2},
+        {"a session whose foreground is the other program", [&] {
+             win::on_linux::load_fixture({{"processes", {{{"pid", 4242}, {"image", "C:\\Windows\\notepad.exe"}}}},
+                                          {"windows", json::array({other_window()})}, {"foreground", 4096}});
+         }, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        told = 0;
+        step.act();
+        EXPECT_EQ(told, step.told);
+    }
+}
+
+TEST_F(Peek, TheWatcherWakesAtAForegroundChangeAndAtAChangeOfMode) {
+    win::watch_foreground(windows::wake_peek_watcher);
+    session(json::array({other_window()}));
+    // A count no wake can reach answers the current one at once.
+    std::uint64_t seen = windows::wait_for_peek_wake(UINT64_MAX);
+    desktop_in_front();
+    seen = windows::wait_for_peek_wake(seen);   // returns: a wake came
+    windows::store_desktop_mode(false);
+    seen = windows::wait_for_peek_wake(seen);
+    windows::store_desktop_mode(false);         // no change of mode: no wake
+    windows::wake_peek_watcher();
+    EXPECT_EQ(windows::wait_for_peek_wake(seen), seen + 1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "handles.h"
 
+#include <functional>
+
 namespace win {
 
 // OpenProcess access right: enough to read the process's image name, granted
@@ -38,5 +40,14 @@ HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id);
 // number of units written without the terminating zero. A path that does
 // not fit with its terminating zero fails with ERROR_INSUFFICIENT_BUFFER.
 BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, WCHAR* name, DWORD* size);
+
+// Calls `changed` after each change of the window GetForegroundWindow
+// answers, for the life of the process; a later call replaces the earlier
+// callback. `changed` runs on whichever thread saw the change (the
+// system's foreground event hook, or the thread that changed the session's
+// foreground), never under the layer's locks: it should only note the change
+// and wake whoever looks. (The layer's own call, not the system's: on Windows
+// a foreground event hook on a thread of its own.) [any thread]
+void watch_foreground(std::function<void()> changed);
 
 }  // namespace win

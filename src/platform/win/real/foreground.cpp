@@ -19,6 +19,9 @@ constexpr win::DWORD LAYER_INVALID_WINDOW_HANDLE = win::ERROR_INVALID_WINDOW_HAN
 
 #include "win32.h"
 
+#include <mutex>
+#include <thread>
+
 static_assert(LAYER_QUERY_INFORMATION == PROCESS_QUERY_INFORMATION, "the right's documented value");
 static_assert(LAYER_QUERY_LIMITED_INFORMATION == PROCESS_QUERY_LIMITED_INFORMATION, "the right's documented value");
 static_assert(LAYER_NAME_NATIVE == PROCESS_NAME_NATIVE, "the flag's documented value");
@@ -35,6 +38,41 @@ namespace win {
 DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 
 HWND GetForegroundWindow() { return reinterpret_cast<HWND>(::GetForegroundWindow()); }
+
+namespace {
+
+std::mutex WATCH_MUTEX;
+std::function<void()> WATCH;
+std::once_flag HOOKED;
+
+void CALLBACK foreground_event(::HWINEVENTHOOK, ::DWORD, ::HWND, ::LONG, ::LONG, ::DWORD, ::DWORD) {
+    std::function<void()> watch;
+    {
+        std::lock_guard lock(WATCH_MUTEX);
+        watch = WATCH;
+    }
+    if (watch) watch();
+}
+
+}  // namespace
+
+void watch_foreground(std::function<void()> changed) {
+    {
+        std::lock_guard lock(WATCH_MUTEX);
+        WATCH = std::move(changed);
+    }
+    // The system calls an out-of-context hook on the thread that set it, from
+    // that thread's message loop: a thread of its own that only waits for them.
+    std::call_once(HOOKED, [] {
+        std::thread([] {
+            if (!::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, foreground_event, 0, 0,
+                                   WINEVENT_OUTOFCONTEXT))
+                return;
+            ::MSG msg;
+            while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
+        }).detach();
+    });
+}
 
 DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id) {
     return ::GetWindowThreadProcessId(reinterpret_cast<::HWND>(window), reinterpret_cast<::DWORD*>(process_id));

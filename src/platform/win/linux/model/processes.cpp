@@ -74,10 +74,35 @@ std::uintptr_t NEXT_HANDLE = 0x100;
 
 RegionSink REGION_SINK;   // set once at start-up, called on the main thread
 
+// Who is told when GetForegroundWindow's answer changes (watch_foreground);
+// its own lock, so that the callback is copied out and called with no lock held.
+std::mutex FOREGROUND_WATCH_MUTEX;
+std::function<void()> FOREGROUND_WATCH;
+
 constexpr DWORD QUERY_RIGHTS = PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION;
 
 HWND as_hwnd(std::uintptr_t v) { return reinterpret_cast<HWND>(v); }
 std::uintptr_t as_value(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
+
+// What GetForegroundWindow answers: the foreground when it is a listed window
+// or the desktop's, else none.
+std::uintptr_t answered_foreground_locked() {
+    if (FOREGROUND == 0) return 0;
+    if (WINDOWS.count(FOREGROUND) || on_linux::desktop_window_process(as_hwnd(FOREGROUND))) return FOREGROUND;
+    return 0;
+}
+
+// Tells the watcher when the answer changed between two readings; called
+// once the processes' lock is released.
+void foreground_moved(std::uintptr_t before, std::uintptr_t after) {
+    if (before == after) return;
+    std::function<void()> watch;
+    {
+        std::lock_guard lock(FOREGROUND_WATCH_MUTEX);
+        watch = FOREGROUND_WATCH;
+    }
+    if (watch) watch();
+}
 
 // The handle of an X11 window: its identifier (29 bits) above the own windows' handles.
 std::uintptr_t mirrored_handle(std::uint32_t xid) { return on_linux::X11_WINDOW_BASE + xid; }
@@ -191,9 +216,12 @@ DWORD GetCurrentProcessId() { return on_linux::own_process_id(); }
 
 HWND GetForegroundWindow() {
     std::lock_guard lock(PROCESSES_MUTEX);
-    if (FOREGROUND == 0) return nullptr;
-    if (WINDOWS.count(FOREGROUND) || on_linux::desktop_window_process(as_hwnd(FOREGROUND))) return as_hwnd(FOREGROUND);
-    return nullptr;
+    return as_hwnd(answered_foreground_locked());
+}
+
+void watch_foreground(std::function<void()> changed) {
+    std::lock_guard lock(FOREGROUND_WATCH_MUTEX);
+    FOREGROUND_WATCH = std::move(changed);
 }
 
 DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id) {
@@ -436,20 +464,32 @@ HWND register_own_window(const std::string& label) {
 }
 
 void unregister_own_window(const std::string& label) {
-    std::lock_guard lock(PROCESSES_MUTEX);
-    auto it = OWN_WINDOWS.find(label);
-    if (it == OWN_WINDOWS.end()) return;
-    if (FOREGROUND == it->second) FOREGROUND = 0;
-    on_linux::dwm_forget(it->second);
-    WINDOWS.erase(it->second);
-    OWN_WINDOWS.erase(it);
+    std::uintptr_t before = 0, after = 0;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        auto it = OWN_WINDOWS.find(label);
+        if (it == OWN_WINDOWS.end()) return;
+        before = answered_foreground_locked();
+        if (FOREGROUND == it->second) FOREGROUND = 0;
+        on_linux::dwm_forget(it->second);
+        WINDOWS.erase(it->second);
+        OWN_WINDOWS.erase(it);
+        after = answered_foreground_locked();
+    }
+    foreground_moved(before, after);
 }
 
 void own_window_focus(const std::string& label, bool focused) {
-    std::lock_guard lock(PROCESSES_MUTEX);
-    const std::uintptr_t h = own_window_locked(label);
-    if (focused) FOREGROUND = h;
-    else if (FOREGROUND == h) FOREGROUND = 0;
+    std::uintptr_t before = 0, after = 0;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        before = answered_foreground_locked();
+        const std::uintptr_t h = own_window_locked(label);
+        if (focused) FOREGROUND = h;
+        else if (FOREGROUND == h) FOREGROUND = 0;
+        after = answered_foreground_locked();
+    }
+    foreground_moved(before, after);
 }
 
 HWND own_window(const std::string& label) {
@@ -503,9 +543,15 @@ std::optional<std::string> window_label(HWND window) {
 }
 
 bool set_foreground_window(HWND window) {
-    std::lock_guard lock(PROCESSES_MUTEX);
-    if (window && !WINDOWS.count(as_value(window)) && !on_linux::desktop_window_process(window)) return false;
-    FOREGROUND = as_value(window);
+    std::uintptr_t before = 0, after = 0;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        if (window && !WINDOWS.count(as_value(window)) && !on_linux::desktop_window_process(window)) return false;
+        before = answered_foreground_locked();
+        FOREGROUND = as_value(window);
+        after = answered_foreground_locked();
+    }
+    foreground_moved(before, after);
     return true;
 }
 
@@ -591,20 +637,44 @@ void processes_load(const json& processes, const json& windows, const json& fore
         if (!wins.count(fg)) throw std::runtime_error("foreground: no window has handle " + std::to_string(fg));
     }
 
-    std::lock_guard lock(PROCESSES_MUTEX);
-    PROCESSES = std::move(procs);
-    for (auto it = WINDOWS.begin(); it != WINDOWS.end();) {
-        if (it->second.own_label.empty() && !it->second.mirrored) it = WINDOWS.erase(it);
-        else ++it;
+    std::uintptr_t before = 0, after = 0;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        before = answered_foreground_locked();
+        PROCESSES = std::move(procs);
+        for (auto it = WINDOWS.begin(); it != WINDOWS.end();) {
+            if (it->second.own_label.empty() && !it->second.mirrored) it = WINDOWS.erase(it);
+            else ++it;
+        }
+        WINDOWS.merge(wins);
+        FOREGROUND = fg;
+        after = answered_foreground_locked();
     }
-    WINDOWS.merge(wins);
-    FOREGROUND = fg;
+    foreground_moved(before, after);
+}
+
+namespace {
+void mirror_locked(const SessionReading& session, HWND progman);
 }
 
 void mirror_x11_session(const SessionReading& session) {
     // Progman stands for the desktop in front; found before the processes' lock.
     const HWND progman = session.front == SessionFront::Desktop ? FindWindowW(u"Progman", nullptr) : nullptr;
-    std::lock_guard lock(PROCESSES_MUTEX);
+    std::uintptr_t before = 0, after = 0;
+    {
+        std::lock_guard lock(PROCESSES_MUTEX);
+        before = answered_foreground_locked();
+        mirror_locked(session, progman);
+        after = answered_foreground_locked();
+    }
+    foreground_moved(before, after);
+}
+
+namespace {
+
+// The reading's windows in place of the last reading's, and its foreground
+// when it changed; under the processes' lock.
+void mirror_locked(const SessionReading& session, HWND progman) {
     for (std::uintptr_t h : MIRRORED_STACK) WINDOWS.erase(h);
     MIRRORED_STACK.clear();
     MIRRORED_PROCESSES.clear();
@@ -634,6 +704,8 @@ void mirror_x11_session(const SessionReading& session) {
     else if (session.front == SessionFront::Desktop) FOREGROUND = as_value(progman);
     // Own: the shell reports the focus of the program's windows itself.
 }
+
+}  // namespace
 
 void register_process_handlers() {
     control::register_handler("windows.list", [](const json&) -> json {
