@@ -3,13 +3,26 @@
 // followed at once (well inside the 400 ms save delay) by SIGTERM, SIGINT or
 // SIGHUP, or by the X server going away as at a log-out, is in the data file
 // afterwards, and the program ends with status 0; the display's loss says so
-// in one line on standard error.
+// in one line on standard error. So is a change made in the settings window
+// with the pointer just before the X server goes.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { EXECUTABLE, focusMainWindow, programPids, waitForRoot, readDataFile, startOnDocument, toggleSidebarByKey, waitFor, xauthorityOf } from "./harness.mjs";
+import {
+  EXECUTABLE,
+  focusMainWindow,
+  programPids,
+  readDataFile,
+  realPointer,
+  startOnDocument,
+  toggleSidebarByKey,
+  toWindow,
+  waitFor,
+  waitForRoot,
+  xauthorityOf,
+} from "./harness.mjs";
 
 const DOC = { welcomed: true, groups: ["Bureau"], tiles: [], hideSide: false };
 
@@ -57,6 +70,30 @@ function endingSession(serverOptions) {
   };
   /** Ctrl+B on the board: the sidebar's state flips in the document, not yet saved. */
   s.toggleSidebar = () => toggleSidebarByKey(s.app);
+  /**
+   * Opens the settings window and picks a palette not in use there with the
+   * real pointer; resolves, once the page shows it picked, to the palette
+   * the data file has until then.
+   */
+  s.paletteInSettings = async () => {
+    await s.app.driver.executeScript("localStorage.setItem('nusk-tour-done', '1')");
+    assert.deepEqual(await s.app.invoke("open_settings", { tab: "theme" }), { ok: true, value: null });
+    await toWindow(s.app.driver, "view=settings");
+    await waitForRoot(s.app.driver);
+    const box = await waitFor("a palette not in use", () =>
+      s.app.driver.executeScript(
+        "const b = document.querySelector('.s-pal:not(.on)'); if (!b) return null; b.dataset.e2e = 'picked'; const r = b.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];",
+      ),
+    );
+    const pointer = await realPointer(s.app);
+    // The page answers as soon as it shows the pick, not at the next poll.
+    const picked = s.app.driver.executeAsyncScript(
+      "const done = arguments[arguments.length - 1]; const t = setInterval(() => { if (document.querySelector('.s-pal.on')?.dataset.e2e === 'picked') { clearInterval(t); done(true); } }, 1);",
+    );
+    await pointer.click(...box);
+    assert.equal(await picked, true);
+    return { before: readDataFile(s.dataFile).settings?.palette };
+  };
   /** Waits for the program's end; resolves to its exit code and standard error. */
   s.ended = async () => {
     const code = await waitFor("the program's end", () => (existsSync(exitFile) ? readFileSync(exitFile, "utf8").trim() : null), {
@@ -99,15 +136,22 @@ for (const [name, serverOptions] of [
     before(s.setUp);
     after(s.tearDown);
 
-    it("writes the change, says so in one line and ends with status 0", async () => {
+    it(`writes the change${name === "Xvfb" ? "s of the board and of the settings window" : ""}, says so in one line and ends with status 0`, async () => {
       await s.running();
-      const hidden = await s.toggleSidebar();
       const server = serverPid(s.app.display);
       assert.ok(server, `the X server of ${s.app.display}`);
+      const hidden = await s.toggleSidebar();
+      // The settings window's change reaches the main window 80 ms later:
+      // the display goes before that, and the ending keeps it all the same.
+      const palette = name === "Xvfb" ? await s.paletteInSettings() : null;
       process.kill(server, "SIGKILL");
       const { code, stderr } = await s.ended();
       assert.equal(code, 0, stderr);
       assert.equal(readDataFile(s.dataFile).hideSide, hidden, "the change is in the file");
+      if (palette) {
+        const now = readDataFile(s.dataFile).settings?.palette;
+        assert.ok(typeof now === "string" && now !== palette.before, `the settings window's palette is in the file (${palette.before} → ${now})`);
+      }
       const said = stderr.split("\n").filter((line) => line.includes("l'affichage X s'est fermé"));
       assert.equal(said.length, 1, stderr);
     });

@@ -110,7 +110,7 @@ describe("delayed save", () => {
     expect(saves).toHaveLength(2);
   });
 
-  it("hands each change to the host at once in the main window, once per task, never in a secondary one", async () => {
+  it("hands each change to the host at once, once per task: the main window all, a secondary window its own once it took part", async () => {
     const fake = installFakeShell({ commands: { save_data: null, hold_data: null } });
     const net = new EventNet();
     const { hook } = mount(doc("A"), mainPage, net.endpoint("main"), { save: saveDocument });
@@ -124,10 +124,25 @@ describe("delayed save", () => {
     expect(held).toEqual([["A", "x", "y"]]);
     expect(fake.calls("save_data")).toHaveLength(0);
 
+    // A secondary window takes the main window's document (nothing handed
+    // over for it), then hands its own change over before it reaches the
+    // main window, which hands it over again once it has it.
     const second = mount(doc("S"), settingsPage, net.endpoint("settings"));
-    act(() => second.set((d) => withGroup(d, "z")));
-    await advance(syncDelayMs);
+    await advance(0);
+    expect(second.data().groups).toEqual(["A", "x", "y"]);
     expect(fake.calls("hold_data")).toHaveLength(1);
+    act(() => second.set((d) => withGroup(d, "z")));
+    await act(async () => {});
+    const heldNow = () => fake.calls("hold_data").map((c) => JSON.parse(c.args.json as string).groups);
+    expect(heldNow()).toEqual([["A", "x", "y"], ["A", "x", "y", "z"]]);
+    await advance(syncDelayMs);
+    expect(heldNow()).toEqual([["A", "x", "y"], ["A", "x", "y", "z"], ["A", "x", "y", "z"]]);
+
+    // One that never had the main window's document hands nothing over: its edits would be replaced.
+    const alone = mount(doc("Seul"), screenPage, new EventNet().endpoint("pos:1920,0"));
+    act(() => alone.set((d) => withGroup(d, "perdu d'avance")));
+    await advance(syncDelayMs);
+    expect(fake.calls("hold_data")).toHaveLength(3);
   });
 
   it("hands nothing over for an unreadable data file until the user changes something", async () => {

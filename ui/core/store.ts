@@ -155,11 +155,15 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   const holdRef = useRef(hold);
   holdRef.current = hold;
 
-  // Main window: each change reaches the host in the same task that made it
-  // (several changes of one task go as one), not 400 ms later.
+  // Each change reaches the host in the same task that made it (several
+  // changes of one task go as one), not 400 ms or 80 ms later, so that the
+  // program's end writes it: in the main window every change, in a secondary
+  // window its own once it holds a document of the exchange (before that its
+  // edits are replaced by the main window's document anyway).
+  const maySend = useRef(false);
   const handOverPending = useRef(false);
   const handOver = useCallback(() => {
-    if (page.secondary || handOverPending.current) return;
+    if (handOverPending.current || (page.secondary && !maySend.current)) return;
     handOverPending.current = true;
     queueMicrotask(() => {
       handOverPending.current = false;
@@ -236,7 +240,6 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   // the main window's (one still waiting for its first document asks again),
   // so a reloaded main page takes the newest document back before it sends
   // anything.
-  const maySend = useRef(false);
   const cameBySync = useRef<DataDocument | null>(null);
   const handled = useRef<DataDocument | null>(null);
   const syncTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -265,7 +268,7 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
       cameBySync.current = doc;
       latest.current = doc;
       setDoc(doc);
-      handOver();
+      if (!page.secondary) handOver();
     };
     const onHello = (payload: unknown) => {
       const from = isPlainObject(payload) ? payload.from : undefined;
