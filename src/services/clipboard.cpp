@@ -18,7 +18,7 @@ static_assert(win::DESKTOP_CLIPBOARD_READ_BYTES >= 4 * CLIPBOARD_MAX_CODE_POINTS
               "a desktop clipboard read holds every code point an entry keeps");
 
 std::mutex CLIPBOARD_HISTORY_MUTEX;
-std::deque<std::string> CLIPBOARD_HISTORY;
+std::deque<ClipboardEntry> CLIPBOARD_HISTORY;
 std::atomic<bool> CLIPBOARD_POLLER_STARTED{false};
 
 std::mutex STARTER_MUTEX;
@@ -61,9 +61,10 @@ void clipboard_watch_step(std::string& last_accepted) {
     std::string text = clipboard_cut(*read);
     if (is_blank(text) || text == last_accepted) return;
     last_accepted = text;
+    const bool cut = text.size() < read->size();
     std::lock_guard lock(CLIPBOARD_HISTORY_MUTEX);
-    std::erase(CLIPBOARD_HISTORY, text);
-    CLIPBOARD_HISTORY.push_front(std::move(text));
+    std::erase_if(CLIPBOARD_HISTORY, [&](const ClipboardEntry& e) { return e.text == text; });
+    CLIPBOARD_HISTORY.push_front({std::move(text), cut});
     if (CLIPBOARD_HISTORY.size() > CLIPBOARD_MAX_ENTRIES) CLIPBOARD_HISTORY.resize(CLIPBOARD_MAX_ENTRIES);
 }
 
@@ -78,7 +79,9 @@ CommandResult clipboard_history() {
         if (!started) CLIPBOARD_POLLER_STARTED.store(false);
     }
     std::lock_guard lock(CLIPBOARD_HISTORY_MUTEX);
-    return CommandResult::success(json(std::vector<std::string>(CLIPBOARD_HISTORY.begin(), CLIPBOARD_HISTORY.end())));
+    json list = json::array();
+    for (const auto& e : CLIPBOARD_HISTORY) list.push_back(e);
+    return CommandResult::success(std::move(list));
 }
 
 CommandResult clipboard_set(const std::string& text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../base/command_result.h"
+#include "../base/json.h"
 
 #include <chrono>
 #include <cstddef>
@@ -18,7 +19,15 @@ constexpr std::size_t CLIPBOARD_MAX_ENTRIES = 30;
 constexpr std::size_t CLIPBOARD_MAX_CODE_POINTS = 2000;
 constexpr std::chrono::milliseconds CLIPBOARD_POLL{700};
 
-// The history, newest first; starts the watcher on the first call (one
+// One entry of the history: the text as kept, and whether it was cut to
+// CLIPBOARD_MAX_CODE_POINTS (the copy held more), which the page says.
+struct ClipboardEntry {
+    std::string text;
+    bool cut = false;
+};
+JSON_RECORD_TO_JSON(ClipboardEntry, text, cut)
+
+// The history, newest first, as {text, cut} records; starts the watcher on the first call (one
 // watcher per process, however many calls come at once). When the thread
 // cannot be started the list is answered all the same and the next call
 // tries again.

@@ -149,12 +149,13 @@ describe("bounds of crowded or hostile input", () => {
         "the history entry",
         async () => {
           const h = await invokeIn(app.driver, "clipboard_history", {});
-          return h.ok && h.value.length > 0 && h.value[0].startsWith("é") ? h.value[0] : null;
+          return h.ok && h.value.length > 0 && h.value[0].text.startsWith("é") ? h.value[0] : null;
         },
         { timeoutMs: 30000 },
       );
-      assert.equal([...entry].length, 2000);
-      assert.equal(entry, unit.repeat(3).slice(0, 2000));
+      assert.equal([...entry.text].length, 2000);
+      assert.equal(entry.text, unit.repeat(3).slice(0, 2000));
+      assert.equal(entry.cut, true);
       // The main loop answers while the watcher reads on.
       assert.equal((await invokeIn(app.driver, "data_path", {})).ok, true);
 
@@ -164,9 +165,9 @@ describe("bounds of crowded or hostile input", () => {
       assert.equal(written, "ok");
       const next = await waitFor("the written text in the history", async () => {
         const h = await invokeIn(app.driver, "clipboard_history", {});
-        return h.ok && h.value[0]?.startsWith("y") ? h.value[0] : null;
+        return h.ok && h.value[0]?.text.startsWith("y") ? h.value[0] : null;
       });
-      assert.equal(next, "y".repeat(2000));
+      assert.deepEqual(next, { text: "y".repeat(2000), cut: true });
     } finally {
       owner.kill();
     }

@@ -1,7 +1,7 @@
 // The clipboard and quick-action compartments in the real program: a text
 // copied by another X client reaches the clipboard compartment through the
 // host's watcher, a click on an older entry puts it back on X11's CLIPBOARD;
-// the action buttons start their programs (the Linux backend records
+// copies of images make no entry; the action buttons start their programs (the Linux backend records
 // them), the bin's confirmation answered through the control channel. The
 // music compartment follows a small MPRIS player on the test session's bus:
 // its track, artist, player and cover, and the next track after "Suivant".
@@ -58,6 +58,24 @@ describe("clipboard and quick actions", () => {
     await app.driver.findElement(By.xpath(`//*[@data-panel="presse"]//button[contains(@class, "clip-item")][2]`)).click();
     await waitFor("the older entry back on the clipboard", () => (clipboardNow() === "premier\nsur deux lignes" ? true : null), { timeoutMs: 5000 });
     await entriesAre("the copied-back entry first", ["premier sur deux lignes", "second texte"]);
+  });
+
+  it("leaves image copies out of the history: no entry of their bytes", async () => {
+    // A 1×1 PNG and the start of a JPEG, each offered only as its image type.
+    const png = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==", "base64");
+    const jpeg = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01]);
+    const before = await entries();
+    for (const [type, bytes] of [["image/png", png], ["image/jpeg", jpeg]]) {
+      spawnSync("xclip", ["-selection", "clipboard", "-t", type, "-in"], { input: bytes, env: xenv, stdio: ["pipe", "ignore", "ignore"] });
+      await waitFor(`the ${type} copy on the clipboard`, () =>
+        execFileSync("xclip", ["-selection", "clipboard", "-out", "-t", "TARGETS"], { env: xenv, encoding: "utf8", timeout: 5000 }).includes(type),
+      );
+      // Three of the watcher's rounds (700 ms each) with the image on the clipboard.
+      await new Promise((r) => setTimeout(r, 2200));
+      assert.deepEqual(await entries(), before, `${type}: no new entry`);
+    }
+    copyFromAnotherClient("après les images");
+    await entriesAre("the next text first, the image copies nowhere", ["après les images", ...before]);
   });
 
   const started = () => control(socket, "programs.started");

@@ -16,7 +16,17 @@ namespace {
 
 using win::on_linux::ClipboardModel;
 
-std::vector<std::string> history() { return commands::clipboard_history().value.get<std::vector<std::string>>(); }
+std::vector<std::string> history() {
+    std::vector<std::string> texts;
+    for (const auto& e : commands::clipboard_history().value) texts.push_back(e.at("text").get<std::string>());
+    return texts;
+}
+// Each entry's cut flag, newest first.
+std::vector<bool> cuts() {
+    std::vector<bool> out;
+    for (const auto& e : commands::clipboard_history().value) out.push_back(e.at("cut").get<bool>());
+    return out;
+}
 
 class ClipboardTest : public testenv::LinuxLayerTest {
 protected:
@@ -94,6 +104,15 @@ TEST_F(ClipboardTest, WatcherStepKeepsNewTextsFirstAndLeavesOutTheRest) {
     win::on_linux::set_clipboard_text(repeat(smile, 2000) + "z");
     commands::clipboard_watch_step(last);
     EXPECT_EQ(history(), std::vector<std::string>{repeat(smile, 2000)});
+    EXPECT_EQ(cuts(), std::vector<bool>{true}) << "the entry says it was cut";
+    // Exactly 2000 code points is whole; one more is cut.
+    commands::clipboard_clear();
+    for (const auto& text : {repeat("a", 2000), repeat("b", 2001), repeat("c", 1999)}) {
+        win::on_linux::set_clipboard_text(text);
+        commands::clipboard_watch_step(last);
+    }
+    EXPECT_EQ(cuts(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(commands::clipboard_history().value.at(0).dump(), "{\"text\":\"" + repeat("c", 1999) + "\",\"cut\":false}");
 }
 
 TEST_F(ClipboardTest, TheThirtyFirstTextPushesTheOldestOut) {

@@ -160,7 +160,7 @@ export interface CommandTable {
   show_alert: { args: { title: string; body: string; kind?: string }; result: null };
   /** Closes the newest open alert window; whether one was open. */
   close_alert: { args: Record<string, never>; result: boolean };
-  clipboard_history: { args: NoArgs; result: string[] };
+  clipboard_history: { args: NoArgs; result: { text: string; cut: boolean }[] };
   clipboard_set: { args: { text: string }; result: null };
   clipboard_clear: { args: NoArgs; result: null };
   media_info: { args: NoArgs; result: MediaInfo | null };

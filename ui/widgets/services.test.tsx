@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell } from "../core/testing/fakeShell";
-import { ClipboardWidget, clipboardPollMs } from "./ClipboardWidget";
+import { ClipboardWidget, clipboardPollMs, CUT_TEXT } from "./ClipboardWidget";
 import { clipLine, quickActions, shownActions } from "./quickActions";
 import { QuickActionsWidget } from "./QuickActionsWidget";
 
@@ -13,11 +13,12 @@ afterEach(() => {
 });
 
 const flush = () => act(async () => {});
+const entry = (text: string, cut = false) => ({ text, cut });
 
 describe("clipboard widget", () => {
   it("shows the entries on one line, copies one back and clears", async () => {
     vi.useFakeTimers();
-    let list: unknown = ["  a\n\tb  c ", "x".repeat(200)];
+    let list: unknown = [entry("  a\n\tb  c "), entry("x".repeat(200))];
     const fake = installFakeShell({
       commands: { clipboard_history: () => list, clipboard_set: null, clipboard_clear: null },
     });
@@ -40,7 +41,7 @@ describe("clipboard widget", () => {
     expect(view.container.querySelector(".clip-clear")).toBeNull();
 
     // A failed poll counts as an empty list; polls follow every 1.5 s.
-    list = ["nouveau"];
+    list = [entry("nouveau")];
     await act(async () => void vi.advanceTimersByTime(clipboardPollMs));
     expect(view.container.querySelectorAll(".clip-item")).toHaveLength(1);
     fake.shell.invoke = async () => Promise.reject("panne");
@@ -50,19 +51,32 @@ describe("clipboard widget", () => {
 
   it("keeps the elements of the entries already drawn when a poll brings the same list or a new copy on top", async () => {
     vi.useFakeTimers();
-    let list = ["deux", "un"];
+    let list = [entry("deux"), entry("un")];
     installFakeShell({ commands: { clipboard_history: () => list } });
     const view = render(<ClipboardWidget />);
     await flush();
     const before = [...view.container.querySelectorAll(".clip-item")];
     await act(async () => void vi.advanceTimersByTime(clipboardPollMs));
     expect([...view.container.querySelectorAll(".clip-item")]).toEqual(before);
-    list = ["trois", "deux", "un"];
+    list = [entry("trois"), entry("deux"), entry("un")];
     await act(async () => void vi.advanceTimersByTime(clipboardPollMs));
     const after = [...view.container.querySelectorAll(".clip-item")];
     expect(after.map((b) => b.textContent)).toEqual(["trois", "deux", "un"]);
     expect(after[1]).toBe(before[0]);
     expect(after[2]).toBe(before[1]);
+  });
+
+  it("says which entries were cut at the entry's bound, and leaves out what is no entry", async () => {
+    installFakeShell({
+      commands: { clipboard_history: () => [entry("y".repeat(2000), true), "ancien texte", { text: 3 }, entry("court")] },
+    });
+    const view = render(<ClipboardWidget />);
+    await flush();
+    const items = [...view.container.querySelectorAll(".clip-item")];
+    expect(items.map((b) => [b.querySelector(".clip-cut")?.textContent ?? null, b.getAttribute("title")])).toEqual([
+      ["coupé", `Cliquer pour recopier (${CUT_TEXT})`],
+      [null, "Cliquer pour recopier"],
+    ]);
   });
 
   it.each<[string, string]>([

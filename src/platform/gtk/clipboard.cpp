@@ -14,6 +14,7 @@
 #include "gtk_shell.h"
 
 #include "../win/clipboard.h"
+#include "../win/text.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -43,7 +44,7 @@ struct Reader {
     Display* display = nullptr;
     Window window = 0;
     int xfixes_event = 0;
-    Atom clipboard = 0, targets = 0, utf8 = 0, incr = 0, property = 0, hint = 0;
+    Atom clipboard = 0, targets = 0, utf8 = 0, plain_utf8 = 0, incr = 0, property = 0, hint = 0;
     bool changed = true;                                   // a new owner since the last read
     std::optional<win::DesktopClipboard::Content> last;    // what that read gave
 };
@@ -65,6 +66,7 @@ bool connect(Reader& r) {
     r.clipboard = XInternAtom(r.display, "CLIPBOARD", False);
     r.targets = XInternAtom(r.display, "TARGETS", False);
     r.utf8 = XInternAtom(r.display, "UTF8_STRING", False);
+    r.plain_utf8 = XInternAtom(r.display, "text/plain;charset=utf-8", False);
     r.incr = XInternAtom(r.display, "INCR", False);
     r.property = XInternAtom(r.display, "OMBRELUNE_SELECTION", False);
     r.hint = XInternAtom(r.display, PASSWORD_HINT_TARGET, False);
@@ -175,9 +177,11 @@ std::optional<win::DesktopClipboard::Content> read_now(Reader& r) {
     const auto deadline = Clock::now() + SELECTION_READ_LIMIT;
     win::DesktopClipboard::Content content;
     if (XGetSelectionOwner(r.display, r.clipboard) == None) return content;
-    // An owner that lists no targets is asked for UTF-8 text all the same.
+    // An owner that lists no targets is asked for UTF-8 text all the same; one
+    // that lists them is asked for text only when it offers text: an image's
+    // bytes read as text made garbage entries ("\x89PNG", "\xFF\xD8\xFF\xE0").
     const auto targets = convert(r, r.targets, 4096 * sizeof(Atom), deadline);
-    bool utf8 = !targets;
+    Atom text_target = targets ? None : r.utf8;
     for (std::size_t i = 0; targets && i + sizeof(Atom) <= targets->size(); i += sizeof(Atom)) {
         Atom a;
         std::memcpy(&a, targets->data() + i, sizeof a);
@@ -188,20 +192,24 @@ std::optional<win::DesktopClipboard::Content> read_now(Reader& r) {
                 return content;
             }
         }
-        if (a == r.utf8) utf8 = true;
+        if (a == r.utf8 || (a == r.plain_utf8 && text_target != r.utf8)) text_target = a;
+        else if (a == XA_STRING && text_target == None) text_target = a;
     }
-    auto text = convert(r, utf8 ? r.utf8 : XA_STRING, win::DESKTOP_CLIPBOARD_READ_BYTES, deadline);
+    if (text_target == None) return content;
+    auto text = convert(r, text_target, win::DESKTOP_CLIPBOARD_READ_BYTES, deadline);
     if (!text) return content;
-    if (!utf8) {
+    if (text_target == XA_STRING) {
         // Latin-1, each byte one code point.
         std::string wide;
         for (unsigned char c : *text) {
             if (c < 0x80) wide += static_cast<char>(c);
             else { wide += static_cast<char>(0xC0 | (c >> 6)); wide += static_cast<char>(0x80 | (c & 0x3F)); }
         }
-        text = std::move(wide);
+        content.text = std::move(wide);
+        return content;
     }
-    content.text = whole_code_points(std::move(*text));
+    *text = whole_code_points(std::move(*text));
+    if (win::is_valid_utf8(*text)) content.text = std::move(*text);   // else no text after all
     return content;
 }
 

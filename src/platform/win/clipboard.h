@@ -66,15 +66,19 @@ std::optional<std::string> write_clipboard_text(const std::string& text);
 struct DesktopClipboard {
     struct Content {
         bool withheld = false;               // marked secret by a password manager
-        std::optional<std::string> text;     // UTF-8; none when it holds no text
+        // UTF-8; none when it holds no text: only an owner offering a text
+        // target is asked for one (an image is no text), and bytes that are
+        // not UTF-8 are none.
+        std::optional<std::string> text;
     };
     std::function<std::optional<Content>()> read;
     std::function<std::optional<std::string>(const std::string&)> write;   // a failure text
 };
 // The most bytes of a text `read` gives: the text may stop there, at the end
 // of a code point. Enough for the longest text a reader here keeps (2 000
-// code points, the history's entries), so a huge text is never read whole.
-inline constexpr std::size_t DESKTOP_CLIPBOARD_READ_BYTES = 4 * 2000;
+// code points, the history's entries) and one code point more, so that a
+// text longer than that is seen to be cut; a huge text is never read whole.
+inline constexpr std::size_t DESKTOP_CLIPBOARD_READ_BYTES = 4 * 2001;
 // Used by the Linux backend unless its fixture models the clipboard; the
 // real layer has the system's own clipboard and ignores it.
 void attach_desktop_clipboard(DesktopClipboard clipboard);
