@@ -432,6 +432,25 @@ export async function toggleSidebarByKey(app) {
   return !before;
 }
 
+/** The session's environment for a program started by the test itself. */
+export const sessionEnv = (app) => ({
+  ...app.env,
+  DISPLAY: app.display,
+  XAUTHORITY: xauthorityOf(app.display),
+  DBUS_SESSION_BUS_ADDRESS: app.bus,
+});
+
+/** Runs the executable as a user would start it again; resolves to its exit code and output. */
+export function startAgain(app, args = []) {
+  const env = sessionEnv(app);
+  delete env.OMBRELUNE_CONTROL;
+  const child = spawn(EXECUTABLE, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+  return new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal, output })));
+}
+
 /** The path of the program's data file, from the page's data_path command. */
 export async function dataFilePath(app) {
   const dir = await app.invoke("data_path", {});

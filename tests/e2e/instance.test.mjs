@@ -12,30 +12,11 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { EXECUTABLE, control, programPids, readDataFile, startOnDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { control, programPids, readDataFile, sessionEnv, startAgain, startOnDocument, waitFor } from "./harness.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const DOC = { welcomed: true, groups: ["Bureau"], tiles: [] };
 const TAKEN = /^Le raccourci Ctrl\+Maj\+Espace est déjà utilisé par un autre programme/;
-
-/** The session's environment for a program started by the test itself. */
-const sessionEnv = (app) => ({
-  ...app.env,
-  DISPLAY: app.display,
-  XAUTHORITY: xauthorityOf(app.display),
-  DBUS_SESSION_BUS_ADDRESS: app.bus,
-});
-
-/** Runs the executable as a user would start it again; resolves to its exit code and output. */
-function startAgain(app, args = []) {
-  const env = sessionEnv(app);
-  delete env.OMBRELUNE_CONTROL;
-  const child = spawn(EXECUTABLE, args, { env, stdio: ["ignore", "pipe", "pipe"] });
-  let output = "";
-  child.stdout.on("data", (d) => (output += d));
-  child.stderr.on("data", (d) => (output += d));
-  return new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal, output })));
-}
 
 describe("a second start of the program", () => {
   let app;
