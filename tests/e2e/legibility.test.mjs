@@ -116,7 +116,9 @@ describe("legibility", () => {
   // [what, selector, least contrast, the component inside which the text's background must cover at least 90 %]
   const MENU = [
     ["the layout menu's danger entry", ".lmenu > .danger", 4.5],
-    ["the layout menu's current layout", ".lmenu div.lrow.cur > button", 4.5],
+    ["the layout menu's current layout", ".lmenu div.lrow.cur > button", 4.5, ".lmenu"],
+    // The board scrolls under the top bar: what lies behind must not show through it.
+    ["the top bar's layout button", '.main > .bar .lwrap button[title="Changer de disposition"]', 4.5, ".bar"],
     ["the folder's path in its tool bar", '[data-panel="dossier"] .ftools .fpath', 4.5, ".ftools"],
     ["the folder's section heading", '[data-panel="dossier"] .fsec-head', 4.5, ".fsec-head"],
   ];
