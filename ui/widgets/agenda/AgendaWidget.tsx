@@ -10,7 +10,8 @@ import type { FetchText } from "../../core/weather";
 import { swatchFor } from "../../styles/palettes";
 import { resolveView, ViewSwitcher } from "../views";
 import { addDays, formatClock, formatShortWeekday, startOfDay } from "./days";
-import { agendaLookaheadDays, type AgendaOccurrence } from "./expand";
+import { agendaLookaheadDays } from "./days";
+import type { AgendaOccurrence } from "./expand";
 import {
   agendaColumnDrawCap,
   agendaDrawCap,

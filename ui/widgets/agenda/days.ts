@@ -1,6 +1,9 @@
 // Calendar days in local time. A day ends at the next local midnight, not
 // 86 400 000 ms later: days of a daylight-saving change last 23 or 25 hours.
 
+/** How many days ahead the agenda looks. */
+export const agendaLookaheadDays = 7;
+
 export function startOfDay(d: Date): Date {
   return new Date(d.getFullYear(), d.getMonth(), d.getDate());
 }

@@ -16,7 +16,7 @@
 
 import ICAL from "ical.js";
 import type { Calendar } from "../../core/calendars";
-import { addDays, startOfDay } from "./days";
+import { addDays, agendaLookaheadDays, startOfDay } from "./days";
 
 export interface AgendaOccurrence {
   /** calendar id + "|" + summary + "|" + start as ISO text: the reminders' key. */
@@ -49,7 +49,7 @@ export interface VisitBudget {
   visits: number;
 }
 
-export const agendaLookaheadDays = 7;
+export { agendaLookaheadDays };
 export const icsIterationCap = 1500;
 /** Visits of one series between two pauses of the walk. */
 const VISITS_PER_STEP = 200;

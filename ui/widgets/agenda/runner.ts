@@ -1,10 +1,14 @@
 // Runs agenda expansions away from the page's thread: in a module worker,
 // or where none can start, in slices of a few milliseconds between which
 // the page draws and answers input. Either way no task of the page parses
-// a whole agenda file or walks a whole series at once.
+// a whole agenda file or walks a whole series at once. The page loads the
+// expansion's code (with its calendar parser) only when it slices one itself:
+// a page whose agendas go to the worker, or that has none, never reads it.
 
 import type { Calendar } from "../../core/calendars";
-import { expandSteps, loadBudget, type AgendaWindow, type Expansion, type VisitBudget } from "./expand";
+import type { AgendaWindow, Expansion, VisitBudget } from "./expand";
+
+const expansion = () => import("./expand");
 
 export interface ExpandJob {
   text: string;
@@ -36,8 +40,9 @@ const pause = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 async function expandSliced(job: ExpandJob, budget: VisitBudget): Promise<ExpandResult> {
   await pause();
-  let sliceStart = performance.now();
   try {
+    const { expandSteps } = await expansion();
+    let sliceStart = performance.now();
     const steps = expandSteps(job.text, job.calendar, job.window, budget);
     for (;;) {
       const step = steps.next();
@@ -55,7 +60,12 @@ async function expandSliced(job: ExpandJob, budget: VisitBudget): Promise<Expand
 async function runSliced(jobs: ExpandJob[]): Promise<ExpandResult[]> {
   const results: ExpandResult[] = [];
   // The agendas of one load share its visits.
-  const budget = loadBudget();
+  let budget: VisitBudget;
+  try {
+    budget = (await expansion()).loadBudget();
+  } catch (err) {
+    return jobs.map(() => ({ error: errorOf(err) }));
+  }
   for (const job of jobs) results.push(await expandSliced(job, budget));
   return results;
 }
