@@ -128,7 +128,7 @@ TEST_F(QuickActionTest, TheFirstInstalledProgramStandsForTheWindowsOne) {
 
 TEST_F(QuickActionTest, TheProgramRunsOnItsOwnWithItsArguments) {
     const RecordingPath path({"wpctl", "pactl"});
-    win::on_linux::set_effect_sink({});   // really started
+    win::on_linux::set_effect_recorder({});   // really started
     const auto r = commands::quick_action("mute");
     ASSERT_TRUE(r.ok) << r.error;
     // The command answered before the program wrote anything; wait for it.

@@ -6,6 +6,7 @@
 #include "platform/fake/fake_shell.h"
 #include "base/control_registry.h"
 #include "platform/win/own_windows.h"
+#include "platform/win/linux/fixture/handlers.h"
 #include "platform/win/linux/model/processes.h"
 #include "platform/win/linux/model/regions.h"
 #include "startup.h"
@@ -132,7 +133,7 @@ TEST_F(Region, TheSessionHitTestsTheRegionPastTheFrame) {
 // The control channel sees each window as the shell last reported it, its
 // region in client coordinates, and asks for closes as the user would.
 TEST_F(Region, TheControlChannelListsHitTestsAndClosesTheWindows) {
-    win::on_linux::register_process_handlers();
+    win::on_linux::register_window_handlers();
     register_close_request(sh);
     auto ask = [](const std::string& cmd, const json& args) {
         const json a = json::parse(control::handle_line(json{{"id", 1}, {"cmd", cmd}, {"args", args}}.dump()));

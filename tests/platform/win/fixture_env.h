@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win/linux/programs.h"
+#include "platform/win/linux/fixture/program_effects.h"
 #include "platform/win/linux/fixture/session.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +77,10 @@ protected:
         win::on_linux::reset();
         win::on_linux::reset_program_models();
         win::on_linux::clear_program_records();
-        win::on_linux::set_effect_sink([](const win::on_linux::Effect&) {});
+        win::on_linux::set_effect_recorder([](const win::on_linux::Effect&) {});
     }
     void TearDown() override {
-        win::on_linux::set_effect_sink({});
+        win::on_linux::set_effect_recorder({});
         win::on_linux::reset_program_models();
         win::on_linux::reset();
     }

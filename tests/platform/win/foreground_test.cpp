@@ -3,6 +3,7 @@
 // image-name buffer's rules, handles, and the control channel's view of it.
 #include "control.h"
 #include "platform/win/foreground.h"
+#include "platform/win/linux/fixture/handlers.h"
 #include "platform/win/linux/model/processes.h"
 #include "platform/win/text.h"
 #include "fixture_env.h"
@@ -189,7 +190,7 @@ TEST_F(LinuxForeground, AMalformedFixtureIsRefusedWhole) {
 }
 
 TEST_F(LinuxForeground, TheControlChannelReadsAndSetsTheForeground) {
-    win::on_linux::register_process_handlers();
+    win::on_linux::register_window_handlers();
     auto ask = [](const std::string& cmd, const json& args) {
         return json::parse(control::handle_line(json{{"id", 1}, {"cmd", cmd}, {"args", args}}.dump()));
     };

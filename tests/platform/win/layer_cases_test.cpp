@@ -37,7 +37,7 @@ public:
         win::on_linux::reset();
         win::on_linux::reset_program_models();
         win::on_linux::clear_program_records();
-        win::on_linux::set_effect_sink([](const win::on_linux::Effect&) {});
+        win::on_linux::set_effect_recorder([](const win::on_linux::Effect&) {});
         fs::create_directories(tmp_.path / "Roaming");
         fs::create_directories(tmp_.path / "home" / "Desktop");
         fs::create_directories(tmp_.path / "scratch");
@@ -48,7 +48,7 @@ public:
     ~LinuxSession() override {
         if (framed_) win::unregister_own_window("framed-case");
         release_->set_value();
-        win::on_linux::set_effect_sink({});
+        win::on_linux::set_effect_recorder({});
         win::on_linux::reset_program_models();
         win::on_linux::reset();
         env_.clear();

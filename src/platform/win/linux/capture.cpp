@@ -1,6 +1,5 @@
 #include "capture.h"
 
-#include "../../../base/control_registry.h"
 #include "../text.h"
 #include "model/desktop.h"
 #include "model/errors.h"
@@ -230,11 +229,6 @@ std::optional<std::string> device_profile(const std::string& device) {
     return colord_profile(device);
 }
 
-json capture_state() {
-    std::lock_guard lock(GDI_MUTEX);
-    return {{"live_objects", OBJECTS.size()}, {"prints", CAPTURE.prints}};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the calls
@@ -431,6 +425,11 @@ unsigned live_gdi_objects() {
 DPI_AWARENESS_CONTEXT thread_dpi_context() { return dpi_context(THREAD_DPI); }
 unsigned refused_dpi_switches() { return REFUSED_DPI.load(); }
 
+json capture_state() {
+    std::lock_guard lock(GDI_MUTEX);
+    return {{"live_objects", OBJECTS.size()}, {"prints", CAPTURE.prints}};
+}
+
 void capture_load(const json& section) {
     Capture c;
     std::set<std::string> fail;
@@ -462,18 +461,6 @@ void capture_load(const json& section) {
         CAPTURE = std::move(c);
     }
     set_capture_faults(std::move(fail));
-}
-
-void register_capture_handlers() {
-    control::register_handler("capture.read", [](const json&) -> json { return capture_state(); });
-    control::register_handler("capture.seed", [](const json& args) -> json {
-        try {
-            capture_load(args);
-        } catch (const std::runtime_error& e) {
-            throw control::Error(e.what());
-        }
-        return capture_state();
-    });
 }
 
 }  // namespace on_linux

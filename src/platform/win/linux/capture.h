@@ -21,8 +21,8 @@
 // Without the section (the plain run) a device's profile is the one colord
 // gives the output of that name; with it, only the listed ones exist.
 //
-// Control channel: capture.read {} -> {live_objects, prints}
-//                  capture.seed {section} -> capture.read's answer afterwards
+// The control channel reads and seeds it through the fixture
+// (fixture/desktop_handlers.cpp).
 #pragma once
 
 #include "../../../base/json.h"
@@ -39,7 +39,11 @@ unsigned live_gdi_objects();
 DPI_AWARENESS_CONTEXT thread_dpi_context();
 unsigned refused_dpi_switches();
 
+// Replaces the capture section (null: the plain run). Throws
+// std::runtime_error naming what is wrong.
 void capture_load(const json& section);
-void register_capture_handlers();
+
+// What the photograph has done so far: {live_objects, prints}.
+json capture_state();
 
 }  // namespace win::on_linux

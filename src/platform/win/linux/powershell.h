@@ -42,7 +42,7 @@ ProgramResult powershell_model(const ProgramLaunch& launch);
 // False in the "absent" mode.
 bool powershell_installed();
 
-// Reads the fixture's "powershell" section (programs.cpp); an absent or null
+// Reads the fixture's "powershell" section (fixture/program_effects.cpp); an absent or null
 // section is the default mode. Throws std::runtime_error when malformed.
 void powershell_load(const json& section);
 

@@ -36,7 +36,6 @@ constexpr std::size_t RECORD_LIMIT = 200;
 std::mutex PROGRAMS_MUTEX;
 std::map<std::string, on_linux::ProgramModel> MODEL_OVERRIDES;   // an empty model: the program is missing
 on_linux::EffectSink EFFECT_SINK;           // empty = the default
-bool RECORD_EFFECTS_ONLY = false;      // fixture "effects": "record"
 std::deque<ProgramLaunch> STARTED;
 std::deque<on_linux::Effect> EFFECTS;
 
@@ -108,30 +107,29 @@ void real_effect(const on_linux::Effect& e) {
     spawn_detached({"gio", "open", e.argv[0]});
 }
 
-// Records an effect; answers where it goes: the sink installed (if any) and
-// whether the fixture only records.
-std::pair<on_linux::EffectSink, bool> record_effect(const on_linux::Effect& e) {
+// Records an effect; answers the sink it goes to instead of this machine
+// (empty: none).
+on_linux::EffectSink record_effect(const on_linux::Effect& e) {
     std::lock_guard lock(PROGRAMS_MUTEX);
     EFFECTS.push_back(e);
     if (EFFECTS.size() > RECORD_LIMIT) EFFECTS.pop_front();
-    return {EFFECT_SINK, RECORD_EFFECTS_ONLY};
+    return EFFECT_SINK;
 }
 
 }  // namespace
 
 void on_linux::carry_out(const on_linux::Effect& e) {
-    const auto [sink, record_only] = record_effect(e);
+    const on_linux::EffectSink sink = record_effect(e);
     if (sink) sink(e);
-    else if (!record_only) real_effect(e);
+    else real_effect(e);
 }
 
 bool on_linux::carry_out_waited(const on_linux::Effect& e, std::chrono::milliseconds limit) {
-    const auto [sink, record_only] = record_effect(e);
+    const on_linux::EffectSink sink = record_effect(e);
     if (sink) {
         sink(e);
         return true;
     }
-    if (record_only) return true;
     return spawn_and_wait(e.argv, limit);
 }
 
@@ -380,18 +378,6 @@ json to_json(const ProgramLaunch& l) {
         j["env"] = std::move(env);
     }
     return j;
-}
-
-void programs_load(const json& section) {
-    if (!section.is_object()) throw std::runtime_error("programs: an object is expected");
-    const std::string effects = section.value("effects", std::string("run"));
-    if (effects != "run" && effects != "record")
-        throw std::runtime_error("programs: effects must be \"run\" or \"record\"");
-    on_linux::powershell_load(section.value("powershell", json()));
-    std::lock_guard lock(PROGRAMS_MUTEX);
-    RECORD_EFFECTS_ONLY = effects == "record";
-    STARTED.clear();
-    EFFECTS.clear();
 }
 
 }  // namespace on_linux

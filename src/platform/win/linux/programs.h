@@ -65,19 +65,20 @@ void remove_program(const std::string& name);
 // Back to the built-in models only.
 void reset_program_models();
 
-// Where effects go: the real one (spawn the argument vector) by default; tests
-// install a recorder. An empty function restores the default.
+// Where effects go instead of this machine: none by default (each effect is
+// carried out: the argument vector spawned); the fixture sets one to keep
+// effects on record only (fixture/program_effects.h). An empty function
+// restores the default.
 void set_effect_sink(EffectSink sink);
 
-// Records the effect and carries it out (or hands it to the sink, or only
-// records it when the fixture says so).
+// Records the effect and carries it out, or hands it to the sink when one is set.
 void carry_out(const Effect& effect);
 
 // carry_out for a desktop program whose exit tells whether it did its work
 // (a lock that the session refuses): run for real, it is waited for, at most
 // `limit`, and answers false when it ended in failure; still running at the
-// limit counts as working (it is reaped later). Recorded or handed to a sink,
-// it answers true: nothing ran that could fail.
+// limit counts as working (it is reaped later). Handed to a sink (the
+// fixture's record among them), it answers true: nothing ran that could fail.
 bool carry_out_waited(const Effect& effect, std::chrono::milliseconds limit);
 
 // The executable a name stands for: a path to an executable file, or the
@@ -91,10 +92,6 @@ std::vector<Effect> effects();
 std::vector<ProgramLaunch> started_programs();
 
 void clear_program_records();
-
-// Replaces the fixture's "programs" section (effects run or recorded, the
-// powershell's mode). Throws std::runtime_error on an ill-formed section.
-void programs_load(const json& section);
 
 json to_json(const ProgramLaunch& l);
 JSON_RECORD_TO_JSON(Effect, kind, argv)

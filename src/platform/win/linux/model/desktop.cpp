@@ -1,6 +1,5 @@
 #include "desktop.h"
 
-#include "../../../../base/control_registry.h"
 #include "../../display.h"
 #include "../../list_view.h"
 #include "../../process_memory.h"
@@ -599,12 +598,6 @@ void desktop_load(const json& section) {
     DESK = std::move(d);
 }
 
-json desktop_state_with_handles() {
-    json s = desktop_state();
-    s["open_handles"] = open_process_handles();
-    return s;
-}
-
 bool desktop_modelled() {
     std::lock_guard lock(DESK_MUTEX);
     return !DESK.plain;
@@ -616,29 +609,10 @@ json desktop_state() {
     return state_locked(DESK);
 }
 
-void register_desktop_handlers() {
-    control::register_handler("desktop.read", [](const json&) -> json {
-        return desktop_state_with_handles();
-    });
-    // What the desktop's own "show icons" switch does: the icons hide or show.
-    control::register_handler("desktop.toggle", [](const json&) -> json {
-        {
-            std::lock_guard lock(DESK_MUTEX);
-            ensure_built(DESK);
-            if (Window* lv = window_locked(DESK, DESK.listview)) {
-                lv->style ^= WS_VISIBLE;
-            }
-        }
-        return desktop_state_with_handles();
-    });
-    control::register_handler("desktop.seed", [](const json& args) -> json {
-        try {
-            desktop_load(args);
-        } catch (const std::runtime_error& e) {
-            throw control::Error(e.what());
-        }
-        return desktop_state_with_handles();
-    });
+void desktop_toggle_icons() {
+    std::lock_guard lock(DESK_MUTEX);
+    ensure_built(DESK);
+    if (Window* lv = window_locked(DESK, DESK.listview)) lv->style ^= WS_VISIBLE;
 }
 
 }  // namespace on_linux

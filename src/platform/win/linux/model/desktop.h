@@ -24,12 +24,8 @@
 //                "position": false (unreadable), "file": "/path"}]
 //   }
 //
-// Control channel:
-//   desktop.read {} -> {layout, visible, auto_arrange, snap_grid, cell_w, cell_h,
-//                       items: [{label, x, y, file}], live_blocks, open_handles, toggles}
-//   desktop.seed {section} -> desktop.read's answer afterwards
-//   desktop.toggle {} -> hides shown icons, shows hidden ones (the desktop's own
-//                        switch, not a message the program sends; not counted in toggles)
+// The control channel reads and seeds it through the fixture
+// (fixture/desktop_handlers.cpp).
 #pragma once
 
 #include "../../../../base/json.h"
@@ -99,10 +95,12 @@ void desktop_load(const json& section);
 // A fixture's section stands in the desktop (not the plain run).
 bool desktop_modelled();
 
-// desktop.read's answer.
+// The desktop as the control channel reads it: {layout, visible, auto_arrange,
+// snap_grid, cell_w, cell_h, items: [{label, x, y, file}], live_blocks, toggles}.
 json desktop_state();
 
-// Registers desktop.read and desktop.seed on the control channel.
-void register_desktop_handlers();
+// The desktop's own switch of its icons (not a message the program sends;
+// not counted in toggles): shown icons hide, hidden ones show.
+void desktop_toggle_icons();
 
 }  // namespace win::on_linux

@@ -1,6 +1,5 @@
 #include "dwm.h"
 
-#include "../../../../base/control_registry.h"
 #include "desktop.h"
 #include "processes.h"
 
@@ -91,18 +90,6 @@ json dwm_attributes(std::uintptr_t window) {
 void dwm_forget(std::uintptr_t window) {
     std::lock_guard lock(DWM_MUTEX);
     ATTRIBUTES.erase(window);
-}
-
-void register_dwm_handlers() {
-    control::register_handler("dwm.refuse", [](const json& args) -> json {
-        if (!args.is_object() || !args.contains("attributes")) throw control::Error("missing list argument attributes");
-        try {
-            dwm_refuse(attribute_list(args["attributes"]));
-        } catch (const std::runtime_error& e) {
-            throw control::Error(e.what());
-        }
-        return nullptr;
-    });
 }
 
 }  // namespace on_linux

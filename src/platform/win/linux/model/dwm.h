@@ -2,7 +2,8 @@
 // attributes as last set, and the attributes the session refuses.
 //
 // Fixture:  "dwm_refuse": [35, 36]  (DwmSetWindowAttribute fails for those)
-// Control channel: dwm.refuse {"attributes": [n, ...]} replaces that list.
+// Control channel (fixture/window_handlers.cpp): dwm.refuse {"attributes": [n, ...]}
+// replaces that list.
 // windows.list shows each own window's attributes as "dwm": {"20": 1, ...}.
 //
 // Only the dark title bar (20) takes effect on this machine: it goes to the
@@ -19,12 +20,13 @@
 
 namespace win::on_linux {
 
+// Replaces the refused attributes by the fixture's list (null: none). Throws
+// std::runtime_error on anything but a list of attribute numbers.
 void dwm_load(const json& refuse);
 void dwm_refuse(std::set<DWORD> attributes);
 // The attributes set on one window, as {"number": value}.
 json dwm_attributes(std::uintptr_t window);
 // The window is gone: its attributes go with it.
 void dwm_forget(std::uintptr_t window);
-void register_dwm_handlers();
 
 }  // namespace win::on_linux

@@ -1,6 +1,5 @@
 #include "processes.h"
 
-#include "../../../../base/control_registry.h"
 #include "../../foreground.h"
 #include "../../text.h"
 #include "../../window_list.h"
@@ -157,19 +156,6 @@ json state_locked() {
     return out;
 }
 
-json rect_json(const RECT& r) {
-    return {{"x", r.left}, {"y", r.top}, {"width", r.right - r.left}, {"height", r.bottom - r.top}};
-}
-
-const char* band_name(Band b) {
-    switch (b) {
-        case Band::Below: return "below";
-        case Band::Above: return "above";
-        case Band::Normal: break;
-    }
-    return "normal";
-}
-
 // The pieces of a window's region in client coordinates.
 std::vector<ClientRegionPiece> client_pieces(const Window& w) {
     std::vector<ClientRegionPiece> out;
@@ -177,23 +163,6 @@ std::vector<ClientRegionPiece> client_pieces(const Window& w) {
     for (const auto& p : *w.region)
         out.push_back({p.left - dx, p.top - dy, p.right - p.left, p.bottom - p.top, std::min(p.ellipse_w, p.ellipse_h) / 2});
     return out;
-}
-
-// One own window as windows.list answers it; the region's pieces as
-// [x, y, width, height, radius].
-json own_window_json(std::uintptr_t h, const Window& w) {
-    const OwnWindowState& st = w.state;
-    json region = nullptr;
-    if (w.region) {
-        region = json::array();
-        for (const auto& p : client_pieces(w)) region.push_back({p.x, p.y, p.width, p.height, p.radius});
-    }
-    return {{"label", w.own_label},   {"hwnd", h},
-            {"visible", st.visible},  {"minimized", st.minimized},
-            {"maximized", st.maximized}, {"decorated", st.decorated},
-            {"taskbar", st.taskbar},  {"band", band_name(st.band)},
-            {"outer", rect_json(st.outer)}, {"client", rect_json(st.client)},
-            {"region", region}, {"dwm", on_linux::dwm_attributes(h)}};
 }
 
 std::uint64_t whole_number(const json& v, const char* what, std::uint64_t max) {
@@ -707,66 +676,26 @@ void mirror_locked(const SessionReading& session, HWND progman) {
 
 }  // namespace
 
-void register_process_handlers() {
-    control::register_handler("windows.list", [](const json&) -> json {
-        std::lock_guard lock(PROCESSES_MUTEX);
-        json list = json::array();
-        for (const auto& [label, h] : OWN_WINDOWS) list.push_back(own_window_json(h, WINDOWS.at(h)));
-        return list;
-    });
-    control::register_handler("windows.hit", [](const json& args) -> json {
-        if (!args.is_object() || !args.contains("label") || !args["label"].is_string())
-            throw control::Error("missing text argument label");
-        for (const char* k : {"x", "y"})
-            if (!args.contains(k) || !args[k].is_number_integer())
-                throw control::Error(std::string("missing integer argument ") + k);
-        const std::string label = args["label"].get<std::string>();
-        std::lock_guard lock(PROCESSES_MUTEX);
-        auto own = OWN_WINDOWS.find(label);
-        if (own == OWN_WINDOWS.end()) throw control::Error("no window of the program has label " + label);
-        const Window& w = WINDOWS.at(own->second);
-        if (!w.region) return true;
-        const int x = args["x"].get<int>() + w.state.client.left - w.state.outer.left;
-        const int y = args["y"].get<int>() + w.state.client.top - w.state.outer.top;
-        return on_linux::region_contains(*w.region, x, y);
-    });
-    control::register_handler("foreground.read", [](const json&) -> json { return foreground_state(); });
-    control::register_handler("foreground.set", [](const json& args) -> json {
-        if (!args.is_object()) throw control::Error("an argument object is expected");
-        if (args.contains("label")) {
-            if (!args["label"].is_string()) throw control::Error("label: text expected");
-            const HWND h = own_window(args["label"].get<std::string>());
-            if (!h) throw control::Error("no window of the program has label " + args["label"].get<std::string>());
-            set_foreground_window(h);
-        } else if (args.contains("image")) {
-            if (!args["image"].is_string()) throw control::Error("image: text expected");
-            const std::string access = args.contains("access") && args["access"].is_string()
-                                           ? args["access"].get<std::string>()
-                                           : std::string("full");
-            try {
-                set_foreground_window(add_process_window(args["image"].get<std::string>(), access));
-            } catch (const std::runtime_error& e) {
-                throw control::Error(e.what());
-            }
-        } else if (args.contains("desktop")) {
-            // The desktop itself in front: the system's show-desktop gesture or a click on it.
-            const HWND progman = FindWindowW(u"Progman", nullptr);
-            if (!progman) throw control::Error("the session has no desktop window");
-            set_foreground_window(progman);
-        } else if (args.contains("window")) {
-            const json& w = args["window"];
-            if (w.is_null()) {
-                set_foreground_window(nullptr);
-            } else {
-                if (!w.is_number_unsigned()) throw control::Error("window: a handle or null expected");
-                if (!set_foreground_window(as_hwnd(w.get<std::uintptr_t>())))
-                    throw control::Error("no window has handle " + std::to_string(w.get<std::uintptr_t>()));
-            }
-        } else {
-            throw control::Error("one of window, label, image or desktop is expected");
-        }
-        return foreground_state();
-    });
+std::vector<ListedOwnWindow> own_windows_listed() {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    std::vector<ListedOwnWindow> out;
+    for (const auto& [label, h] : OWN_WINDOWS) {
+        const Window& w = WINDOWS.at(h);
+        ListedOwnWindow l{label, as_hwnd(h), w.state, std::nullopt};
+        if (w.region) l.region = client_pieces(w);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+std::optional<bool> own_window_hit(const std::string& label, int x, int y) {
+    std::lock_guard lock(PROCESSES_MUTEX);
+    auto own = OWN_WINDOWS.find(label);
+    if (own == OWN_WINDOWS.end()) return std::nullopt;
+    const Window& w = WINDOWS.at(own->second);
+    if (!w.region) return true;
+    return on_linux::region_contains(*w.region, x + w.state.client.left - w.state.outer.left,
+                                     y + w.state.client.top - w.state.outer.top);
 }
 
 }  // namespace on_linux

@@ -40,17 +40,8 @@
 // changes (the desktop in front: Progman); what the fixture, the control
 // channel or the shell's focus reports set in between stays until then.
 //
-// Control channel:
-//   windows.list {}  -> [{label, hwnd, visible, minimized, maximized, decorated, taskbar,
-//                        band: "below"|"normal"|"above", outer: {x, y, width, height}, client: {...},
-//                        region: null | [[x, y, width, height, radius], ...] (client coordinates),
-//                        dwm: {attribute number: value} (dwm.h)}]
-//   windows.hit {label, x, y} -> whether the window's region takes the point of its client
-//                    area (true for a window without a region)
-//   foreground.read {}  -> {"window": n|null, "pid": n|null, "image": text|null, "own": label|null}
-//   foreground.set  {"window": n|null} | {"label": own window} | {"desktop": true} (Progman) |
-//                   {"image": text, "access"?: text}  (a new process with one window)
-//                   -> the state foreground.read answers afterwards
+// The control channel reads and drives this table through the fixture
+// (fixture/window_handlers.cpp).
 #pragma once
 
 #include "../../../../base/json.h"
@@ -62,6 +53,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace win::on_linux {
 
@@ -103,8 +95,19 @@ void processes_load(const json& processes, const json& windows, const json& fore
 // and follows its foreground when that changed. [any thread]
 void mirror_x11_session(const SessionReading& session);
 
-// Registers foreground.read and foreground.set on the control channel.
-void register_process_handlers();
+// The program's own windows by label, as the shell last reported them, each
+// with its region's pieces in client coordinates (none: the whole window).
+struct ListedOwnWindow {
+    std::string label;
+    HWND window = nullptr;
+    OwnWindowState state;
+    std::optional<std::vector<ClientRegionPiece>> region;
+};
+std::vector<ListedOwnWindow> own_windows_listed();
+
+// Whether an own window's region takes a point of its client area (true for
+// a window without a region); none for a label that names no own window.
+std::optional<bool> own_window_hit(const std::string& label, int x, int y);
 
 // The label of the window a handle names: empty for a window of another
 // process, none for a handle that names no window.
