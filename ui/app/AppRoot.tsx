@@ -82,6 +82,8 @@ export interface AppRootProps {
    * offers the newest and writes nothing over the file before a change.
    */
   missingFile?: MissingFile;
+  /** The browser copy's text, when another program's write to the data file passed over its changes: offered. */
+  unsavedCopy?: string;
   /** Called once, after the first render has been committed. */
   onFirstRender?: () => void;
   /** How to save (tests). */
@@ -438,6 +440,7 @@ export function AppRoot(props: AppRootProps) {
                 loadFailure={props.loadSource === "failed" ? (props.loadFailure ?? "") : undefined}
                 restored={props.loadSource === "browser"}
                 missingFile={props.missingFile}
+                unsavedCopy={props.unsavedCopy}
                 saveError={root.saveError}
                 outsideCopy={root.outsideCopy}
                 onLoadCopy={root.importData}

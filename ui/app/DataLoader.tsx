@@ -34,6 +34,7 @@ export function DataLoader({ onFirstRender, load = loadDataWithSource }: DataLoa
       initial={loaded.doc}
       loadSource={loaded.source}
       loadFailure={loaded.failure}
+      unsavedCopy={loaded.unsavedCopy}
       missingFile={loaded.file !== undefined && loaded.backup !== undefined ? { file: loaded.file, backup: loaded.backup } : undefined}
       onFirstRender={onFirstRender}
     />;

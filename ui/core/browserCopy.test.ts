@@ -36,17 +36,21 @@ afterEach(() => {
 });
 
 describe("the browser copy of edits whose saves failed", () => {
+  // `next` "copy": the data file holds the copy's very text, as the program's own write at its end leaves it.
   it.each([
-    { name: "the data file as it was", first: FILE, next: FILE, groups: ["Hors fichier"], source: "browser" },
-    { name: "no data file, still none", first: null, next: null, groups: ["Hors fichier"], source: "browser" },
-    { name: "a data file written since (at the end, or by another program)", first: FILE, next: WRITTEN_SINCE, groups: ["Écrit depuis"], source: "file" },
-    { name: "a data file that appeared since", first: null, next: WRITTEN_SINCE, groups: ["Écrit depuis"], source: "file" },
-    { name: "a file readable now that was not then", first: "{", next: FILE, groups: ["Fichier"], source: "file" },
-  ])("next start on $name: $source", async ({ first, next, groups, source }) => {
+    { name: "the data file as it was", first: FILE, next: FILE, groups: ["Hors fichier"], source: "browser", offered: false },
+    { name: "no data file, still none", first: null, next: null, groups: ["Hors fichier"], source: "browser", offered: false },
+    { name: "the copy, written at the program's end", first: FILE, next: "copy", groups: ["Hors fichier"], source: "file", offered: false },
+    { name: "a data file another program wrote since", first: FILE, next: WRITTEN_SINCE, groups: ["Écrit depuis"], source: "file", offered: true },
+    { name: "a data file that appeared since", first: null, next: WRITTEN_SINCE, groups: ["Écrit depuis"], source: "file", offered: true },
+    { name: "a file readable now that was not then", first: "{", next: FILE, groups: ["Fichier"], source: "file", offered: true },
+  ])("next start on $name: $source", async ({ first, next, groups, source, offered }) => {
     await startThenFailingSave(first);
-    const loaded = await nextStart(next);
+    const copy = localStorage.getItem(DATA_STORAGE_KEY);
+    const loaded = await nextStart(next === "copy" ? copy : next);
     expect(loaded.doc.groups).toEqual(groups);
     expect(loaded.source).toBe(source);
+    expect(loaded.unsavedCopy).toBe(offered ? copy : undefined);
   });
 
   it("is no longer preferred once a save reaches the file", async () => {

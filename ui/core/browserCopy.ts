@@ -1,10 +1,11 @@
 // The browser-side copy of the document. The main window writes it when a
-// save to the data file fails, together with a mark that says which data
-// file the copy is newer than: the file as this page last read or wrote it.
-// At the next start the copy wins over a data file that is still that very
-// file (the failed saves never reached it), and loses to one written since
-// (by the program's own write at its end, or by another program). A save that
-// succeeds takes the mark away.
+// save to the data file fails, and at each change while saves fail, together
+// with a mark that says which data file the copy is newer than (the file as
+// this page last read or wrote it) and what the copy holds. At the next start
+// the copy wins over a data file that is still that very file (the failed
+// saves never reached it); a data file that holds the copy was written by the
+// program's own end; any other was written by another program since, and the
+// copy is offered beside it. A save that succeeds takes the mark away.
 
 import { isPlainObject } from "./json";
 
@@ -45,7 +46,7 @@ export function noteDataFile(text: string | null | undefined): void {
 export function keepInBrowser(json: string): void {
   localStorage.setItem(DATA_STORAGE_KEY, json);
   try {
-    localStorage.setItem(UNSAVED_MARK_KEY, JSON.stringify({ file: onDisk === undefined ? "?" : onDisk }));
+    localStorage.setItem(UNSAVED_MARK_KEY, JSON.stringify({ file: onDisk === undefined ? "?" : onDisk, copy: fingerprint(json) }));
   } catch {
     // The copy is there; without its mark it serves only when the file cannot be read.
   }
@@ -61,18 +62,26 @@ export function clearUnsavedMark(): void {
 }
 
 /**
- * Whether the marked copy is newer than the data file that was just read
- * (`text`; null when there is none): the mark names that very file.
+ * How the marked copy stands to the data file that was just read (`text`;
+ * null when there is none):
+ * "newer": the data file is still the one the failed saves missed;
+ * "same": the data file holds the copy (the program's own write at its end);
+ * "apart": another program wrote the data file since, and the copy's changes are not in it;
+ * "none": no marked copy.
  */
-export function browserCopyIsNewer(text: string | null): boolean {
+export type BrowserCopyState = "newer" | "same" | "apart" | "none";
+
+export function browserCopyState(text: string | null): BrowserCopyState {
   let mark: unknown;
   try {
     const stored = localStorage.getItem(UNSAVED_MARK_KEY);
-    if (stored === null) return false;
+    if (stored === null) return "none";
     mark = JSON.parse(stored);
   } catch {
-    return false;
+    return "none";
   }
-  if (!isPlainObject(mark)) return false;
-  return mark.file === (text === null ? null : fingerprint(text));
+  if (!isPlainObject(mark)) return "none";
+  const file = text === null ? null : fingerprint(text);
+  if (mark.file === file) return "newer";
+  return file !== null && mark.copy === file ? "same" : "apart";
 }

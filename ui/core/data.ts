@@ -1,7 +1,7 @@
 // The user document: its read-time repairs and migrations, and its loading.
 
 import { newestBackup, type BackupFile } from "./backupFiles";
-import { browserCopyIsNewer, DATA_STORAGE_KEY, noteDataFile } from "./browserCopy";
+import { browserCopyState, DATA_STORAGE_KEY, noteDataFile } from "./browserCopy";
 import { newId } from "./ids";
 import { isPlainObject, parseJsonObject } from "./json";
 import { invoke } from "./shell";
@@ -101,6 +101,12 @@ export interface LoadResult {
    * (and it writes nothing over the data file before the user's first change).
    */
   backup?: BackupFile;
+  /**
+   * The browser copy's text when it holds changes that failed saves never
+   * wrote and another program has written the data file since: the main
+   * window offers it beside the file's board.
+   */
+  unsavedCopy?: string;
 }
 
 function readBrowserCopy(): DataDocument | null {
@@ -113,13 +119,22 @@ function readBrowserCopy(): DataDocument | null {
   }
 }
 
+function browserCopyText(): string | null {
+  try {
+    return localStorage.getItem(DATA_STORAGE_KEY) || null;
+  } catch {
+    return null;
+  }
+}
+
 /**
  * Loads the document through the host, falling back on the browser copy and
  * then on an empty document. Never fails. Also tells where the document came
  * from, so that the main window does not overwrite a data file it could not
  * read before the user has changed anything. A browser copy marked as newer
  * than the data file just read (saves failed after that file was written)
- * wins over it.
+ * wins over it; one whose changes another program's write has passed over
+ * is handed on beside the file's document.
  */
 export async function loadDataWithSource(): Promise<LoadResult> {
   let source: LoadSource = "absent";
@@ -133,9 +148,13 @@ export async function loadDataWithSource(): Promise<LoadResult> {
     const read = text ?? null;
     noteDataFile(read);
     if (read === null || read === "") file = read === null ? "missing" : "empty";
-    const copy = browserCopyIsNewer(read) ? readBrowserCopy() : null;
+    const state = browserCopyState(read);
+    const copy = state === "newer" ? readBrowserCopy() : null;
     if (file === undefined) {
-      return copy !== null ? { doc: copy, source: "browser" } : { doc: normalizeData(parseJsonObject(read as string)), source: "file" };
+      if (copy !== null) return { doc: copy, source: "browser" };
+      const doc = normalizeData(parseJsonObject(read as string));
+      const apart = state === "apart" ? browserCopyText() : null;
+      return apart === null ? { doc, source: "file" } : { doc, source: "file", unsavedCopy: apart };
     }
     if (copy !== null) source = "browser";
   } catch (error) {

@@ -186,10 +186,11 @@ describe("delayed save", () => {
     });
 
     it("writes two warnings and does not fail when local storage is full too", async () => {
-      vi.spyOn(localStorage, "setItem").mockImplementation(() => {
+      const full = vi.spyOn(localStorage, "setItem").mockImplementation(() => {
         throw new DOMException("quota", "QuotaExceededError");
       });
       await expect(saveDocument(doc("plein"))).resolves.toEqual({ ok: false, error: "Espace disque insuffisant (os error 28)" });
+      full.mockRestore();
       expect(warn.mock.calls.map((c: unknown[]) => c[0])).toEqual([SAVE_FALLBACK_WARNING, LOCAL_SAVE_WARNING]);
     });
   });
@@ -523,6 +524,33 @@ describe("save failures reach the window", () => {
     await advance(8000 * 3);
     expect(tried).toHaveLength(9);
     expect(hook.result.current.saveError).toBeNull();
+  });
+
+  it("keeps each change in the browser copy at once while saves fail, and no longer once one succeeds", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    let full = true;
+    installFakeShell({
+      commands: {
+        hold_data: null,
+        save_data: () => {
+          if (full) throw "No space left on device (os error 28)";
+          return null;
+        },
+      },
+    });
+    const { set } = mount(doc("A"), mainPage, new EventNet().endpoint("main"), { save: saveDocument });
+    const copied = () => JSON.parse(localStorage.getItem(DATA_STORAGE_KEY) ?? "null")?.groups;
+    act(() => set((d) => withGroup(d, "b")));
+    await advance(saveDelayMs + 10);
+    expect(copied()).toEqual(["A", "b"]);
+    act(() => set((d) => withGroup(d, "c")));
+    await act(async () => {});
+    expect(copied()).toEqual(["A", "b", "c"]);
+    full = false;
+    await advance(saveDelayMs + 10);
+    act(() => set((d) => withGroup(d, "d")));
+    await act(async () => {});
+    expect(copied()).toEqual(["A", "b", "c"]);
   });
 
   it("does not try a document the engine cannot encode again", async () => {

@@ -118,6 +118,15 @@ export function holdDocument(doc: DataDocument): void {
   quietly(command("hold_data", { json }));
 }
 
+/** Keeps a change in the browser copy at once; failures are ignored (the next failed save tries again). */
+function keepChangeInBrowser(doc: DataDocument): void {
+  try {
+    keepInBrowser(JSON.stringify(doc));
+  } catch {
+    // Full or refused: the copy of the last failed save stays.
+  }
+}
+
 export interface DocumentStore {
   data: DataDocument;
   setData: (update: DataUpdate) => void;
@@ -161,6 +170,8 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   // window its own once it holds a document of the exchange (before that its
   // edits are replaced by the main window's document anyway).
   const maySend = useRef(false);
+  // How many saves in a row have failed (0: the last one succeeded).
+  const failures = useRef(0);
   const handOverPending = useRef(false);
   const handOver = useCallback(() => {
     if (handOverPending.current || (page.secondary && !maySend.current)) return;
@@ -170,6 +181,8 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
       const doc = latest.current;
       if (keepFileUntilChange && !changedByUser(first.current, doc)) return;
       holdRef.current(doc);
+      // While saves fail, the end of the program may not write it either.
+      if (!page.secondary && failures.current > 0) keepChangeInBrowser(doc);
     });
   }, [page.secondary, keepFileUntilChange]);
 
@@ -185,7 +198,6 @@ export function useDocumentStore(initial: DataDocument, options: StoreOptions): 
   // that grows up to its bound; a change cancels the retry (its own save
   // comes 400 ms later), a success ends the series.
   const retryTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const failures = useRef(0);
   const stopRetry = useCallback(() => {
     if (retryTimer.current !== null) clearTimeout(retryTimer.current);
     retryTimer.current = null;

@@ -6,6 +6,7 @@ import { unmountTrackedRoots } from "../testing/trackedRoots";
 import { startPage } from "../entry";
 import { DATA_STORAGE_KEY, fingerprint, UNSAVED_MARK_KEY } from "../../core/browserCopy";
 import {
+  APART_NOTICE_TITLE,
   LOAD_COPY_BUTTON,
   LOAD_NOTICE_TITLE,
   OUTSIDE_NOTICE_TITLE,
@@ -225,6 +226,35 @@ describe("a browser copy newer than the data file", () => {
     const saved = fake.calls("save_data").map((c) => JSON.parse(c.args.json as string).groups);
     expect(saved).toEqual([["Pendant le disque plein"]]);
     expect(localStorage.getItem(UNSAVED_MARK_KEY)).toBeNull();
+  });
+
+  it("is offered beside a data file another program wrote since, and loads as an import", async () => {
+    vi.useFakeTimers();
+    const copy = JSON.stringify({ groups: ["Du navigateur"], tiles: [], welcomed: true });
+    localStorage.setItem(DATA_STORAGE_KEY, copy);
+    localStorage.setItem(UNSAVED_MARK_KEY, JSON.stringify({ file: fingerprint("{}"), copy: fingerprint(copy) }));
+    const fake = installFakeShell({
+      commands: {
+        load_data: JSON.stringify({ groups: ["D'un autre programme"], tiles: [], welcomed: true }),
+        save_data: null,
+        hold_data: null,
+        backup_data: `${BACKUPS}/nusk-data-2000000001-avant-import.json`,
+      },
+      ops: { "autostart.is_enabled": false },
+    });
+    window.alert = () => {};
+    act(() => {
+      startPage("", element);
+    });
+    await run(1000);
+    expect(notice("apart")?.textContent).toContain(APART_NOTICE_TITLE);
+    expect(JSON.parse(fake.calls("save_data")[0].args.json as string).groups).toEqual(["D'un autre programme"]);
+    const load = Array.from(notice("apart")?.querySelectorAll("button") ?? []).find((b) => b.textContent === LOAD_COPY_BUTTON);
+    await act(async () => load?.click());
+    await run(1000);
+    expect(fake.calls("backup_data")).toHaveLength(1);
+    expect(JSON.parse(fake.calls("save_data").at(-1)?.args.json as string).groups).toEqual(["Du navigateur"]);
+    expect(notice("apart")).toBeNull();
   });
 });
 

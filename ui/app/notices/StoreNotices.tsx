@@ -86,8 +86,19 @@ export function missingNoticeLines({ file, backup }: MissingFile): string[] {
   ];
 }
 
-export const OUTSIDE_NOTICE_TITLE = "Un autre programme a modifié ton fichier de données pendant qu'Ombrelune tournait.";
 export const LOAD_COPY_BUTTON = "Charger cette version";
+
+export const APART_NOTICE_TITLE =
+  "Des changements gardés dans le navigateur n'avaient pas pu être enregistrés, et un autre programme a modifié ton fichier de données depuis.";
+
+export function apartNoticeLines(): string[] {
+  return [
+    APART_NOTICE_TITLE,
+    `Le tableau affiché est celui du fichier ; « ${LOAD_COPY_BUTTON} » le remplace par celui du navigateur (le tableau affiché est d'abord mis de côté dans les sauvegardes).`,
+  ];
+}
+
+export const OUTSIDE_NOTICE_TITLE = "Un autre programme a modifié ton fichier de données pendant qu'Ombrelune tournait.";
 
 export function outsideNoticeLines(copy: string): string[] {
   return [
@@ -134,16 +145,27 @@ export interface StoreNoticesProps {
   restored?: boolean;
   /** The data file was missing or empty while backups exist. */
   missingFile?: MissingFile;
+  /** The browser copy's text, holding changes another program's write to the data file passed over. */
+  unsavedCopy?: string;
   /** Why the last save failed; null when it succeeded. */
   saveError: string | null;
   /** Where a save kept another program's version of the data file; null when none did. */
   outsideCopy?: string | null;
-  /** Takes a kept file as an import does. */
-  onLoadCopy?: (path: string) => unknown;
+  /** Takes a kept file (a path, or the browser copy's text) as an import does. */
+  onLoadCopy?: (source: string | Blob) => unknown;
 }
 
-export function StoreNotices({ loadFailure, restored = false, missingFile, saveError, outsideCopy = null, onLoadCopy }: StoreNoticesProps) {
+export function StoreNotices({
+  loadFailure,
+  restored = false,
+  missingFile,
+  unsavedCopy,
+  saveError,
+  outsideCopy = null,
+  onLoadCopy,
+}: StoreNoticesProps) {
   const [restoredClosed, setRestoredClosed] = useState(false);
+  const [apartClosed, setApartClosed] = useState(false);
   const [missingClosed, setMissingClosed] = useState(false);
   const [closedOutside, setClosedOutside] = useState<string | null>(null);
   const [kept, setKept] = useState<KeptFiles | null>(null);
@@ -166,6 +188,16 @@ export function StoreNotices({ loadFailure, restored = false, missingFile, saveE
     if (saveError === null) setClosedSaveError(false);
   }, [saveError]);
 
+  // A button that closes its notice and takes the file as an import does.
+  const loadAction = (label: string, path: string | Blob, close: () => void) =>
+    onLoadCopy && {
+      label,
+      run: () => {
+        close();
+        void onLoadCopy(path);
+      },
+    };
+
   return (
     <>
       {loadFailure !== undefined && kept !== null && !loadClosed && (
@@ -179,15 +211,15 @@ export function StoreNotices({ loadFailure, restored = false, missingFile, saveE
           kind="missing"
           lines={missingNoticeLines(missingFile)}
           onClose={() => setMissingClosed(true)}
-          action={
-            onLoadCopy && {
-              label: TAKE_BACKUP_BUTTON,
-              run: () => {
-                setMissingClosed(true);
-                void onLoadCopy(missingFile.backup.path);
-              },
-            }
-          }
+          action={loadAction(TAKE_BACKUP_BUTTON, missingFile.backup.path, () => setMissingClosed(true))}
+        />
+      )}
+      {unsavedCopy !== undefined && !apartClosed && (
+        <Notice
+          kind="apart"
+          lines={apartNoticeLines()}
+          onClose={() => setApartClosed(true)}
+          action={loadAction(LOAD_COPY_BUTTON, new Blob([unsavedCopy], { type: "application/json" }), () => setApartClosed(true))}
         />
       )}
       {outsideCopy !== null && closedOutside !== outsideCopy && (
@@ -195,15 +227,7 @@ export function StoreNotices({ loadFailure, restored = false, missingFile, saveE
           kind="outside"
           lines={outsideNoticeLines(outsideCopy)}
           onClose={() => setClosedOutside(outsideCopy)}
-          action={
-            onLoadCopy && {
-              label: LOAD_COPY_BUTTON,
-              run: () => {
-                setClosedOutside(outsideCopy);
-                void onLoadCopy(outsideCopy);
-              },
-            }
-          }
+          action={loadAction(LOAD_COPY_BUTTON, outsideCopy, () => setClosedOutside(outsideCopy))}
         />
       )}
       {saveError !== null && !closedSaveError && (
