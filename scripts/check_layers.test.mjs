@@ -42,6 +42,7 @@ test('every upward or sideways include is named with its line', () => {
     ['base/bad.h', '#pragma once\n#include "../platform/shell.h"\n', 'src/base/bad.h:2: base includes platform'],
     ['platform/win/linux/bad.cpp', '#include "../../../files.h"\n', 'src/platform/win/linux/bad.cpp:1: linux includes commands'],
     ['platform/win/linux/model/seeded.cpp', '#include "../fixture/session.h"\n', 'src/platform/win/linux/model/seeded.cpp:1: linux/model includes linux/fixture'],
+    ['platform/win/linux/records.cpp', '#include "fixture/session.h"\n', 'src/platform/win/linux/records.cpp:1: linux includes linux/fixture'],
     ['platform/win/linux/fixture/up.cpp', '#include "../../../../store.h"\n', 'src/platform/win/linux/fixture/up.cpp:1: linux/fixture includes commands'],
     ['platform/win/linux/model/reads.cpp', '#include "../fs.cpp"\n', 'src/platform/win/linux/model/reads.cpp:1: linux/model includes linux'],
     ['platform/win/linux/root.cpp', '#include "files.h"\n', 'src/platform/win/linux/root.cpp:1: linux includes commands'],
@@ -59,7 +60,8 @@ test('every upward or sideways include is named with its line', () => {
   for (const [path, text, expected] of cases) {
     const extra = { [path]: text };
     if (path === 'board/bad.cpp') extra['services/search.h'] = '#pragma once\n';
-    if (path === 'platform/win/linux/model/seeded.cpp') extra['platform/win/linux/fixture/session.h'] = '#pragma once\n';
+    if (path === 'platform/win/linux/model/seeded.cpp' || path === 'platform/win/linux/records.cpp')
+      extra['platform/win/linux/fixture/session.h'] = '#pragma once\n';
     if (path === 'platform/win/linux/fixture/up.cpp') extra['store.h'] = '#pragma once\n';
     if (path === 'platform/win/fs_ops.h') extra['platform/shell/shell_ops.h'] = '#include "../shell.h"\n';
     withTree(extra, (root) => {

@@ -9,7 +9,7 @@
 #include "deskicons/desktop_icons.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/win/display.h"
-#include "platform/win/linux/capture.h"
+#include "platform/win/linux/gdi.h"
 #include "platform/win/linux/model/desktop.h"
 #include "platform/win/fixture_env.h"
 

@@ -1,4 +1,4 @@
-#include "capture.h"
+#include "gdi.h"
 
 #include "../text.h"
 #include "model/desktop.h"
