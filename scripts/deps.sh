@@ -35,14 +35,23 @@ PACKAGES=(
   xfwm4 xfce4-panel xfconf xfdesktop4
   caja
 )
+# Installed without their recommendations: nemo's pull in most of Cinnamon,
+# and the tests need only its desktop process.
+BARE_PACKAGES=(
+  nemo
+)
 
 declare -A installed=()
 while read -r name status; do
   [[ "$status" == ii* ]] && installed[$name]=1
-done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${PACKAGES[@]}" "${BARE_PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
   [[ -n "${installed[$p]-}" ]] || missing+=("$p")
+done
+bare_missing=()
+for p in "${BARE_PACKAGES[@]}"; do
+  [[ -n "${installed[$p]-}" ]] || bare_missing+=("$p")
 done
 # Node.js comes with the machine (Node 20 with its own npm). Debian's nodejs
 # and npm are only a last resort: installing Debian's npm next to another
@@ -50,12 +59,17 @@ done
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 
-if ((${#missing[@]})); then
-  echo "deps: installation de ${missing[*]}"
+if ((${#missing[@]} + ${#bare_missing[@]})); then
+  echo "deps: installation de ${missing[*]} ${bare_missing[*]}"
   SUDO=()
   ((EUID == 0)) || SUDO=(sudo)
   "${SUDO[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+  if ((${#missing[@]})); then
+    DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+  if ((${#bare_missing[@]})); then
+    DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${bare_missing[@]}" >/dev/null
+  fi
 fi
 
 if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then

@@ -129,8 +129,8 @@ export async function waitFor(what, check, { timeoutMs = 30000, stepMs = 100, al
  * xfwm4 with its compositor, a top xfce4-panel reserving its strip, xfdesktop
  * with one wallpaper per monitor, the StatusNotifier host; see session.sh),
  * beforeProgram (an async function of the app, run once the X server and the
- * bus are up and before the program starts), iconManager ("xfdesktop" or
- * "caja": the desktop-icon manager started in the session before the program;
+ * bus are up and before the program starts), iconManager ("xfdesktop",
+ * "caja" or "nemo": the desktop-icon manager started in the session before the program;
  * see icon_managers.mjs for its helpers).
  */
 export async function startApp(options = {}) {

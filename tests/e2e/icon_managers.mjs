@@ -3,7 +3,7 @@
 // display and bus, xfdesktop's own store and grid, the files' dates, a crop of
 // the screen and a hand drag with the real pointer.
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { xauthorityOf } from "./harness.mjs";
 
@@ -127,22 +127,43 @@ export async function handDrag(app, from, to) {
   x("mouseup", "1");
 }
 
-/** caja's grid: cells of 156 × 80, the icon's picture (48 px) at (+54, +12) in its cell. */
-export const CAJA = { cellW: 156, cellH: 80, dx: 54, dy: 12, picture: 48 };
+/**
+ * The grids of caja and nemo-desktop, which keep the corner of each icon's
+ * picture (48 px) in their files' GIO metadata: the cell's size and the
+ * picture's offset in it (nemo's cells are centred over the screen, 20 px
+ * in at 1600 px wide; caja's start 10 px in), and the key file with their
+ * automatic-layout flag.
+ */
+export const GIO_MANAGERS = {
+  caja: { attribute: "caja-icon-position", cellW: 156, cellH: 80, dx: 54, dy: 12, keyFile: ["caja", "desktop-metadata"], autoLayout: ["directory", "caja-icon-view-auto-layout"] },
+  nemo: { attribute: "nemo-icon-position", cellW: 130, cellH: 100, dx: 41, dy: 7, keyFile: ["nemo", "desktop-metadata"], autoLayout: ["desktop-monitor-0", "nemo-icon-view-auto-layout"] },
+};
+export const PICTURE = 48;
 
 /**
- * caja's places of the desktop folder's files as its GIO metadata holds them:
- * {name: {x, y, px, py}}, (px, py) the picture's corner caja keeps and (x, y)
- * the corner of its cell.
+ * A manager's places of the desktop folder's files as its GIO metadata
+ * holds them: {name: {x, y, px, py}}, (px, py) the picture's corner it keeps
+ * and (x, y) the corner of its cell.
  */
-export function cajaPlaces(app) {
+export function metadataPlaces(app, m) {
   const out = {};
   for (const name of readdirSync(app.dirs.desktop)) {
-    const text = inSession(app, "gio", "info", "-a", "metadata::caja-icon-position", join(app.dirs.desktop, name));
-    const m = /metadata::caja-icon-position:\s*(-?\d+),(-?\d+)/.exec(text);
-    if (m) out[name] = { px: +m[1], py: +m[2], x: +m[1] - CAJA.dx, y: +m[2] - CAJA.dy };
+    const text = inSession(app, "gio", "info", "-a", `metadata::${m.attribute}`, join(app.dirs.desktop, name));
+    const at = new RegExp(`metadata::${m.attribute}:\\s*(-?\\d+),(-?\\d+)`).exec(text);
+    if (at) out[name] = { px: +at[1], py: +at[2], x: +at[1] - m.dx, y: +at[2] - m.dy };
   }
   return out;
+}
+
+/** Turns the manager's automatic layout on in its key file, as its "Organiser" entry would, other keys kept. */
+export function turnAutoLayoutOn(app, m) {
+  const file = join(app.dirs.config, ...m.keyFile);
+  const [group, key] = m.autoLayout;
+  const lines = readFileSync(file, "utf8").split("\n").filter((l) => !l.startsWith(`${key}=`));
+  const at = lines.indexOf(`[${group}]`);
+  if (at < 0) lines.push(`[${group}]`, `${key}=true`);
+  else lines.splice(at + 1, 0, `${key}=true`);
+  writeFileSync(file, lines.join("\n"));
 }
 
 /** Whether caja's desktop window (root property CAJA_DESKTOP_WINDOW_ID) is there. */
@@ -154,4 +175,9 @@ export function cajaDesktopShown(app) {
   } catch {
     return false;
   }
+}
+
+/** Whether nemo-desktop shows its icon view (its window named "Desktop"; the blank one it puts there when hidden has no name). */
+export function nemoDesktopShown(app) {
+  return /"Desktop": \("nemo-desktop"/.test(inSession(app, "xwininfo", "-root", "-tree"));
 }

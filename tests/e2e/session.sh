@@ -221,22 +221,34 @@ if [[ "$compositor" == 1 ]]; then
   xcompmgr >"$state/xcompmgr.log" 2>&1 &
   [[ "$shape" == desktop ]] && await "xcompmgr" sh -c 'xwininfo -root -tree | grep -q "\"xcompmgr\""'
 fi
-# The desktop-icon manager a test asks for (OMBRELUNE_E2E_ICONS: xfdesktop or
-# caja). The throw-away folders go to the bus first: the services it starts
-# for the manager (xfconfd, dconf, gvfsd-metadata) then write there, never in
-# the machine's own home.
+# The desktop-icon manager a test asks for (OMBRELUNE_E2E_ICONS: xfdesktop,
+# caja or nemo). The throw-away folders go to the bus first: the services it
+# starts for the manager (xfconfd, dconf, gvfsd-metadata) then write there,
+# never in the machine's own home.
 case "${OMBRELUNE_E2E_ICONS:-}" in
   "") ;;
-  xfdesktop | caja)
+  xfdesktop | caja | nemo)
     dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME \
       XDG_RUNTIME_DIR DISPLAY XAUTHORITY
-    if [[ "$OMBRELUNE_E2E_ICONS" == xfdesktop ]]; then
-      xfdesktop --disable-wm-check >"$state/icons.log" 2>&1 &
-      await "xfdesktop" sh -c 'xprop -root XFCE_DESKTOP_WINDOW | grep -q "window id"'
-    else
-      caja -n --force-desktop >"$state/icons.log" 2>&1 &
-      await "caja" sh -c 'xprop -root CAJA_DESKTOP_WINDOW_ID | grep -q "window id"'
-    fi
+    case "$OMBRELUNE_E2E_ICONS" in
+      xfdesktop)
+        xfdesktop --disable-wm-check >"$state/icons.log" 2>&1 &
+        await "xfdesktop" sh -c 'xprop -root XFCE_DESKTOP_WINDOW | grep -q "window id"'
+        ;;
+      caja)
+        caja -n --force-desktop >"$state/icons.log" 2>&1 &
+        await "caja" sh -c 'xprop -root CAJA_DESKTOP_WINDOW_ID | grep -q "window id"'
+        ;;
+      nemo)
+        # nemo-desktop refuses to run as root unless told to; its automatic
+        # layout is off, as a user who arranges icons by hand has it.
+        ((EUID == 0)) && gsettings set org.nemo.preferences treat-root-as-normal true
+        mkdir -p "$XDG_CONFIG_HOME/nemo"
+        printf '[desktop-monitor-0]\nnemo-icon-view-auto-layout=false\n' >"$XDG_CONFIG_HOME/nemo/desktop-metadata"
+        nemo-desktop >"$state/icons.log" 2>&1 &
+        await "nemo-desktop" sh -c 'xwininfo -root -tree | grep -q "\"Desktop\": (\"nemo-desktop\""'
+        ;;
+    esac
     ;;
   *) echo "session: no icon manager named $OMBRELUNE_E2E_ICONS" >&2; exit 1 ;;
 esac

@@ -4,6 +4,8 @@
 // them: measured at 1280 × 800, cell r6 c0 at (20, 678) and r3 c5 at (536, 347)).
 #include "platform/win/linux/caja_icons.h"
 #include "platform/win/linux/icon_managers.h"
+#include "platform/win/linux/metadata_icons.h"
+#include "platform/win/linux/nemo_icons.h"
 #include "platform/win/linux/xfdesktop_icons.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@ namespace {
 namespace im = win::on_linux::icon_managers;
 namespace xfd = win::on_linux::xfdesktop;
 namespace caja = win::on_linux::caja;
+namespace mi = win::on_linux::metadata_icons;
+namespace nemo = win::on_linux::nemo;
 
 TEST(IconManagers, TheDesktopWindowNamesTheManager) {
     using K = im::Kind;
@@ -149,7 +153,7 @@ TEST(Caja, PlacesToBoxesAndBack) {
         {"", std::nullopt},
     };
     for (const auto& r : rows) {
-        const auto got = caja::parse_position(r.text);
+        const auto got = mi::parse_position(r.text);
         ASSERT_EQ(got.has_value(), r.picture.has_value()) << r.text;
         if (got) {
             EXPECT_EQ(std::make_pair(got->x, got->y), std::make_pair(r.picture->x, r.picture->y)) << r.text;
@@ -165,7 +169,7 @@ TEST(Caja, PlacesToBoxesAndBack) {
     for (const win::POINT p : {win::POINT{0, 0}, win::POINT{533, 481}}) {
         const win::POINT back = caja::picture_of(caja::box_of(p));
         EXPECT_EQ(std::make_pair(back.x, back.y), std::make_pair(p.x, p.y));
-        EXPECT_EQ(caja::parse_position(caja::position_text(p))->x, p.x);
+        EXPECT_EQ(mi::parse_position(mi::position_text(p))->x, p.x);
     }
 }
 
@@ -196,7 +200,7 @@ TEST(Caja, DesktopMetadataFlagsAndPlaces) {
     EXPECT_EQ(places[1].group, "computer");
     EXPECT_EQ(places[1].picture.y, 22);
 
-    const std::string out = caja::key_file_with(file, {{"home", win::POINT{700, 300}}, {"network", win::POINT{5, 6}}});
+    const std::string out = mi::key_file_with(file, "caja-icon-position", {{"home", win::POINT{700, 300}}, {"network", win::POINT{5, 6}}});
     const auto back = caja::key_places(out);
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(std::make_pair(back[0].picture.x, back[0].picture.y), std::make_pair(700, 300));
@@ -205,6 +209,63 @@ TEST(Caja, DesktopMetadataFlagsAndPlaces) {
     EXPECT_NE(out.find("caja-icon-view-layout-timestamp=1797574480"), std::string::npos) << out;
     EXPECT_NE(out.find("caja-icon-position=bad"), std::string::npos) << out;
     EXPECT_TRUE(caja::flags_of(out).keep_aligned);
+}
+
+// nemo's first icon on a fresh desktop, measured: (96, 7) at 1280 × 800 and
+// (61, 7) at 1600 × 1000; the cells are centred across the work area.
+TEST(Nemo, GridCellsToPicturesAndBack) {
+    struct Row {
+        const char* label;
+        win::RECT area;
+        int h_adjust, v_adjust;
+        int cols, rows, cell_w, cell_h;
+        win::POINT first_picture;
+    };
+    const Row rows[] = {
+        {"1280 × 800", {0, 0, 1280, 800}, 100, 100, 9, 8, 130, 100, {96, 7}},
+        {"1600 × 1000", {0, 0, 1600, 1000}, 100, 100, 12, 10, 130, 100, {61, 7}},
+        {"a panel's strip on top", {0, 30, 1280, 800}, 100, 100, 9, 7, 130, 100, {96, 72}},
+        {"the grid widened and shortened", {0, 0, 1280, 800}, 150, 50, 6, 16, 195, 50, {128, 7}},
+    };
+    for (const auto& r : rows) {
+        const nemo::Grid g = nemo::grid_over(r.area, r.h_adjust, r.v_adjust);
+        EXPECT_EQ(std::make_pair(g.cols, g.rows), std::make_pair(r.cols, r.rows)) << r.label;
+        EXPECT_EQ(std::make_pair(g.snap_x, g.snap_y), std::make_pair(r.cell_w, r.cell_h)) << r.label;
+        const win::POINT first = nemo::picture_of(g, win::POINT{g.left, g.top});
+        EXPECT_EQ(std::make_pair(first.x, first.y), std::make_pair(r.first_picture.x, r.first_picture.y)) << r.label;
+        const win::POINT box = nemo::box_of(g, first);
+        EXPECT_EQ(std::make_pair(box.x, box.y), std::make_pair(g.left, g.top)) << r.label;
+    }
+    // nemo keeps points of its canvas, which starts at the work area's corner.
+    const nemo::Grid panel = nemo::grid_over(win::RECT{0, 30, 1280, 800});
+    const win::POINT canvas = nemo::canvas_of(panel, win::POINT{96, 72});
+    EXPECT_EQ(std::make_pair(canvas.x, canvas.y), std::make_pair(96, 42));
+    const win::POINT root = nemo::root_of(panel, canvas);
+    EXPECT_EQ(std::make_pair(root.x, root.y), std::make_pair(96, 72));
+}
+
+TEST(Nemo, DesktopMetadataSettings) {
+    struct Row {
+        const char* label;
+        const char* text;
+        bool auto_layout;
+        int h_adjust, v_adjust;
+    };
+    const Row rows[] = {
+        {"what nemo writes for a fresh desktop",
+         "[desktop-monitor-0]\nnemo-icon-view-keep-aligned=true\nnemo-icon-view-auto-layout=true\n", true, 100, 100},
+        {"automatic layout turned off, the grid adjusted",
+         "[desktop-monitor-0]\nnemo-icon-view-auto-layout=false\ndesktop-grid-adjust=120;80;\n", false, 120, 80},
+        {"another monitor's group is not the first one's",
+         "[desktop-monitor-1]\nnemo-icon-view-auto-layout=false\ndesktop-grid-adjust=120;80;\n", true, 100, 100},
+        {"no file: nemo lays a desktop out itself", "", true, 100, 100},
+        {"an unreadable adjustment", "[desktop-monitor-0]\nnemo-icon-view-auto-layout=false\ndesktop-grid-adjust=wide;\n", false, 100, 100},
+    };
+    for (const auto& r : rows) {
+        const auto s = nemo::settings_of(r.text);
+        EXPECT_EQ(s.auto_layout, r.auto_layout) << r.label;
+        EXPECT_EQ(std::make_pair(s.h_adjust, s.v_adjust), std::make_pair(r.h_adjust, r.v_adjust)) << r.label;
+    }
 }
 
 }  // namespace

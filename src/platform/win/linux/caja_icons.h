@@ -23,6 +23,7 @@
 
 #include "../desktop_manager.h"
 #include "../regions.h"
+#include "metadata_icons.h"
 
 #include <optional>
 #include <string>
@@ -39,35 +40,22 @@ constexpr int CELL_H = 80;
 POINT box_of(POINT picture);
 POINT picture_of(POINT box);
 
-// "x,y" as caja writes and reads it (spaces allowed around the numbers and
-// the comma, nothing after); none otherwise.
-std::optional<POINT> parse_position(std::string_view text);
-std::string position_text(POINT p);
-
 struct Flags {
     bool auto_layout = false;
     bool keep_aligned = false;
 };
 
-struct KeyPlace {
-    std::string group;
-    POINT picture{};
-};
-
-// The desktop-metadata key file: its [directory] flags, and every other
-// group that holds a readable caja-icon-position, in the file's order.
+// The [directory] flags of the desktop-metadata key file.
 Flags flags_of(std::string_view key_file);
-std::vector<KeyPlace> key_places(std::string_view key_file);
 
-// The key file with each group's caja-icon-position set (a missing group
-// added); every other group and key kept.
-std::string key_file_with(std::string_view key_file, const std::vector<KeyPlace>& places);
+// The key file's icons (every group but [directory] with a place).
+std::vector<metadata_icons::KeyPlace> key_places(std::string_view key_file);
 
 // ---------------------------------------------------------------- the running caja
 
-// `pid`: the process of its desktop window (0: unknown).
 std::variant<desktop_manager::Icons, std::string> read();
 
+// `pid`: the process of its desktop window (0: unknown).
 std::variant<std::int64_t, std::string> place(std::uint32_t pid, const std::vector<desktop_manager::Move>& moves);
 
 // org.mate.background show-desktop-icons; none when its schema is missing.

@@ -2,6 +2,7 @@
 
 #include "caja_icons.h"
 #include "model/desktop.h"
+#include "nemo_icons.h"
 #include "xfdesktop_icons.h"
 
 #include <xcb/xcb.h>
@@ -187,6 +188,7 @@ std::variant<Icons, std::string> read() {
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::read(c->probe.workarea, c->probe.screen);
         case Kind::Caja: return on_linux::caja::read();
+        case Kind::Nemo: return on_linux::nemo::read(c->probe.workarea, c->probe.screen);
         default: return not_supported(c->found.kind);
     }
 }
@@ -197,6 +199,7 @@ std::variant<std::int64_t, std::string> place(const std::vector<Move>& moves) {
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::place(c->probe.workarea, c->probe.screen, moves);
         case Kind::Caja: return on_linux::caja::place(c->found.pid, moves);
+        case Kind::Nemo: return on_linux::nemo::place(c->probe.workarea, c->probe.screen, c->found.pid, moves);
         default: return not_supported(c->found.kind);
     }
 }
@@ -208,6 +211,7 @@ std::optional<bool> shown() {
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::shown();
         case Kind::Caja: return on_linux::caja::shown();
+        case Kind::Nemo: return on_linux::nemo::shown();
         default: return std::nullopt;
     }
 }
@@ -218,6 +222,7 @@ std::optional<std::string> show(bool on) {
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::show(on);
         case Kind::Caja: return on_linux::caja::show(on, c->found.pid);
+        case Kind::Nemo: return on_linux::nemo::show(on);
         default: return not_supported(c->found.kind);
     }
 }
