@@ -179,5 +179,12 @@ export function cajaDesktopShown(app) {
 
 /** Whether nemo-desktop shows its icon view (its window named "Desktop"; the blank one it puts there when hidden has no name). */
 export function nemoDesktopShown(app) {
-  return /"Desktop": \("nemo-desktop"/.test(inSession(app, "xwininfo", "-root", "-tree"));
+  // The walk of the tree fails when a window goes away under it, as nemo's do when it changes its layout: walk again.
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return /"Desktop": \("nemo-desktop"/.test(inSession(app, "xwininfo", "-root", "-tree"));
+    } catch (e) {
+      if (attempt === 20) throw e;
+    }
+  }
 }
