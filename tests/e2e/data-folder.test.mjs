@@ -4,8 +4,9 @@
 // lock change nothing outside the folder, and one copy still runs; a folder
 // of another user open to all is refused with a French text. Backups across
 // openings: settings windows and reloads take none, so the older sessions'
-// copies stay; a data file gone while backups exist offers the newest, which
-// the user takes back.
+// copies stay; another program's write (in place or by a rename) is kept
+// beside the file when a window move saves next, and told; a data file gone
+// while backups exist offers the newest, which the user takes back.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -17,6 +18,7 @@ import {
   mkdtempSync,
   readFileSync,
   readdirSync,
+  renameSync,
   rmSync,
   statSync,
   symlinkSync,
@@ -33,6 +35,7 @@ import {
   readDataFile,
   realPointer,
   seedDataFile,
+  sessionEnv,
   startAgain,
   startApp,
   toggleSidebarByKey,
@@ -194,6 +197,33 @@ describe("backups across openings, and a data file gone", () => {
       await waitForRoot(app.driver);
     }
     assert.deepEqual(ownBackups(), atStart, "the older sessions' copies remain, and no new one");
+  });
+
+  it("keeps another program's version, written in place or by a rename, when a window move saves next, and says so", async () => {
+    const file = join(dir, "nusk-data.json");
+    const x = (...args) => execFileSync("xdotool", args, { env: sessionEnv(app), encoding: "utf8" });
+    const board = await waitFor("the board on the X server", () => x("search", "--onlyvisible", "--name", "^Ombrelune$").trim().split("\n")[0] || null);
+    const writes = [
+      ["in place", (text) => writeFileSync(file, text)],
+      [
+        "by a rename",
+        (text) => {
+          writeFileSync(`${file}.sync`, text);
+          renameSync(`${file}.sync`, file);
+        },
+      ],
+    ];
+    for (const [i, [how, write]] of writes.entries()) {
+      const copies = () => readdirSync(dir).filter((n) => n.startsWith("nusk-data.json.autre-"));
+      const before = copies();
+      const theirs = JSON.stringify({ ...DOC, groups: [`Écrit ${how}`] });
+      write(theirs);
+      x("windowmove", board, String(80 + 60 * i), "90");
+      const kept = await waitFor(`the version written ${how} kept`, () => copies().find((n) => !before.includes(n)));
+      assert.equal(readFileSync(join(dir, kept), "utf8"), theirs);
+      assert.equal(readDataFile(file)?.groups?.[0], "Bureau", "the board saved is the one on the screen");
+      await waitFor(`the notice naming ${kept}`, async () => (await noticeText(app.driver, "outside"))?.includes(join(dir, kept)));
+    }
   });
 
   it("offers the newest backup when the data file is gone, and takes it back on request", async () => {
