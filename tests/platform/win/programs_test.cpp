@@ -1,5 +1,6 @@
 // The Windows programs of the Linux backend: what a start of cmd does on the Linux side,
-// the registry tool's run through its command line, missing programs and the
+// where its effects go (run, on record, to a test's recorder), the registry
+// tool's run through its command line, missing programs and the
 // bound on a captured run.
 #include "fixture_env.h"
 
@@ -7,7 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 
 using testenv::LinuxLayerTest;
 using testenv::TempDir;
@@ -63,6 +66,36 @@ TEST_F(Programs, StartOpensDocumentsAndRunsExecutables) {
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0].program, "cmd");
     }
+}
+
+// The fixture's "effects": "record" keeps the effects on record and off this
+// machine; a test's recorder takes them first, and once it is gone the
+// fixture's choice holds again; a fixture that runs them runs them.
+TEST_F(Programs, TheFixtureRecordsEffectsAndARecorderTakesThemFirst) {
+    TempDir tmp;
+    const std::string exe = tmp.str() + "/trace.sh", log = tmp.str() + "/runs.log";
+    testenv::write_file(exe, "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
+    ::chmod(exe.c_str(), 0755);
+    win::on_linux::set_effect_recorder({});
+    win::on_linux::load_fixture(json{{"programs", {{"effects", "record"}}}});
+
+    start(exe, std::string("recorded"));
+    std::vector<win::on_linux::Effect> taken;
+    win::on_linux::set_effect_recorder([&taken](const win::on_linux::Effect& e) { taken.push_back(e); });
+    start(exe, std::string("taken"));
+    win::on_linux::set_effect_recorder({});
+    start(exe, std::string("recorded again"));
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].argv, (std::vector<std::string>{exe, "taken"}));
+    EXPECT_EQ(win::on_linux::effects().size(), 3u);
+
+    win::on_linux::load_fixture(json::object());
+    EXPECT_TRUE(win::on_linux::effects().empty()) << "a fixture forgets the earlier effects";
+    start(exe, std::string("run"));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (testenv::read_file(log).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(testenv::read_file(log), "run\n") << "only the start under a running fixture ran";
 }
 
 TEST_F(Programs, CmdCarriesOutNothingButAPlainStart) {
