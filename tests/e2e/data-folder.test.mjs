@@ -243,7 +243,10 @@ describe("backups across openings, and a data file gone", () => {
     const told = await waitFor("the import's notice", async () => (await control(socket, "dialogs.list")).find((d) => d.kind === "message"), {
       timeoutMs: 10000,
     });
-    assert.match(told.text, /^Tableau importé\. Ton tableau d'avant est gardé dans .*-avant-import\.json/);
+    // The way back: the board shown before (the empty stand-in) is kept under the name the message gives.
+    const before = /gardé dans (.*-avant-import\.json)/.exec(told.text)?.[1];
+    assert.ok(before, told.text);
+    assert.deepEqual(JSON.parse(readFileSync(before, "utf8")).groups, ["Général"]);
     await control(socket, "dialogs.answer", { id: told.id });
     await waitFor("the backup in the data file", () => JSON.stringify(readDataFile(join(dir, "nusk-data.json"))?.groups) === JSON.stringify(kept.groups));
   });
