@@ -5,7 +5,7 @@
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { xauthorityOf } from "./harness.mjs";
+import { control, waitFor, xauthorityOf } from "./harness.mjs";
 
 /** Runs a program on the session's display and bus, with the test's folders; its output. */
 export function inSession(app, cmd, ...args) {
@@ -187,4 +187,31 @@ export function nemoDesktopShown(app) {
       if (attempt === 20) throw e;
     }
   }
+}
+
+/**
+ * Chooses "Ranger les icônes de cette zone" in a zone's compartment menu,
+ * opened by a right click with the real pointer on its header (the page
+ * covers the screen from (0, 0): the header's place on the page is its place
+ * on the screen, and the press reaches the page once the input region holds it).
+ * `ready` runs once the header can be pressed, before the press: what the
+ * screen shows then is the page as the user sees it.
+ */
+export async function arrangeFromMenu(app, socket, zoneId, ready = () => {}) {
+  const head = await waitFor("the zone's header", () =>
+    app.driver.executeScript(`
+      if (document.documentElement.getAttribute("data-veil") !== "on") return null;
+      const h = document.querySelector('.panel[data-panel="${zoneId}"] .phead');
+      if (!h) return null;
+      const r = h.getBoundingClientRect();
+      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`),
+  );
+  await waitFor("the header in the input region", () => control(socket, "windows.hit", { label: "main", x: head[0], y: head[1] }), { timeoutMs: 10000 });
+  await ready();
+  inSession(app, "xdotool", "mousemove", head[0], head[1], "click", "3");
+  const menu = await waitFor("the native menu", () => control(socket, "menu.current"));
+  const flat = (items) => items.flatMap((i) => [i, ...flat(i.items ?? [])]);
+  const entry = flat(menu.items).find((i) => i.text === "Ranger les icônes de cette zone");
+  if (!entry) throw new Error(`no arranging entry in ${JSON.stringify(menu.items.map((i) => i.text))}`);
+  await control(socket, "menu.choose", { id: entry.id });
 }

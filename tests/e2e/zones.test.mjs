@@ -23,7 +23,7 @@ import {
   waitFor,
   xauthorityOf,
 } from "./harness.mjs";
-import { cropSignature, fileDates, handDrag, inSession, screenshot, workarea, xfconf, xfdesktopGrid, xfdesktopPlaces, xfdesktopSaved } from "./icon_managers.mjs";
+import { arrangeFromMenu, cropSignature, fileDates, handDrag, inSession, screenshot, workarea, xfconf, xfdesktopGrid, xfdesktopPlaces, xfdesktopSaved } from "./icon_managers.mjs";
 
 const ZONE = "zone-docs";
 const doc = transparentDesktopDocument([
@@ -85,25 +85,12 @@ describe("zones arranging xfdesktop's icons", () => {
 
   it("puts the zone's icons in its cells from the compartment menu and saves the members", async () => {
     const zone = await waitFor("the zone measured", () => zoneOf()?.zpx);
-    const head = await waitFor("the zone's header", () =>
-      app.driver.executeScript(`
-        if (document.documentElement.getAttribute("data-veil") !== "on") return null;
-        const h = document.querySelector('.panel[data-panel="${ZONE}"] .phead');
-        if (!h) return null;
-        const r = h.getBoundingClientRect();
-        return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`),
-    );
-    // The window covers the screen from (0, 0): the header's place on the page is its place on
-    // the screen, and the press reaches the page once the input region holds it.
-    await waitFor("the header in the input region", () => control(socket, "windows.hit", { label: "main", x: head[0], y: head[1] }), { timeoutMs: 10000 });
-    const before = places();
-    const shotBefore = screenshot(app, join(app.dirs.base, "before.png"));
-    x("xdotool", "mousemove", head[0], head[1], "click", "3");
-    const menu = await waitFor("the native menu", () => control(socket, "menu.current"));
-    const flat = (items) => items.flatMap((i) => [i, ...flat(i.items ?? [])]);
-    const entry = flat(menu.items).find((i) => i.text === "Ranger les icônes de cette zone");
-    assert.ok(entry, JSON.stringify(menu.items.map((i) => i.text)));
-    await control(socket, "menu.choose", { id: entry.id });
+    let before;
+    let shotBefore;
+    await arrangeFromMenu(app, socket, ZONE, () => {
+      before = places();
+      shotBefore = screenshot(app, join(app.dirs.base, "before.png"));
+    });
 
     const arranged = await iconsIn("the icons in the zone's cells", zone);
     await waitFor("zmem saved", () => JSON.stringify(zoneOf()?.zmem) === JSON.stringify(ORDER));

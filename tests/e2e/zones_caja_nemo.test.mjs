@@ -11,13 +11,13 @@
 // nothing moves.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { control, focusMainWindow, readDataFile, startOnDocument, transparentDesktopDocument, waitFor, xauthorityOf } from "./harness.mjs";
+import { control, focusMainWindow, readDataFile, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
 import {
   GIO_MANAGERS,
   PICTURE,
+  arrangeFromMenu,
   cajaDesktopShown,
   cropSignature,
   fileDates,
@@ -53,28 +53,7 @@ for (const { name, shown } of MANAGERS) {
     let arranged;
     const places = () => metadataPlaces(app, m);
     const zoneOf = (id) => readDataFile(dataFile)?.layouts?.[0]?.panels?.find((p) => p.id === id);
-    const x = (...args) =>
-      execFileSync("xdotool", args.map(String), { env: { ...process.env, DISPLAY: app.display, XAUTHORITY: xauthorityOf(app.display) } });
     const pictureBox = (p) => ({ x: p.px, y: p.py, w: PICTURE, h: PICTURE });
-
-    /** Chooses "Ranger les icônes de cette zone" in the zone's compartment menu, opened by a right click on its header. */
-    async function arrangeFromMenu() {
-      const head = await waitFor("the zone's header", () =>
-        app.driver.executeScript(`
-          if (document.documentElement.getAttribute("data-veil") !== "on") return null;
-          const h = document.querySelector('.panel[data-panel="${ZONE}"] .phead');
-          if (!h) return null;
-          const r = h.getBoundingClientRect();
-          return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`),
-      );
-      await waitFor("the header in the input region", () => control(socket, "windows.hit", { label: "main", x: head[0], y: head[1] }), { timeoutMs: 10000 });
-      x("mousemove", head[0], head[1], "click", "3");
-      const menu = await waitFor("the native menu", () => control(socket, "menu.current"));
-      const flat = (items) => items.flatMap((i) => [i, ...flat(i.items ?? [])]);
-      const entry = flat(menu.items).find((i) => i.text === "Ranger les icônes de cette zone");
-      assert.ok(entry, JSON.stringify(menu.items.map((i) => i.text)));
-      await control(socket, "menu.choose", { id: entry.id });
-    }
 
     before(async () => {
       ({ app, dataFile } = await startOnDocument(doc, { windowManager: true, compositor: true, control: true, iconManager: name }));
@@ -95,12 +74,15 @@ for (const { name, shown } of MANAGERS) {
 
     it("puts the documents in the zone's cells, where the manager shows them, and keeps them through a hand drag", async () => {
       const zone = await waitFor("the zone measured", () => zoneOf(ZONE)?.zpx);
-      const before = places();
-      const shotBefore = screenshot(app, join(app.dirs.base, "before.png"));
       const inZone = (p) =>
         p && p.x >= zone.x && p.y >= zone.y + zone.hh && p.x + m.cellW <= zone.x + zone.w + 1 && p.y + m.cellH <= zone.y + zone.h + 1;
-      assert.ok(!DOCS.every((n) => inZone(before[n])), `the documents start outside the zone: ${JSON.stringify(before)}`);
-      await arrangeFromMenu();
+      let before;
+      let shotBefore;
+      await arrangeFromMenu(app, socket, ZONE, () => {
+        before = places();
+        shotBefore = screenshot(app, join(app.dirs.base, "before.png"));
+        assert.ok(!DOCS.every((n) => inZone(before[n])), `the documents start outside the zone: ${JSON.stringify(before)}`);
+      });
 
       // The manager's own store, once it has drawn its desktop again: each
       // document's cell inside the zone below its header, in name order down
@@ -161,7 +143,7 @@ for (const { name, shown } of MANAGERS) {
     it("refuses to arrange with the manager's automatic layout on, and moves nothing", async () => {
       turnAutoLayoutOn(app, m);
       const before = places();
-      await arrangeFromMenu();
+      await arrangeFromMenu(app, socket, ZONE);
       await waitFor("the zones' refusal", async () =>
         (await control(socket, "dialogs.list")).find((d) => d.kind === "message" && d.text.startsWith(REFUSED)),
       );

@@ -22,8 +22,7 @@ constexpr const char* TIMESTAMP_ATTRIBUTE = "metadata::caja-icon-position-timest
 constexpr const char* DIRECTORY_GROUP = "directory";
 constexpr const char* BACKGROUND_SCHEMA = "org.mate.background";
 constexpr const char* SHOW_KEY = "show-desktop-icons";
-constexpr auto QUIT_WAIT = std::chrono::seconds(5);
-constexpr auto START_WAIT = std::chrono::seconds(15);
+constexpr auto HIDE_WAIT = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -49,24 +48,16 @@ std::optional<std::string> key_file_path() {
     return *config + "/caja/desktop-metadata";
 }
 
-struct Listed {
-    std::string name;
-    std::string path;    // a file of the desktop folder; empty: a group of the key file
-    POINT picture{};
-};
-
 // The desktop folder's files with a place, then the key file's icons; none
 // when the folder cannot be read.
-std::optional<std::vector<Listed>> listing(const std::string& key_text) {
-    const auto files = mi::desktop_files(POSITION_ATTRIBUTE);
-    if (!files) return std::nullopt;
-    std::vector<Listed> out;
-    for (const auto& f : *files) out.push_back(Listed{f.name, f.path, f.picture});
-    for (auto& k : key_places(key_text)) out.push_back(Listed{k.group, "", k.picture});
+std::optional<std::vector<mi::FilePlace>> listing(const std::string& key_text) {
+    auto out = mi::desktop_files(POSITION_ATTRIBUTE);
+    if (!out) return std::nullopt;
+    for (auto& k : key_places(key_text)) out->push_back(mi::FilePlace{k.group, "", k.picture, std::nullopt});
     return out;
 }
 
-desktop_manager::Icons icons_of(const std::vector<Listed>& list, const Flags& flags) {
+desktop_manager::Icons icons_of(const std::vector<mi::FilePlace>& list, const Flags& flags) {
     desktop_manager::Icons out;
     for (const auto& l : list) {
         const POINT box = box_of(l.picture);
@@ -87,15 +78,7 @@ bool desktop_window_lives() {
     return p && p->caja_window;
 }
 
-// Quits caja and waits until it is gone.
-bool quit(std::uint32_t pid, const std::vector<std::string>& argv) {
-    if (!mi::run_and_wait({argv.front(), "-q"})) return false;
-    return mi::wait_until([&] { return pid ? !mi::process_lives(pid) : !desktop_window_lives(); }, QUIT_WAIT);
-}
-
-bool start(const std::vector<std::string>& argv) {
-    return mi::start_detached(argv) && mi::wait_until(desktop_window_lives, START_WAIT);
-}
+bool start(const std::vector<std::string>& argv) { return mi::start_manager(argv, desktop_window_lives); }
 
 GSettings* background_settings() {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
@@ -127,36 +110,14 @@ std::variant<std::int64_t, std::string> place(std::uint32_t pid, const std::vect
     const auto list = listing(mi::read_text(*key_path));
     if (!list) return std::string(icon_managers::STORE_UNREADABLE);
 
-    // Each move's icon and picture corner; the last move of an icon wins.
-    struct Wanted {
-        const Listed* icon;
-        POINT picture;
-    };
-    std::vector<Wanted> wanted;
     bool changes = false;
-    for (const auto& m : moves) {
-        const Listed* icon = nullptr;
-        for (const auto& l : *list)
-            if (l.name == m.name) {
-                icon = &l;
-                break;
-            }
-        if (!icon) continue;
-        const POINT to = picture_of(POINT{m.x, m.y});
-        bool replaced = false;
-        for (auto& o : wanted)
-            if (o.icon == icon) {
-                o.picture = to;
-                replaced = true;
-            }
-        if (!replaced) wanted.push_back(Wanted{icon, to});
-        changes = changes || to.x != icon->picture.x || to.y != icon->picture.y;
-    }
+    const auto wanted = mi::sent_icons(*list, moves, [](POINT box) { return picture_of(box); }, changes);
     if (!changes) return static_cast<std::int64_t>(wanted.size());
 
     std::vector<std::string> argv = mi::command_line_of(pid);
     if (argv.empty()) argv = default_command_line();
-    if (!quit(pid, argv)) return std::string(icon_managers::STORE_UNWRITABLE);
+    if (!mi::quit_manager(pid, {argv.front(), "-q"}, desktop_window_lives))
+        return std::string(icon_managers::STORE_UNWRITABLE);
 
     // caja is gone: nothing can write a place between these writes and its
     // new view, which reads them all.
@@ -174,15 +135,7 @@ std::variant<std::int64_t, std::string> place(std::uint32_t pid, const std::vect
     if (!back) return std::string("caja n'a pas redessiné le bureau après avoir relu les places des icônes");
 
     // What caja read back: an icon counts as there when its place is the one sent.
-    const auto after = listing(mi::read_text(*key_path)).value_or(std::vector<Listed>{});
-    std::int64_t there = 0;
-    for (const auto& w : wanted)
-        for (const auto& l : after)
-            if (l.name == w.icon->name && l.picture.x == w.picture.x && l.picture.y == w.picture.y) {
-                ++there;
-                break;
-            }
-    return there;
+    return mi::icons_there(wanted, listing(mi::read_text(*key_path)).value_or(std::vector<mi::FilePlace>{}));
 }
 
 std::optional<bool> shown() {
@@ -211,7 +164,7 @@ std::optional<std::string> show(bool on, std::uint32_t pid) {
         // caja closes its desktop window (the wallpaper stays on the root
         // window); outside a MATE session the process ends with it.
         hidden_command = argv.empty() ? default_command_line() : argv;
-        mi::wait_until([] { return !desktop_window_lives(); }, QUIT_WAIT);
+        mi::wait_until([] { return !desktop_window_lives(); }, HIDE_WAIT);
         return std::nullopt;
     }
     const auto remembered = hidden_command;

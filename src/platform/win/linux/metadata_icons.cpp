@@ -142,6 +142,42 @@ bool set_file_place(const std::string& path, const char* attribute, const char* 
     return ok;
 }
 
+std::vector<Sent> sent_icons(const std::vector<FilePlace>& icons, const std::vector<desktop_manager::Move>& moves,
+                             const std::function<POINT(POINT box)>& picture_of, bool& changes) {
+    std::vector<Sent> out;
+    changes = false;
+    for (const auto& m : moves) {
+        const FilePlace* icon = nullptr;
+        for (const auto& f : icons)
+            if (f.name == m.name) {
+                icon = &f;
+                break;
+            }
+        if (!icon) continue;
+        const POINT to = picture_of(POINT{m.x, m.y});
+        bool replaced = false;
+        for (auto& o : out)
+            if (o.icon == icon) {
+                o.picture = to;
+                replaced = true;
+            }
+        if (!replaced) out.push_back(Sent{icon, to});
+        changes = changes || to.x != icon->picture.x || to.y != icon->picture.y;
+    }
+    return out;
+}
+
+std::int64_t icons_there(const std::vector<Sent>& sent, const std::vector<FilePlace>& after) {
+    std::int64_t there = 0;
+    for (const auto& s : sent)
+        for (const auto& f : after)
+            if (f.name == s.icon->name && f.picture.x == s.picture.x && f.picture.y == s.picture.y) {
+                ++there;
+                break;
+            }
+    return there;
+}
+
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -190,6 +226,21 @@ bool run_and_wait(const std::vector<std::string>& argv) {
 bool start_detached(const std::vector<std::string>& argv) {
     auto args = argv_of(argv);
     return g_spawn_async(nullptr, args.data(), nullptr, QUIET, nullptr, nullptr, nullptr, nullptr) != FALSE;
+}
+
+}  // namespace win::on_linux::metadata_icons
+
+namespace win::on_linux::metadata_icons {
+
+bool quit_manager(std::uint32_t pid, const std::vector<std::string>& quit_command,
+                  const std::function<bool()>& desktop_lives) {
+    // nemo-desktop's `--quit` answers a failure even when the process ends: its end is what counts.
+    (void)run_and_wait(quit_command);
+    return wait_until([&] { return pid ? !process_lives(pid) : !desktop_lives(); }, std::chrono::seconds(5));
+}
+
+bool start_manager(const std::vector<std::string>& argv, const std::function<bool()>& desktop_lives) {
+    return start_detached(argv) && wait_until(desktop_lives, std::chrono::seconds(15));
 }
 
 }  // namespace win::on_linux::metadata_icons

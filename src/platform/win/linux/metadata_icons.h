@@ -6,6 +6,7 @@
 // it ran with.
 #pragma once
 
+#include "../desktop_manager.h"
 #include "../regions.h"
 
 #include <chrono>
@@ -43,7 +44,7 @@ std::vector<int> key_integers(std::string_view key_file, const char* group, cons
 
 struct FilePlace {
     std::string name;
-    std::string path;
+    std::string path;   // empty: an icon of the manager's key file, by its group
     POINT picture{};
     std::optional<int> monitor;   // the integer of `monitor_attribute`, when asked and set
 };
@@ -59,6 +60,21 @@ bool set_file_place(const std::string& path, const char* attribute, const char* 
 
 std::string read_text(const std::string& path);
 
+// An icon of a desktop and the picture's corner it is sent to (root pixels).
+struct Sent {
+    const FilePlace* icon;
+    POINT picture;
+};
+
+// The icons that `moves` name (by label, boxes in root pixels), each with its
+// picture's corner (`picture_of` a box); the last move of an icon wins,
+// unknown labels are left out. `changes`: whether any icon is not there yet.
+std::vector<Sent> sent_icons(const std::vector<FilePlace>& icons, const std::vector<desktop_manager::Move>& moves,
+                             const std::function<POINT(POINT box)>& picture_of, bool& changes);
+
+// How many of the sent icons `after` holds at the place they were sent to.
+std::int64_t icons_there(const std::vector<Sent>& sent, const std::vector<FilePlace>& after);
+
 // ---------------------------------------------------------------- the manager's process
 
 // Its command line from /proc (empty: unknown or gone).
@@ -71,5 +87,14 @@ bool run_and_wait(const std::vector<std::string>& argv);
 // Starts a program on its own (GLib's intermediate child: it outlives this
 // program and leaves no zombie behind).
 bool start_detached(const std::vector<std::string>& argv);
+
+// Asks the manager to quit (`quit_command`, whose own answer is not trusted)
+// and waits until its process `pid` ended (unknown pid: until its desktop
+// window is gone), 5 s at most.
+bool quit_manager(std::uint32_t pid, const std::vector<std::string>& quit_command,
+                  const std::function<bool()>& desktop_lives);
+
+// Starts the manager on its own and waits for its desktop window, 15 s at most.
+bool start_manager(const std::vector<std::string>& argv, const std::function<bool()>& desktop_lives);
 
 }  // namespace win::on_linux::metadata_icons

@@ -28,8 +28,6 @@ constexpr const char* LAYOUT_KEY = "desktop-layout";
 constexpr const char* GRID_KEY = "use-desktop-grid";
 constexpr const char* LAYOUT_HIDDEN = "false::false";
 constexpr const char* LAYOUT_DEFAULT = "true::false";
-constexpr auto QUIT_WAIT = std::chrono::seconds(5);
-constexpr auto START_WAIT = std::chrono::seconds(15);
 
 }  // namespace
 
@@ -158,62 +156,29 @@ std::variant<std::int64_t, std::string> place(const std::optional<RECT>& workare
     const auto list = listing(*s);
     if (!list) return std::string(icon_managers::STORE_UNREADABLE);
 
-    // Each move's file and picture corner (root pixels); the last move of a file wins.
-    struct Wanted {
-        const mi::FilePlace* file;
-        POINT picture;
-    };
-    std::vector<Wanted> wanted;
     bool changes = false;
-    for (const auto& m : moves) {
-        const mi::FilePlace* file = nullptr;
-        for (const auto& f : *list)
-            if (f.name == m.name) {
-                file = &f;
-                break;
-            }
-        if (!file) continue;
-        const POINT to = picture_of(s->grid, POINT{m.x, m.y});
-        bool replaced = false;
-        for (auto& o : wanted)
-            if (o.file == file) {
-                o.picture = to;
-                replaced = true;
-            }
-        if (!replaced) wanted.push_back(Wanted{file, to});
-        changes = changes || to.x != file->picture.x || to.y != file->picture.y;
-    }
+    const auto wanted = mi::sent_icons(*list, moves, [&](POINT box) { return picture_of(s->grid, box); }, changes);
     if (!changes) return static_cast<std::int64_t>(wanted.size());
 
     std::vector<std::string> argv = mi::command_line_of(pid);
     if (argv.empty()) argv = {"nemo-desktop"};
-    // `--quit` answers a failure even when the desktop process ends: its end is what counts.
-    (void)mi::run_and_wait({argv.front(), "--quit"});
-    if (!mi::wait_until([&] { return pid ? !mi::process_lives(pid) : !desktop_window_lives(); }, QUIT_WAIT))
+    if (!mi::quit_manager(pid, {argv.front(), "--quit"}, desktop_window_lives))
         return std::string(icon_managers::STORE_UNWRITABLE);
 
     // nemo-desktop is gone: nothing can write a place between these writes
     // and its new view, which reads them all.
     bool written = true;
     for (const auto& w : wanted)
-        written = mi::set_file_place(w.file->path, POSITION_ATTRIBUTE, TIMESTAMP_ATTRIBUTE, canvas_of(s->grid, w.picture),
+        written = mi::set_file_place(w.icon->path, POSITION_ATTRIBUTE, TIMESTAMP_ATTRIBUTE, canvas_of(s->grid, w.picture),
                                      MONITOR_ATTRIBUTE, 0) &&
                   written;
-    const bool back = mi::start_detached(argv) && mi::wait_until(desktop_window_lives, START_WAIT);
+    const bool back = mi::start_manager(argv, desktop_window_lives);
     if (!written) return std::string(icon_managers::STORE_UNWRITABLE);
     if (!back) return std::string("nemo-desktop n'a pas redessiné le bureau après avoir relu les places des icônes");
 
     // What nemo read back: with its automatic layout on it has laid the icons
     // out again by now, and they are not where they were sent.
-    std::int64_t there = 0;
-    const auto after = listing(*s).value_or(std::vector<mi::FilePlace>{});
-    for (const auto& w : wanted)
-        for (const auto& f : after)
-            if (f.name == w.file->name && f.picture.x == w.picture.x && f.picture.y == w.picture.y) {
-                ++there;
-                break;
-            }
-    return there;
+    return mi::icons_there(wanted, listing(*s).value_or(std::vector<mi::FilePlace>{}));
 }
 
 std::optional<bool> shown() {
