@@ -316,6 +316,11 @@ public:
     virtual std::optional<std::string> notify(const std::string& title, const std::string& body) = 0;
     // Whether a notification server is there to show them now. [any thread]
     virtual bool notification_server() const = 0;
+    // Whether a compositing manager runs on the screen now (its _NET_WM_CM_S
+    // selection has an owner): without one, a window's transparent pixels
+    // show black instead of what lies under them. Each change is told to
+    // every page as "compositor-changed" {composited}. [main thread]
+    virtual bool composited() const = 0;
 
     // Opens an address or path with the system's default handler.
     virtual std::optional<std::string> open_url(const std::string& url) = 0;

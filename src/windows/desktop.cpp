@@ -6,6 +6,7 @@
 #include "setup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -257,6 +258,16 @@ CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen
         desktop_off(sh, monitor, win);
     }
     return CommandResult::success();
+}
+
+CommandResult compositor_state(bool transparent) {
+    // Told once while none runs: again only after one came and went.
+    static std::atomic<bool> told{false};
+    shell::Shell& sh = shell::app_shell();
+    const bool composited = sh.composited();
+    if (composited) told.store(false);
+    else if (transparent && !told.exchange(true)) sh.message("", NO_COMPOSITOR_TITLE, NO_COMPOSITOR_NOTICE);
+    return CommandResult::success(json{{"composited", composited}});
 }
 
 CommandResult desktop_front(bool front) {

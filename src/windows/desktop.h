@@ -63,6 +63,15 @@ void refit_desktop_main(shell::Shell& sh);
 // "main" shown, unminimized and focused. Ends the hidden start.
 void show_main_window(shell::Shell& sh);
 
+// The notice a transparent page without a compositing manager brings, with its title.
+inline constexpr const char* NO_COMPOSITOR_TITLE = "Ombrelune : pas de compositeur";
+inline constexpr const char* NO_COMPOSITOR_NOTICE =
+    "Ton bureau tourne sans compositeur : une page transparente n'y laisse pas voir le fond d'écran. "
+    "Ombrelune l'affiche donc opaque, et elle redevient transparente d'elle-même dès qu'un compositeur démarre. "
+    "Pour la transparence, installe un compositeur (par exemple le paquet « picom » ou « xcompmgr ») et lance-le "
+    "avec ta session, ou active celui de ton gestionnaire de fenêtres (sous Xfce : « Ajustements du gestionnaire "
+    "de fenêtres », onglet « Compositeur »).";
+
 }  // namespace windows
 
 namespace commands {
@@ -72,5 +81,9 @@ CommandResult set_desktop_mode(bool on, const std::optional<std::string>& screen
 CommandResult desktop_front(bool front);
 CommandResult hide_nusk();
 CommandResult window_geometry();
+// Whether a compositing manager runs: {composited}. A page that would be
+// transparent (`transparent`) while none runs is drawn opaque; the first
+// such ask while none runs brings a notice saying what to install.
+CommandResult compositor_state(bool transparent);
 
 }  // namespace commands

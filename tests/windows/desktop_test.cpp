@@ -470,6 +470,34 @@ TEST_F(Desktop, ARefusedDesktopHotkeyIsShownAndToldOnceInDesktopMode) {
     EXPECT_EQ(in_force()["deskHotkey"], json::parse(R"({"combo":"Ctrl+Alt+K","refused":null})"));
 }
 
+// Without a compositing manager a transparent page is drawn opaque: the page
+// asks, the first transparent one while none runs brings the notice, and a
+// compositor starting or ending is told to the pages.
+TEST_F(Desktop, ATransparentPageWithoutACompositorIsToldOnceWhileNoneRuns) {
+    auto ask = [&](bool transparent) { return sh.call("main", "compositor_state", {{"transparent", transparent}})->value(); };
+    auto notices = [&] {
+        const auto shown = sh.messages();
+        return std::count_if(shown.begin(), shown.end(), [](const shell::FakeMessage& m) {
+            return m.title == windows::NO_COMPOSITOR_TITLE && m.text == windows::NO_COMPOSITOR_NOTICE;
+        });
+    };
+    EXPECT_EQ(ask(true), json({{"composited", true}}));
+    sh.set_composited(false);
+    ASSERT_EQ(sh.emitted("compositor-changed").size(), 1u);
+    EXPECT_EQ(sh.emitted("compositor-changed")[0].payload, json({{"composited", false}}));
+    EXPECT_EQ(ask(false), json({{"composited", false}}));
+    EXPECT_EQ(notices(), 0);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ask(true), json({{"composited", false}}));
+    EXPECT_EQ(notices(), 1);
+    // One comes and goes: told again.
+    sh.set_composited(true);
+    EXPECT_EQ(ask(true), json({{"composited", true}}));
+    sh.set_composited(false);
+    ask(true);
+    EXPECT_EQ(notices(), 2);
+    EXPECT_EQ(sh.emitted("compositor-changed").size(), 3u);
+}
+
 TEST_F(Desktop, WindowGeometryIsTheOrdinaryWindowsOnly) {
     sh.set_position("main", 100, 80);
     sh.set_size("main", 900, 700);

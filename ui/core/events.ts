@@ -21,6 +21,8 @@ export interface EventTable {
   "snooze-alert": { title: string; body: string; minutes: number };
   "new-zone": { name: string; types: unknown; screen?: string };
   "panel-ghost": { screen: string; ghost: unknown };
+  /** A compositing manager started or ended (the host's). */
+  "compositor-changed": { composited: boolean };
   /** A monitor was plugged in, unplugged or moved (the host's). */
   "screens-changed": unknown;
   /** This window was moved or resized (the shell's own event, sent to this window only). */

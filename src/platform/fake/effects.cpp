@@ -172,6 +172,10 @@ std::vector<std::string> FakeShell::registered_hotkeys() const {
     return hotkeys_;
 }
 
+void FakeShell::set_composited(bool on) {
+    if (composited_.exchange(on) != on) emit("compositor-changed", json{{"composited", on}});
+}
+
 void FakeShell::fail_hotkey(const std::string& accelerator, std::string error) {
     std::lock_guard<std::mutex> g(lock_);
     hotkey_errors_[accelerator] = std::move(error);

@@ -156,6 +156,7 @@ public:
     std::optional<std::string> notify(const std::string& title, const std::string& body) override;
     bool tray_shown(const std::string& id) const override { return has_tray(id) && tray_shown_.load(); }
     bool notification_server() const override { return notification_server_.load(); }
+    bool composited() const override { return composited_.load(); }
     std::optional<std::string> open_url(const std::string& url) override;
 
     bool autostart_enabled() const override;
@@ -229,6 +230,8 @@ public:
     void fail_open_url(std::string error) { open_url_error_ = std::move(error); }
     // Whether a notification server runs (it does unless a test says not).
     void set_notification_server(bool on) { notification_server_.store(on); }
+    // A compositing manager starts or stops: told to the pages as the real shell does.
+    void set_composited(bool on);
     // Whether a tray of the desktop shows the icons (it does unless a test says not).
     void set_tray_shown(bool on) { tray_shown_.store(on); }
     // Notifications are refused with this text (none: they show again).
@@ -342,6 +345,7 @@ private:
     std::vector<FakeMessage> messages_;
     std::vector<FakeNotification> notifications_;
     std::atomic<bool> notification_server_{true};
+    std::atomic<bool> composited_{true};
     std::optional<std::string> notify_error_;
     std::atomic<bool> tray_shown_{true};
     std::vector<std::string> opened_urls_;

@@ -135,6 +135,12 @@ std::optional<std::string> GtkShell::build(const AppConfig& config) {
     g_signal_connect(gdk_screen_get_default(), "monitors-changed", G_CALLBACK(+[](GdkScreen*, gpointer d) {
                          monitors_changed(*static_cast<GtkShell*>(d));
                      }), this);
+    // GDK follows the compositing manager's selection owner (XFixes): a
+    // compositor started or ended is told to the pages at once.
+    g_signal_connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(+[](GdkScreen*, gpointer d) {
+                         auto* self = static_cast<GtkShell*>(d);
+                         self->emit("compositor-changed", json{{"composited", self->composited()}});
+                     }), this);
     ctx_ = webkit_web_context_new_with_website_data_manager(dm);
     g_object_unref(dm);
     webkit_web_context_set_cache_model(ctx_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

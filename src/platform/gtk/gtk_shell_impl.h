@@ -185,6 +185,7 @@ public:
                     std::function<void(MenuOutcome)> done) override;
     std::optional<std::string> notify(const std::string& title, const std::string& body) override;
     bool notification_server() const override;
+    bool composited() const override;
     std::optional<std::string> open_url(const std::string& url) override;
     bool autostart_enabled() const override;
     std::optional<std::string> set_autostart(bool on) override;

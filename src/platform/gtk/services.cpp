@@ -36,6 +36,8 @@ std::string body_for_server(const std::string& body) {
 
 }  // namespace
 
+bool GtkShell::composited() const { return gdk_screen_is_composited(gdk_screen_get_default()); }
+
 bool GtkShell::notification_server() const {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) return false;

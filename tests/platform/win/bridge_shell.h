@@ -170,6 +170,7 @@ public:
         return std::nullopt;
     }
     bool notification_server() const override { return false; }
+    bool composited() const override { return false; }
     std::optional<std::string> open_url(const std::string& url) override {
         unexpected("open_url " + url);
         return std::nullopt;

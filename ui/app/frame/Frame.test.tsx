@@ -436,3 +436,28 @@ describe("what the features plug in", () => {
     expect(contextMenu).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("a transparent page without a compositor", () => {
+  it("is drawn opaque until one starts, and transparent again while it runs", async () => {
+    let composited = false;
+    const { fake, q, other } = mount(
+      { desktopMode: true, veilScreens: ["*"], screen: "0,0" },
+      { commands: { compositor_state: () => ({ composited }) } },
+    );
+    const veil = () => document.documentElement.getAttribute("data-veil");
+    await waitFor(() => expect(veil()).toBe("off"));
+    // Opaque: an ordinary board, its top bar shown.
+    expect(q(".bar")?.className).toBe("bar");
+    expect(fake.calls("compositor_state").map((c) => c.args)).toEqual([{ transparent: true }]);
+    composited = true;
+    await act(async () => other.emit("compositor-changed", { composited: true }));
+    expect(veil()).toBe("on");
+    expect(q(".bar")?.className).toBe("bar hidden");
+    for (const payload of [null, {}, { composited: "non" }]) {
+      await act(async () => other.emit("compositor-changed", payload));
+      expect(veil()).toBe("on");
+    }
+    await act(async () => other.emit("compositor-changed", { composited: false }));
+    expect(veil()).toBe("off");
+  });
+});

@@ -7,6 +7,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import type { ScreenInfo } from "../commands";
 import { useEscapeCloses } from "../escape";
+import { useCompositor } from "./compositor";
 import { useShellEvent } from "../events";
 import type { PageIdentity } from "../page";
 import type { Settings } from "../settings";
@@ -86,7 +87,9 @@ export function useFrame({ page, data, setData, settings, screens = NO_SCREENS }
   const [topOnDemand, setTopOnDemand] = useState(false);
 
   const screenKey = screenKeyOfWindow(page.screen, page.secondary, data, screens);
-  const transparent = isTransparentPage(data, screenKey, page.view);
+  // Asked for, and possible: without a compositor the page is drawn opaque.
+  const composited = useCompositor(isTransparentPage(data, screenKey, page.view));
+  const transparent = isTransparentPage(data, screenKey, page.view) && composited;
   const sidebarHidden = isSidebarHidden(data);
   const compact = settings.sidebar === SIDEBAR_COMPACT;
 
