@@ -366,6 +366,19 @@ Saved save_locked(std::string_view text) {
         return out;
     }
     out.outside_copy = keep_outside_version(o.folder);
+    // The file already holds these bytes: nothing is written, so it keeps
+    // its inode and time (a sync tool sees no change at each start). The
+    // stamp read on both sides of the comparison tells a write in between.
+    if (!out.outside_copy) {
+        const auto before = stamp_of(o.folder);
+        const auto there = before ? read_in(o.folder, DATA_FILE) : files::FileRead{};
+        if (before && there.ok && there.data == text && stamp_of(o.folder) == before) {
+            FILE_KNOWN = true;
+            FILE_STAMP = before;
+            if (HELD_UNSAVED && HELD == text) HELD_UNSAVED = false;
+            return out;
+        }
+    }
     auto written = write_whole(o.folder, DATA_FILE, std::string(DATA_FILE) + ".tmp", text, /*replace=*/true);
     if (auto* err = std::get_if<std::string>(&written)) {
         out.error = *err;

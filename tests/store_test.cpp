@@ -429,6 +429,37 @@ TEST_F(Store, AnotherProgramsVersionIsKeptBesideTheFile) {
     EXPECT_EQ(read_file(data()), R"({"v":6})");
 }
 
+// A save of the bytes the file holds writes nothing: the file keeps its
+// inode and time (the page saves its document at each start), and a change
+// by another program after it is still told apart.
+TEST_F(Store, TheSameBytesAreNotWrittenAgain) {
+    struct stat st {};
+    auto identity = [&] {
+        EXPECT_EQ(::stat(data().c_str(), &st), 0);
+        return std::make_pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+    };
+    write_file(data(), R"({"v":1})");
+    ASSERT_TRUE(commands::load_data().ok);
+    const auto first = identity();
+    for (int i = 0; i < 2; ++i) {
+        auto r = commands::save_data(R"({"v":1})");
+        ASSERT_TRUE(r.ok && r.value.is_null());
+        EXPECT_EQ(identity(), first);
+    }
+    EXPECT_EQ(names_in(dir()), (std::set<std::string>{"nusk-data.json", "sauvegardes"}));
+
+    ASSERT_TRUE(commands::save_data(R"({"v":2})").ok);
+    EXPECT_NE(identity().first, first.first);
+    EXPECT_EQ(read_file(data()), R"({"v":2})");
+
+    // Another program's version, then the same bytes again: kept beside, then written.
+    write_file(data(), R"({"editor":true})");
+    auto r = commands::save_data(R"({"v":2})");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.value, (dir() / "nusk-data.json.autre-2000000000").string());
+    EXPECT_EQ(read_file(data()), R"({"v":2})");
+}
+
 TEST_F(Store, UnusableDataFileIsKeptAsideAndNotBackedUp) {
     struct Case {
         const char* name;
