@@ -176,6 +176,11 @@ export const helpTopics: readonly HelpTopic[] = [
         <li>
           <b>Dispositions :</b> enregistre l'agencement de ta page pour y revenir plus tard, ou pars d'un des <b>modèles</b> tout prêts.
         </li>
+        <li>
+          <b>Règles automatiques :</b> pour changer de disposition selon l'heure ou l'application au premier plan, ouvre le bouton des
+          dispositions du bandeau du haut, puis « Règles automatiques… ». Sur un écran transparent, <Keys combo="Ctrl J" /> affiche ce
+          bandeau.
+        </li>
       </List>
     ),
   },

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { normalizeData } from "../../core/data";
 import type { FrameSlots } from "../../core/frame/slots";
 import type { DataDocument } from "../../core/types";
+import { EMPTY_PAGE, EMPTY_TRANSPARENT_PAGE } from "../../board/panels/BoardView";
 import { closeAppWindow, mountAppWindow } from "../testing/appWindow";
 
 beforeEach(() => {
@@ -438,21 +439,26 @@ describe("what the features plug in", () => {
 });
 
 describe("a transparent page without a compositor", () => {
-  it("is drawn opaque until one starts, and transparent again while it runs", async () => {
+  it("is drawn opaque until one starts, and transparent again while it runs; its empty hint names what it shows", async () => {
     let composited = false;
     const { fake, q, other } = mount(
-      { desktopMode: true, veilScreens: ["*"], screen: "0,0" },
+      { desktopMode: true, veilScreens: ["*"], screen: "0,0", welcomed: true, boardOn: true, layouts: [{ id: "L", name: "Principale", panels: [] }], activeLayout: "L" },
       { commands: { compositor_state: () => ({ composited }) } },
     );
     const veil = () => document.documentElement.getAttribute("data-veil");
     await waitFor(() => expect(veil()).toBe("off"));
     // Opaque: an ordinary board, its top bar shown.
     expect(q(".bar")?.className).toBe("bar");
+    expect(document.body.textContent).toContain(EMPTY_PAGE);
+    expect(document.body.textContent).not.toContain(EMPTY_TRANSPARENT_PAGE);
     expect(fake.calls("compositor_state").map((c) => c.args)).toEqual([{ transparent: true }]);
     composited = true;
     await act(async () => other.emit("compositor-changed", { composited: true }));
     expect(veil()).toBe("on");
     expect(q(".bar")?.className).toBe("bar hidden");
+    // No top bar, so no « Nouveau » named before Ctrl+J.
+    expect(document.body.textContent).toContain(EMPTY_TRANSPARENT_PAGE);
+    expect(document.body.textContent).not.toContain(EMPTY_PAGE);
     for (const payload of [null, {}, { composited: "non" }]) {
       await act(async () => other.emit("compositor-changed", payload));
       expect(veil()).toBe("on");

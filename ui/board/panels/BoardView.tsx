@@ -17,6 +17,9 @@ import type { ZoneMask } from "./PanelItem";
 import { useBoardApi, type BoardApi } from "./useBoard";
 
 export const EMPTY_PAGE = "Cette page est vide — clique sur « Nouveau » puis « Compartiment… », ou";
+/** The same on a transparent page, which shows no top bar (and so no « Nouveau ») until Ctrl+J. */
+export const EMPTY_TRANSPARENT_PAGE =
+  "Cette page transparente est vide — Ctrl+J affiche le bandeau du haut et son bouton « Nouveau » (le menu de l'icône de Ombrelune offre aussi « + Nouveau compartiment ou zone… »), ou";
 
 /** What a compartment body is drawn with: the document, the board's operations, organising mode. */
 export interface BodyContext {
@@ -95,7 +98,7 @@ export function BoardView({ openTemplates, onEdit, onRemove, addToPanel, zoneMas
     <>
       {board.panels.length === 0 && (
         <p className="empty">
-          {EMPTY_PAGE}{" "}
+          {frame.transparent ? EMPTY_TRANSPARENT_PAGE : EMPTY_PAGE}{" "}
           <button type="button" className="linklike" disabled={openTemplates === undefined} onClick={openTemplates}>
             choisis un modèle
           </button>
