@@ -167,8 +167,8 @@ describe("the stylesheet's component rows", () => {
     ["view switch", ".vseg", null, "border-top-color", mix(ACCENT_RGB, 0.55)],
     ["chosen view", ".vseg button.on", null, "background-color", ACCENT],
     ["chosen view", ".vseg button.on", null, "box-shadow", /px 0px 12px 0px$/],
-    // The window is 1280 px wide: the view switch's label shows.
-    ["view switch label", ".vlabel", null, "display", /^(?!none$)/],
+    // The window is 1280 px wide: the view switch's label, shown from 1440 px, leaves the bar its one row.
+    ["view switch label", ".vlabel", null, "display", "none"],
     ["search field", ".searchbox input", null, "height", "40px"],
     ["search field", ".searchbox input", null, "border-top-left-radius", "12px"],
     ["search field", ".searchbox input", null, "padding-left", "42px"],
@@ -288,7 +288,7 @@ describe("the stylesheet's component rows", () => {
     seen.push(...(await differences(CORNER_MENU)));
     await run("document.querySelector('.chrome-btn').click()");
 
-    // Narrower than 1180 px, the view switch shows no label.
+    // Narrower still, the view switch shows no label either.
     await app.driver.manage().window().setRect({ width: 1100, height: 800 });
     await waitFor("1100 px", async () => (await run("return innerWidth")) === 1100, { timeoutMs: 5000 });
     seen.push(...(await differences([["view switch label", ".vlabel", null, "display", "none"]])));

@@ -138,7 +138,9 @@ export const panelKinds: Readonly<Record<PanelKind, KindFacts>> = Object.freeze(
     icon: Timer,
     pick: { name: "Minuteur et chronomètre" },
     option: "Minuteur, chronomètre, intervalles",
-    size: { w: 6, h: 5 },
+    // Room for the digits, both rows of buttons and the presets from a
+    // 1280-pixel window up (6 × 5 cut the presets).
+    size: { w: 8, h: 6 },
     body: "widget",
   },
   slideshow: {
