@@ -8,12 +8,13 @@
 // the files themselves are never touched; a rolled zone's photograph hides
 // the icons for the shot and shows them again after it; with the manager's
 // automatic layout on, "Ranger" is refused with the zones' sentence and
-// nothing moves.
+// nothing moves; icons left hidden by a program that died during the shot are
+// shown at its next start.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { control, focusMainWindow, readDataFile, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
+import { control, focusMainWindow, readDataFile, restartAfterKillShowsIcons, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
 import {
   GIO_MANAGERS,
   PICTURE,
@@ -141,14 +142,27 @@ for (const { name, shown } of MANAGERS) {
     });
 
     it("refuses to arrange with the manager's automatic layout on, and moves nothing", async () => {
+      const keyFile = join(app.dirs.config, ...m.keyFile);
+      const kept = readFileSync(keyFile, "utf8");
       turnAutoLayoutOn(app, m);
       const before = places();
       await arrangeFromMenu(app, socket, ZONE);
-      await waitFor("the zones' refusal", async () =>
+      const box = await waitFor("the zones' refusal", async () =>
         (await control(socket, "dialogs.list")).find((d) => d.kind === "message" && d.text.startsWith(REFUSED)),
       );
       assert.deepEqual(places(), before);
       assert.deepEqual(fileDates(app), dates, "the files themselves are untouched");
+      await control(socket, "dialogs.answer", { id: box.id });
+      writeFileSync(keyFile, kept);
+    });
+
+    it("shows the icons at the next start when the program died during a photograph", async () => {
+      const flag = join(app.dirs.config, "fr.ostrel-qen.ombrelune", "icons-toggle.flag");
+      await control(socket, "capture.seed", { hold_ms: 60000 });
+      await app.driver.executeScript("window.shell.invoke('desktop_wallpaper', { force: true }).catch(() => {}); return 1;");
+      await waitFor("the icons hidden for the photograph", () => existsSync(flag) && !shown(app), { timeoutMs: 10000 });
+      await restartAfterKillShowsIcons(app, socket, flag, () => shown(app));
+      assert.deepEqual(places()[DOCS[0]], arranged[DOCS[0]]);
     });
   });
 }

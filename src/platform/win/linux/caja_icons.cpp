@@ -146,9 +146,12 @@ std::optional<bool> shown() {
     return on;
 }
 
-bool hidden_by_us() {
-    std::lock_guard<std::mutex> lock(hidden_mutex);
-    return hidden_command.has_value();
+bool hidden_without_desktop() {
+    {
+        std::lock_guard<std::mutex> lock(hidden_mutex);
+        if (hidden_command) return true;
+    }
+    return shown() == false;
 }
 
 std::optional<std::string> show(bool on, std::uint32_t pid) {

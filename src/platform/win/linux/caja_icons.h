@@ -66,7 +66,10 @@ std::optional<bool> shown();
 // (`pid`, or the one remembered when it hid them).
 std::optional<std::string> show(bool on, std::uint32_t pid);
 
-// Whether this program hid caja's icons and caja has not drawn them since.
-bool hidden_by_us();
+// Whether caja's icons may be hidden with no desktop of caja's to show it:
+// this program hid them and caja has not drawn them since, or
+// show-desktop-icons is off (a program that hid them for a photograph and
+// died before showing them again leaves it so; its flag file says it did).
+bool hidden_without_desktop();
 
 }  // namespace win::on_linux::caja

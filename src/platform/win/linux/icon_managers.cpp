@@ -206,8 +206,8 @@ std::variant<std::int64_t, std::string> place(const std::vector<Move>& moves) {
 
 std::optional<bool> shown() {
     const auto c = current();
-    // caja hidden by this program has no desktop window until it shows them again.
-    if (!c) return on_linux::caja::hidden_by_us() ? std::optional<bool>(false) : std::nullopt;
+    // caja with its icons hidden has no desktop window until they are shown again.
+    if (!c) return on_linux::caja::hidden_without_desktop() ? std::optional<bool>(false) : std::nullopt;
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::shown();
         case Kind::Caja: return on_linux::caja::shown();
@@ -218,7 +218,7 @@ std::optional<bool> shown() {
 
 std::optional<std::string> show(bool on) {
     const auto c = current();
-    if (!c) return on_linux::caja::hidden_by_us() ? on_linux::caja::show(on, 0) : std::string(NO_MANAGER);
+    if (!c) return on_linux::caja::hidden_without_desktop() ? on_linux::caja::show(on, 0) : std::string(NO_MANAGER);
     switch (c->found.kind) {
         case Kind::Xfdesktop: return on_linux::xfdesktop::show(on);
         case Kind::Caja: return on_linux::caja::show(on, c->found.pid);
