@@ -246,8 +246,10 @@ CommandResult read_text_file(const std::string& path) {
 CommandResult write_text_file(const std::string& path, const std::string& content) {
     if (files::holds_nul(path)) return CommandResult::failure(files::INVALID_PATH);
     // The open never waits: a named pipe without a reader fails at once
-    // instead of holding the main thread.
-    auto created = win::fs::create_file(path);
+    // instead of holding the main thread. What the page writes (an export
+    // of the whole board, with its private calendar addresses) is the
+    // user's alone, as the data file is.
+    auto created = win::fs::create_file(path, win::fs::Access::OwnerOnly);
     if (auto* err = std::get_if<std::string>(&created)) return CommandResult::failure(*err);
     win::fs::File& file = std::get<win::fs::File>(created);
     if (auto err = file.write_all(content)) return CommandResult::failure(*err);

@@ -311,6 +311,18 @@ TEST_F(Files, WriteTextFile) {
     ASSERT_TRUE(commands::write_text_file(p.string(), "first, longer content").ok);
     ASSERT_TRUE(commands::write_text_file(p.string(), "second é").ok);
     EXPECT_EQ(testenv::read_file(p), "second é") << "the whole content is replaced";
+    // An export holds the private calendar addresses: the user's alone, as the
+    // data file, whether created or written over a file open to others.
+    const auto mode = [](const fs::path& f) {
+        struct stat st{};
+        return ::stat(f.c_str(), &st) == 0 ? (st.st_mode & 07777) : 01;
+    };
+    EXPECT_EQ(mode(p), 0600u);
+    const fs::path open_one = tmp_.path / "ouvert.json";
+    write_file(open_one, "old");
+    ASSERT_EQ(::chmod(open_one.c_str(), 0644), 0);
+    ASSERT_TRUE(commands::write_text_file(open_one.string(), "new").ok);
+    EXPECT_EQ(mode(open_one), 0600u);
     const auto r = commands::write_text_file((tmp_.path / "no" / "folder.json").string(), "x");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "No such file or directory (os error 2)");

@@ -8,7 +8,7 @@
 // between sizes.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { boardDocument, startOnDocument, waitFor } from "./harness.mjs";
+import { boardDocument, centreOf, realPointer, startOnDocument, waitFor } from "./harness.mjs";
 
 // The default size a new timer compartment gets (ui/board/kinds.tsx).
 const DEFAULT_TIMER = { w: 8, h: 6 };
@@ -29,6 +29,7 @@ const PANELS = [
   { id: "minuteur", title: "Minuteur", kind: "timer", x: 0, y: 0, w: DEFAULT_TIMER.w, h: DEFAULT_TIMER.h },
   { id: "foret", title: "Minuteur Forêt", kind: "timer", x: 16, y: 0, w: 6, h: 7 },
   { id: "apps", title: "Mes applications", kind: "tiles", own: true, x: 8, y: 0, w: 8, h: 5 },
+  { id: "semaine", title: "Semaine", kind: "agenda", vw: "week", x: 0, y: 24, w: 12, h: 8 },
   ...Array.from({ length: 14 }, (_, i) => ({ id: `n${i}`, title: `Notes ${i + 1}`, kind: "notes", x: (i % 4) * 6, y: 8 + Math.floor(i / 4) * 4, w: 6, h: 4 })),
 ];
 
@@ -82,7 +83,8 @@ describe("from 1280×720 to 2560×1440", () => {
   let doc;
 
   before(async () => {
-    doc = boardDocument(PANELS);
+    // A calendar that answers nothing: the week's navigation is drawn all the same.
+    doc = boardDocument(PANELS, { remind: { on: false }, calendars: [{ id: "c", name: "Rien", url: "https://127.0.0.1:9/rien.ics", color: "#3b5bdb", on: true }] });
     ({ app } = await startOnDocument(doc, { screen: "2600x1500" }));
   });
   after(async () => {
@@ -116,5 +118,23 @@ describe("from 1280×720 to 2560×1440", () => {
       }
     }
     assert.deepEqual(failures, []);
+  });
+
+  it("keeps the week's « Suivant » in place: thirteen quick clicks at one spot move thirteen weeks", async () => {
+    await app.driver.manage().window().setRect({ x: 0, y: 0, width: 1280, height: 720 });
+    await app.driver.executeScript("document.querySelector('[data-panel=\"semaine\"]').scrollIntoView({ block: 'center' })");
+    const label = () => app.driver.executeScript("return document.querySelector('[data-panel=\"semaine\"] .anav > button:nth-child(2)').textContent");
+    const first = await waitFor("the week's navigation", label);
+    const pointer = await realPointer(app);
+    const at = await centreOf(app.driver, '[data-panel="semaine"] .anav button[aria-label="Suivant"]');
+    const labels = [first];
+    for (let i = 0; i < 13; i++) {
+      await pointer.click(...at);
+      labels.push(await waitFor(`week ${i + 1}`, async () => {
+        const now = await label();
+        return now !== labels.at(-1) ? now : null;
+      }, { timeoutMs: 3000 }));
+    }
+    assert.equal(new Set(labels).size, 14, labels.join(" | "));
   });
 });

@@ -9,6 +9,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { boardDocument, By, centreOf, control, readDataFile, realPointer, startOnDocument, waitFor } from "./harness.mjs";
+import { Key } from "selenium-webdriver";
 
 const GIB = 1024 ** 3;
 const fixed = { root: "C:\\", label: "Système", type: "fixed", total: 500 * GIB, free: 120 * GIB };
@@ -105,10 +106,12 @@ describe("system, timer and world-clock compartments", () => {
     );
   });
 
-  it("adds a city typed in the world clock while organising", async () => {
+  it("adds a city typed in the world clock while organising, on Enter, and only it", async () => {
     await app.driver.executeScript("[...document.querySelectorAll('.bar button')].find((e) => e.textContent.trim() === 'Organiser').click()");
     const field = await waitFor("the add field", async () => (await app.driver.findElements(By.css('[data-panel="monde"] .wc-add')))[0] ?? null);
-    await field.sendKeys("tokyo");
+    // A name begun and Enter, with the suggestions open: nothing is added, neither a city never typed.
+    await field.sendKeys("tok", Key.ENTER);
+    await field.sendKeys("yo", Key.ENTER);
     await waitFor("Tokyo in the list", async () =>
       (await app.driver.executeScript("return [...document.querySelectorAll('[data-panel=\"monde\"] .wc-name')].map((i) => i.value)")).join("|") === "Paris|Tokyo",
     );

@@ -3,7 +3,7 @@
 // the add field joins the list as soon as it is recognised.
 
 import { Moon, Sun } from "lucide-react";
-import { useState } from "react";
+import { useRef, useState, type ChangeEvent, type KeyboardEvent } from "react";
 import { shortId } from "../core/ids";
 import { RemoveButton } from "./CountdownWidget";
 import { useNow } from "./useNow";
@@ -48,6 +48,9 @@ export interface WorldClockWidgetProps {
   onView?: (view: string) => void;
 }
 
+/** How long after an Enter in the add field a replaced text counts as that Enter's doing. */
+const ENTER_ECHO_MS = 300;
+
 export function WorldClockWidget({ items, onChange, editing, view, onView }: WorldClockWidgetProps) {
   const now = useNow(false);
   const [adding, setAdding] = useState("");
@@ -58,15 +61,33 @@ export function WorldClockWidget({ items, onChange, editing, view, onView }: Wor
   const listed = new Set(list.map((i) => resolvedZone(i.tz)));
   const offered = offeredZoneIds().filter((z) => !listed.has(resolvedZone(z)));
 
-  const type = (text: string) => {
+  const lastEnter = useRef(0);
+  /** Adds the zone the text names, if any, and empties the field. */
+  const add = (text: string) => {
     const tz = lookupZone(text);
-    if (tz === null) {
-      setAdding(text);
-      return;
-    }
+    if (tz === null) return;
     setAdding("");
     if (listed.has(resolvedZone(tz))) return;
     onChange([...list, { id: shortId(), label: zoneName(tz), tz }]);
+  };
+  // Letters typed are only looked up on Enter: added at each keystroke, a
+  // name that begins another ("Lima" on the way to "Limassol") went in, and
+  // the emptied field then gave Enter to the suggestion list. A suggestion
+  // chosen replaces the whole text and is added at once, unless it comes
+  // with an Enter: Enter adds what was typed, never a suggestion merely
+  // highlighted.
+  const type = (e: ChangeEvent<HTMLInputElement>) => {
+    const text = e.target.value;
+    setAdding(text);
+    const kind = (e.nativeEvent as InputEvent).inputType;
+    const typed = typeof kind === "string" && kind !== "" && kind !== "insertReplacementText";
+    if (!typed && performance.now() - lastEnter.current > ENTER_ECHO_MS) add(text);
+  };
+  const onAddKey = (e: KeyboardEvent<HTMLInputElement>) => {
+    if (e.key !== "Enter") return;
+    e.preventDefault();
+    lastEnter.current = performance.now();
+    add(adding);
   };
   const edit = (id: string, patch: Partial<WorldClockItem>) =>
     onChange(list.map((i) => (i.id === id ? { ...i, ...patch } : i)));
@@ -137,7 +158,8 @@ export function WorldClockWidget({ items, onChange, editing, view, onView }: Wor
             aria-label="Ajouter une ville"
             list="nusk-tz"
             value={adding}
-            onChange={(e) => type(e.target.value)}
+            onChange={type}
+            onKeyDown={onAddKey}
           />
           <datalist id="nusk-tz">
             {offered.map((z) => (

@@ -83,9 +83,9 @@ describe("world clock zones", () => {
     ["", null],
   ])("%j names %s", (text, tz) => expect(lookupZone(text)).toBe(tz));
 
-  it("offers each place once, under its French name", () => {
-    const zones = ["America/Montreal", "America/Toronto", "Africa/Cairo", "Europe/Moscow", "Asia/Tokyo"];
-    expect(offeredZones(zones).map(zoneName)).toEqual(["Montréal", "Le Caire", "Moscou", "Tokyo"]);
+  it("offers each place once, under its French name, and no zone that names no place", () => {
+    const zones = ["America/Montreal", "America/Toronto", "Africa/Cairo", "Europe/Moscow", "Asia/Tokyo", "Antarctica/DumontDUrville", "UTC", "EST5EDT", "Etc/GMT+5"];
+    expect(offeredZones(zones).map(zoneName)).toEqual(["Montréal", "Le Caire", "Moscou", "Tokyo", "Dumont-d'Urville"]);
     expect(lookupZone("le caire", zones)).toBe("Africa/Cairo");
     expect(lookupZone("cairo", zones)).toBe("Africa/Cairo");
   });
@@ -118,6 +118,25 @@ describe("world clock zones", () => {
     expect(stored()).toHaveLength(2);
     expect(view.container.querySelector('#nusk-tz option[value="Kolkata"]')).toBeNull();
     expect(view.container.querySelector('#nusk-tz option[value="Tokyo"]')).not.toBeNull();
+  });
+
+  it("adds typed letters only on Enter, and Enter never a suggestion it did not type", () => {
+    const view = render(<Harness initial={[{ id: "p", label: "Paris", tz: "Europe/Paris" }]} />);
+    const field = view.getByLabelText("Ajouter une ville") as HTMLInputElement;
+    const labels = () => (JSON.parse(view.container.querySelector("output")!.textContent!) as WorldClockItem[]).map((i) => i.label);
+    const typed = (value: string) => fireEvent.input(field, { target: { value }, inputType: "insertText" });
+    // "Lima" on the way to something longer is no city yet.
+    typed("lima");
+    expect([labels(), field.value]).toEqual([["Paris"], "lima"]);
+    fireEvent.keyDown(field, { key: "Enter" });
+    expect([labels(), field.value]).toEqual([["Paris", "Lima"], ""]);
+    // Enter on nothing typed adds nothing, nor the suggestion the list fills in with it.
+    fireEvent.keyDown(field, { key: "Enter" });
+    fireEvent.input(field, { target: { value: "Tokyo" }, inputType: "insertReplacementText" });
+    expect(labels()).toEqual(["Paris", "Lima"]);
+    typed("atlantide");
+    fireEvent.keyDown(field, { key: "Enter" });
+    expect([labels(), field.value]).toEqual([["Paris", "Lima"], "atlantide"]);
   });
 
   it("lets a zone the engine does not know fail the compartment", () => {

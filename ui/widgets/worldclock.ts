@@ -107,7 +107,8 @@ const frenchPlaces: Readonly<Record<string, string>> = Object.freeze(
       "Yekaterinburg=Iekaterinbourg|Ulaanbaatar=Oulan-Bator|Yangon=Rangoun|Muscat=Mascate|Kuwait=Koweït|Bahrain=Bahreïn|" +
       "Amman=Amman|Mexico_City=Mexico|Tahiti=Papeete|Noumea=Nouméa|Reunion=Saint-Denis (Réunion)|Martinique=Fort-de-France|" +
       "Guadeloupe=Guadeloupe|Cayenne=Cayenne|Mayotte=Mayotte|Miquelon=Saint-Pierre-et-Miquelon|London=Londres|Dubai=Dubaï|" +
-      "Kyiv=Kyiv|Zurich=Zurich|Prague=Prague|Belgrade=Belgrade|Sofia=Sofia|Budapest=Budapest|Chisinau=Chișinău|Tunis=Tunis"
+      "Kyiv=Kyiv|Zurich=Zurich|Prague=Prague|Belgrade=Belgrade|Sofia=Sofia|Budapest=Budapest|Chisinau=Chișinău|Tunis=Tunis|" +
+      "DumontDUrville=Dumont-d'Urville"
     )
       .split("|")
       .map((pair) => pair.split("=")),
@@ -120,6 +121,11 @@ export function zoneName(tz: string): string {
   if (city) return city.name;
   const place = tz.split("/").pop() ?? tz;
   return Object.hasOwn(frenchPlaces, place) ? frenchPlaces[place] : place.replace(/_/g, " ");
+}
+
+/** Whether a zone id names a place (an area and a place, outside "Etc"). */
+export function isPlaceZone(tz: string): boolean {
+  return tz.includes("/") && !tz.startsWith("Etc/");
 }
 
 /** A name as compared for sameness: no accents, case or punctuation. */
@@ -137,7 +143,10 @@ const folded = (name: string) =>
  */
 export function offeredZones(zones: readonly string[]): string[] {
   const cityZones = new Set(worldCities.map((c) => c.tz));
-  const ordered = [...zones.filter((z) => cityZones.has(z)), ...zones.filter((z) => !cityZones.has(z))];
+  // Only places: a zone id that names none ("UTC", "EST5EDT", "Etc/GMT+5")
+  // would be offered as its raw id.
+  const places = zones.filter((z) => cityZones.has(z) || isPlaceZone(z));
+  const ordered = [...places.filter((z) => cityZones.has(z)), ...places.filter((z) => !cityZones.has(z))];
   const seen = new Set<string>();
   const kept = new Set<string>();
   for (const z of ordered) {
