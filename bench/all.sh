@@ -21,10 +21,10 @@ done
 # program unless --exe names one, and its own helpers in every case.
 LOGS="$(mktemp -d "${TMPDIR:-/tmp}/ombrelune-bancs-XXXXXX")"
 if [[ $QUICK -eq 1 ]]; then
-  BRIDGE=(--rounds 1); IDLE=(--from 5 --seconds 10); BOARD=(--rounds 1 --frames 30); STARTUP=(--runs 1); SEARCH=(--rounds 3); IDENTIFY=(--rounds 2)
+  BRIDGE=(--rounds 1); IDLE=(--from 5 --seconds 10); BOARD=(--rounds 1 --frames 30); STARTUP=(--runs 1); SEARCH=(--rounds 3); IDENTIFY=(--rounds 2); ICONS=(--rounds 1)
   REST=(--settle 3 --seconds 8)
 else
-  BRIDGE=(); IDLE=(); BOARD=(); STARTUP=(); SEARCH=(); REST=(); IDENTIFY=()
+  BRIDGE=(); IDLE=(); BOARD=(); STARTUP=(); SEARCH=(); REST=(); IDENTIFY=(); ICONS=()
 fi
 # The rest benchmark's boards with a goal: the whole table of every kind is
 # bench/rest/run.sh without --boards.
@@ -43,6 +43,7 @@ run tableau-1000 bash "$ROOT/bench/board/run.sh" "${EXE[@]}" "${BOARD[@]}" --pan
 run demarrage bash "$ROOT/bench/startup/run.sh" "${EXE[@]}" "${STARTUP[@]}"
 run recherche bash "$ROOT/bench/search/run.sh" "${EXE[@]}" "${SEARCH[@]}"
 run identification bash "$ROOT/bench/identify/run.sh" "${EXE[@]}" "${IDENTIFY[@]}"
+run icones-du-bureau bash "$ROOT/bench/zones/managers.sh" "${EXE[@]}" "${ICONS[@]}"
 
 # The goal of each figure, by the start of its row.
 goal() {
@@ -73,7 +74,7 @@ board_goal() {   # panels, row
 }
 echo
 echo "figure                                   programme         ancre              rapport   but"
-for name in pont repos tableaux-au-repos tableau-300 tableau-1000 demarrage recherche; do
+for name in pont repos tableaux-au-repos tableau-300 tableau-1000 demarrage recherche icones-du-bureau; do
   echo "— $name"
   grep ' ancre ' "$LOGS/$name.txt" 2>/dev/null | while IFS= read -r line; do
     case "$name" in

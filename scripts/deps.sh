@@ -20,6 +20,7 @@ PACKAGES=(
   trayer
   libx11-dev
   libxfixes-dev
+  libxdamage-dev
   xserver-xorg-core
   xserver-xorg-video-dummy
   x11-xserver-utils

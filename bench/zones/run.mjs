@@ -1,7 +1,10 @@
 // Zone arrangement benchmark: opens the real executable (under WebDriver, in a
 // virtual X server with a window manager and a compositor) in desktop mode on
 // a transparent screen whose layout holds 8 zones (one catch-all), over a
-// desktop folder of 500 entries, and measures in the real engine:
+// desktop folder of 500 entries shown by the modelled desktop of the Windows
+// layer's Linux backend (its list view, seeded on the control channel; the
+// real managers' icons are bench/zones/managers.mjs's), and measures in the
+// real engine:
 //  - `desktop_icons` alone, called from the page;
 //  - an arrangement of the catch-all zone chosen in its native compartment
 //    menu (through the control channel): every icon is read, indexed and
@@ -15,7 +18,7 @@
 // Before each round the icons go back to their first places.
 // Goals: the arrangement within 3 × the read + 50 ms, its page share under 30 ms.
 // Options: --rounds N (7), --exe PATH.
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
 
@@ -65,6 +68,16 @@ try {
     writeFileSync(join(app.dirs.desktop, name), "x");
   }
   for (let i = 0; i < 9; i++) mkdirSync(join(app.dirs.desktop, "Dossier " + i));
+  // The modelled desktop's list view shows each entry and the trash, 25 to a row.
+  const labels = [...readdirSync(app.dirs.desktop).sort(), "Corbeille"];
+  await control(socket, "desktop.seed", {
+    items: labels.map((label, n) => ({
+      label,
+      x: 10 + (n % 25) * 75,
+      y: 10 + Math.floor(n / 25) * 50,
+      ...(label === "Corbeille" ? {} : { file: join(app.dirs.desktop, label) }),
+    })),
+  });
   await focusMainWindow(app.driver);
   const items = await waitFor("500 icons on the desktop", async () => {
     const s = await control(socket, "desktop.read");
