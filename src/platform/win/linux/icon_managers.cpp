@@ -1,6 +1,7 @@
 #include "icon_managers.h"
 
 #include "caja_icons.h"
+#include "metadata_icons.h"
 #include "model/desktop.h"
 #include "nemo_icons.h"
 #include "xfdesktop_icons.h"
@@ -171,11 +172,18 @@ struct Current {
 };
 
 std::optional<Current> current() {
-    auto probe = probe_display();
-    if (!probe) return std::nullopt;
-    const Found f = identify(*probe);
-    if (f.kind == Kind::None) return std::nullopt;
-    return Current{f, std::move(*probe)};
+    std::optional<Current> out;
+    const auto look = [&] {
+        auto probe = probe_display();
+        if (!probe) return true;
+        const Found f = identify(*probe);
+        if (f.kind != Kind::None) out = Current{f, std::move(*probe)};
+        return out.has_value();
+    };
+    // A manager this program just started again may be between two desktop windows.
+    if (!look() && on_linux::metadata_icons::restarted_lately())
+        on_linux::metadata_icons::wait_until(look, std::chrono::seconds(2));
+    return out;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -239,8 +240,22 @@ bool quit_manager(std::uint32_t pid, const std::vector<std::string>& quit_comman
     return wait_until([&] { return pid ? !process_lives(pid) : !desktop_lives(); }, std::chrono::seconds(5));
 }
 
+namespace {
+std::atomic<std::int64_t> last_start_ms{0};
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 bool start_manager(const std::vector<std::string>& argv, const std::function<bool()>& desktop_lives) {
+    last_start_ms = now_ms();
     return start_detached(argv) && wait_until(desktop_lives, std::chrono::seconds(15));
+}
+
+bool restarted_lately() {
+    const std::int64_t last = last_start_ms;
+    return last != 0 && now_ms() - last < 10000;
 }
 
 }  // namespace win::on_linux::metadata_icons

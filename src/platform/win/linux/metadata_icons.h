@@ -97,4 +97,9 @@ bool quit_manager(std::uint32_t pid, const std::vector<std::string>& quit_comman
 // Starts the manager on its own and waits for its desktop window, 15 s at most.
 bool start_manager(const std::vector<std::string>& argv, const std::function<bool()>& desktop_lives);
 
+// Whether this program started a manager again in the last few seconds: its
+// desktop window can still go and come back while it settles (nemo-desktop
+// was seen without one for a moment after such a start).
+bool restarted_lately();
+
 }  // namespace win::on_linux::metadata_icons
