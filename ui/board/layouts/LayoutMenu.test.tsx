@@ -46,6 +46,15 @@ describe("the layout menu", () => {
     expect(screen.getAllByRole("menuitem").some((b) => b.closest(".lrow") !== null)).toBe(false);
   });
 
+  it("has its button's tooltip only while the menu is closed, where it covers no entry", () => {
+    render(<Menu layouts={[layout("a", "Travail")]} />);
+    const button = screen.getByRole("button", { name: /Travail/, expanded: true });
+    expect(button.getAttribute("title")).toBeNull();
+    fireEvent.click(button);
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(button.getAttribute("title")).toBe("Changer de disposition");
+  });
+
   it("saves the layout as a template through the templates' action and closes", () => {
     const save = vi.fn();
     render(<Menu layouts={[layout("a", "Travail")]} saveAsTemplate={save} />);

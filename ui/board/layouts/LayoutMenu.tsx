@@ -82,7 +82,14 @@ export function LayoutMenu({ layouts, api, screenName, openTemplates, openRules,
 
   return (
     <div className="lwrap" ref={wrap}>
-      <button type="button" title="Changer de disposition" aria-haspopup="menu" aria-expanded={open} onClick={() => setMenuOpen(!open)}>
+      {/* No tooltip while the menu is open: it would be drawn over the menu's first entry, right under the button. */}
+      <button
+        type="button"
+        title={open ? undefined : "Changer de disposition"}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={() => setMenuOpen(!open)}
+      >
         {layoutButtonLabel(screenName, current?.name)} <ChevronDown size={16} aria-hidden="true" />
       </button>
       {open && (
