@@ -109,7 +109,7 @@ using decode::text;
 using decode::text_list;
 using CK = CommandKind;
 
-// The 47 commands: name, kind and how each decodes its arguments, in the
+// The 48 commands: name, kind and how each decodes its arguments, in the
 // order of its argument list, before calling its body.
 const Entry ENTRIES[] = {
     {"load_data", CK::Immediate, [](const Args&) { return commands::load_data(); }},
@@ -181,6 +181,12 @@ const Entry ENTRIES[] = {
          return commands::set_desktop_hotkey(combo);
      }},
     {"hotkeys_in_force", CK::Immediate, [](const Args&) { return commands::hotkeys_in_force(); }},
+    {"board_dialog", CK::Immediate,
+     [](const Args& a) {
+         auto label = a.required("label", text);
+         auto open = a.required("open", boolean);
+         return commands::board_dialog(label, open);
+     }},
     {"compositor_state", CK::Immediate,
      [](const Args& a) {
          auto transparent = a.required("transparent", boolean);

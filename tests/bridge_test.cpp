@@ -105,16 +105,16 @@ std::string describe(const Case& c) { return c.name + " " + to_compact_json(c.ar
 
 }  // namespace
 
-TEST(CommandTable, FortySevenNamesThirtyOneImmediateSixteenTasks) {
+TEST(CommandTable, FortyEightNamesThirtyTwoImmediateSixteenTasks) {
     const auto& t = command_table();
-    ASSERT_EQ(t.size(), 47u);
+    ASSERT_EQ(t.size(), 48u);
     std::set<std::string_view> tasks;
     std::set<std::string_view> names;
     for (const auto& c : t) {
         names.insert(c.name);
         if (c.kind == CommandKind::Task) tasks.insert(c.name);
     }
-    EXPECT_EQ(names.size(), 47u);
+    EXPECT_EQ(names.size(), 48u);
     EXPECT_EQ(tasks, (std::set<std::string_view>{"inspect", "sync_screens", "identify_screens", "desktop_icons",
                                                  "desktop_icons_place", "desktop_icons_selftest",
                                                  "desktop_wallpaper", "sync_zone_tints", "show_alert", "close_alert",
@@ -197,6 +197,8 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         {"set_desktop_hotkey", json::object(), Error{missing("combo", "set_desktop_hotkey")}},
         {"hotkeys_in_force", {{"unused", 1}}, Reached{}},   // what earlier tests left registered
         {"compositor_state", {{"transparent", false}}, Value{{{"composited", true}}}},
+        {"board_dialog", {{"label", "settings"}, {"open", true}}, Value{nullptr}},   // not a board: nothing
+        {"board_dialog", {{"label", "main"}}, Error{missing("open", "board_dialog")}},
         {"compositor_state", {{"transparent", "oui"}},
          Error{bad("transparent", "compositor_state", "invalid type: string \"oui\", expected a boolean")}},
         {"set_tray_layouts", {{"items", A(A("l1", "Travail"), A("l2", "Maison"))}, {"active", ""}},

@@ -6,6 +6,7 @@
 #include "setup.h"
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -158,6 +159,9 @@ void fit_window_exact(shell::Shell& sh, const std::string& label, const FitRect&
     }
 }
 
+// The board windows with a dialog open, and how many. [main thread]
+std::map<std::string, int>& DIALOGS_OPEN = *new std::map<std::string, int>;
+
 void keep_settings_over_boards(shell::Shell& sh, bool boards_front) {
     if (!sh.has_window(SETTINGS_LABEL)) return;
     if (!boards_front) {
@@ -185,6 +189,8 @@ void set_desk_front(shell::Shell& sh, bool front, bool focus) {
         return;
     }
     for (const auto& label : list) {
+        // A board whose dialog is open stays above until the dialog closes.
+        if (DIALOGS_OPEN.count(label)) continue;
         sh.set_always_on_top(label, false);
         sh.set_always_on_bottom(label, true);
     }
@@ -268,6 +274,27 @@ CommandResult compositor_state(bool transparent) {
     if (composited) told.store(false);
     else if (transparent && !told.exchange(true)) sh.message("", NO_COMPOSITOR_TITLE, NO_COMPOSITOR_NOTICE);
     return CommandResult::success(json{{"composited", composited}});
+}
+
+CommandResult board_dialog(const std::string& label, bool open) {
+    shell::Shell& sh = shell::app_shell();
+    if (!is_board_window_label(label) || !sh.has_window(label)) return CommandResult::success();
+    if (open) {
+        if (DIALOGS_OPEN[label]++ > 0) return CommandResult::success();
+        sh.set_always_on_bottom(label, false);
+        sh.set_always_on_top(label, true);
+        sh.focus_window(label);
+        return CommandResult::success();
+    }
+    auto it = DIALOGS_OPEN.find(label);
+    if (it == DIALOGS_OPEN.end() || --it->second > 0) return CommandResult::success();
+    DIALOGS_OPEN.erase(it);
+    // Back where the other boards are: at the bottom in desktop mode unless
+    // brought forward, an ordinary window otherwise.
+    if (DESKTOP_MODE.load() && DESKTOP_FRONT.load()) return CommandResult::success();
+    sh.set_always_on_top(label, false);
+    if (DESKTOP_MODE.load()) sh.set_always_on_bottom(label, true);
+    return CommandResult::success();
 }
 
 CommandResult desktop_front(bool front) {

@@ -85,5 +85,10 @@ CommandResult window_geometry();
 // transparent (`transparent`) while none runs is drawn opaque; the first
 // such ask while none runs brings a notice saying what to install.
 CommandResult compositor_state(bool transparent);
+// A dialog opened (`open`) or closed in the board window `label`: while one
+// is open there, that window is kept above every other program's window,
+// and a board sent back to the bottom meanwhile goes back once the last
+// dialog closes.
+CommandResult board_dialog(const std::string& label, bool open);
 
 }  // namespace commands

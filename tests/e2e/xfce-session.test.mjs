@@ -164,4 +164,29 @@ describe("desktop mode on an XFCE desktop", () => {
     x.run("wmctrl", "-i", "-c", `0x${settings.toString(16)}`);
     await waitFor("the settings window closed", () => x.windowOf("settings") === null, { timeoutMs: 10000 });
   });
+
+  it("keeps the board above another program's window while its compartment editor is open, and sends it back once closed", async () => {
+    const term = await x.xterm("60x20+400+300", "terminal-dialogue");
+    try {
+      await waitFor("the terminal over the board", () => x.viewable(term.id) && x.isAbove(term.id, main), { timeoutMs: 10000 });
+      await app.driver.executeScript("document.querySelector('.chrome-btn').click()");
+      await waitFor("the corner menu", () => app.driver.executeScript("return !!document.querySelector('.chrome-menu')"));
+      await app.driver.executeScript(
+        "[...document.querySelectorAll('.chrome-menu button')].find((e) => e.textContent.includes('Nouveau compartiment')).click()",
+      );
+      await waitFor("the editor open", () => app.driver.executeScript("return !!document.querySelector('.dialog')"));
+      await waitFor("the board above the terminal", () => x.isAbove(main, term.id), { timeoutMs: 10000 });
+      // A click on the terminal where the board leaves it showing: it takes the focus, the board stays above it.
+      const g = x.geometry(term.id);
+      x.click(g.x + g.width - 15, g.y + g.height - 15);
+      const active = () => Number(/window id # (0x[0-9a-f]+)/.exec(x.run("xprop", "-root", "_NET_ACTIVE_WINDOW"))?.[1]);
+      await waitFor("the terminal focused", () => active() === term.id, { timeoutMs: 10000 }).catch(() => {});
+      assert.ok(x.isAbove(main, term.id), "the board above the terminal while the editor is open");
+      await app.driver.executeScript("[...document.querySelectorAll('.dialog button')].find((e) => e.textContent.trim() === 'Annuler').click()");
+      await waitFor("the editor closed", () => app.driver.executeScript("return !document.querySelector('.dialog')"));
+      await waitFor("the board back under the terminal", () => x.isAbove(term.id, main), { timeoutMs: 10000 });
+    } finally {
+      term.stop();
+    }
+  });
 });

@@ -498,6 +498,42 @@ TEST_F(Desktop, ATransparentPageWithoutACompositorIsToldOnceWhileNoneRuns) {
     EXPECT_EQ(sh.emitted("compositor-changed").size(), 3u);
 }
 
+// A board's dialog keeps its window above other programs' while open: the
+// boards sent back meanwhile leave it there, and the last dialog closed puts
+// it back with the others.
+TEST_F(Desktop, ABoardWithADialogOpenStaysAboveUntilTheLastOneCloses) {
+    auto dialog = [&](const char* label, bool open) {
+        ASSERT_TRUE(sh.call("main", "board_dialog", {{"label", label}, {"open", open}})->result->ok);
+        sh.pump();
+    };
+    // An ordinary window: above while the dialog is open.
+    dialog("main", true);
+    EXPECT_TRUE(win("main").always_on_top);
+    EXPECT_TRUE(win("main").focused);
+    dialog("main", false);
+    EXPECT_FALSE(win("main").always_on_top);
+
+    open("nusk-1", false);
+    ASSERT_TRUE(mode({{"on", true}}).ok);
+    windows::set_desk_front(sh, false, false);
+    dialog("main", true);
+    dialog("main", true);   // a second one inside the first
+    EXPECT_TRUE(win("main").always_on_top && !win("main").always_on_bottom);
+    // Another program comes forward: the other board goes back, this one stays.
+    windows::set_desk_front(sh, true, false);
+    windows::set_desk_front(sh, false, false);
+    EXPECT_TRUE(win("main").always_on_top && !win("main").always_on_bottom);
+    EXPECT_TRUE(win("nusk-1").always_on_bottom && !win("nusk-1").always_on_top);
+    dialog("main", false);
+    EXPECT_TRUE(win("main").always_on_top);
+    dialog("main", false);
+    EXPECT_TRUE(win("main").always_on_bottom && !win("main").always_on_top);
+    // One more close than opens, or a window that is no board: nothing.
+    dialog("main", false);
+    dialog("settings", true);
+    EXPECT_TRUE(win("main").always_on_bottom);
+}
+
 TEST_F(Desktop, WindowGeometryIsTheOrdinaryWindowsOnly) {
     sh.set_position("main", 100, 80);
     sh.set_size("main", 900, 700);

@@ -141,6 +141,7 @@ export interface CommandTable {
   set_desktop_hotkey: { args: { combo: string }; result: null };
   hotkeys_in_force: { args: NoArgs; result: HotkeysInForce };
   compositor_state: { args: { transparent: boolean }; result: { composited: boolean } };
+  board_dialog: { args: { label: string; open: boolean }; result: null };
   set_tray_layouts: { args: { items: TrayLayoutItem[]; active: string }; result: null };
   set_desktop_mode: {
     args: { on: boolean; screen?: string | null; win?: WinGeo | null; veil?: boolean | null };

@@ -2,9 +2,11 @@
 // header (optional icon, title, close button) and the dialog's own content.
 // It holds the keyboard while open (see modalFocus).
 
-import { createElement, isValidElement, useRef, type KeyboardEvent, type ReactElement, type ReactNode } from "react";
+import { createElement, isValidElement, useEffect, useRef, type KeyboardEvent, type ReactElement, type ReactNode } from "react";
 import { X, type LucideIcon } from "lucide-react";
+import { command, quietly } from "../../core/commands";
 import { isTextField, useEscapeCloses } from "../../core/escape";
+import { shellOp } from "../../core/shell";
 import { useModalFocus } from "../../core/modalFocus";
 import "./editors.css";
 
@@ -33,8 +35,33 @@ function headerIcon(icon: DialogFrameProps["icon"]): ReactNode {
   return <span className="dicon">{isValidElement(icon) ? icon : createElement(icon as LucideIcon, { size: 18 })}</span>;
 }
 
+/**
+ * While the dialog is open the host keeps its window above every other
+ * program's window (a board at the bottom in desktop mode included), and
+ * puts it back once the last one closes.
+ */
+function useKeptInSight(): void {
+  useEffect(() => {
+    let live = true;
+    let label: string | null = null;
+    shellOp<string>("window", "label").then(
+      (own) => {
+        if (!live) return;
+        label = own;
+        quietly(command("board_dialog", { label: own, open: true }));
+      },
+      () => {},
+    );
+    return () => {
+      live = false;
+      if (label !== null) quietly(command("board_dialog", { label, open: false }));
+    };
+  }, []);
+}
+
 export function DialogFrame({ title, onClose, children, wide, icon, keep, onEnter }: DialogFrameProps) {
   useEscapeCloses(true, onClose);
+  useKeptInSight();
   const box = useRef<HTMLDivElement>(null);
   useModalFocus(box);
   return (

@@ -248,7 +248,7 @@ describe("the form step", () => {
     expect(shownOption("Cadrage")).toBe("Remplir le cadre (recadre)");
     expect(screen.getByRole("switch", { name: "Ordre aléatoire" }).getAttribute("aria-checked")).toBe("true");
     await act(async () => click("Parcourir…"));
-    expect(fake.ops[0].args).toMatchObject({ directory: true, defaultPath: "/photos" });
+    expect(fake.ops.find((o) => o.name === "dialog.open")?.args).toMatchObject({ directory: true, defaultPath: "/photos" });
     choose("Changer toutes les", "5 min");
     choose("Cadrage", "Photo entière (bandes)");
     fireEvent.click(screen.getByRole("switch", { name: "Ordre aléatoire" }));
