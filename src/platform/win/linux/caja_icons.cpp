@@ -116,17 +116,18 @@ std::variant<std::int64_t, std::string> place(std::uint32_t pid, const std::vect
 
     std::vector<std::string> argv = mi::command_line_of(pid);
     if (argv.empty()) argv = default_command_line();
-    if (!mi::quit_manager(pid, {argv.front(), "-q"}, desktop_window_lives))
-        return std::string(icon_managers::STORE_UNWRITABLE);
-
-    // caja is gone: nothing can write a place between these writes and its
-    // new view, which reads them all.
+    // caja writes only the icon a hand drag moved: the files' places can be
+    // written while it runs, and must be, since a MATE session starts caja
+    // again by itself as soon as it quits. The key file it keeps in memory
+    // and saves whole is written once caja is gone.
     bool written = true;
     std::vector<mi::KeyPlace> keyed;
     for (const auto& w : wanted) {
         if (w.icon->path.empty()) keyed.push_back(mi::KeyPlace{w.icon->name, w.picture});
         else written = mi::set_file_place(w.icon->path, POSITION_ATTRIBUTE, TIMESTAMP_ATTRIBUTE, w.picture) && written;
     }
+    if (!mi::quit_manager(pid, {argv.front(), "-q"}, desktop_window_lives))
+        return std::string("caja ne s'est pas arrêté pour relire les places des icônes");
     if (!keyed.empty())
         written = !atomic_file::write_file_atomic(*key_path, mi::key_file_with(mi::read_text(*key_path), POSITION_KEY, keyed)) &&
                   written;

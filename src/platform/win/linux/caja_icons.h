@@ -12,7 +12,7 @@
 //
 // caja reads a place when it adds the icon to its view, never while the view
 // lives; it writes only the icon a hand drag moved. The writer therefore
-// quits caja (`caja -q`), writes every place, and starts caja again with the
+// writes every place, quits caja (`caja -q`) and starts it again with the
 // command line it ran with.
 //
 // Grid: caja lays its icons down in columns centred on x = 10 + 78 + 156 k

@@ -2,7 +2,7 @@
 // GIO metadata, "x,y" in pixels (the icon picture's top-left corner), the
 // icons that are no files and the view's flags are in a key file of the
 // manager's, and the manager reads places only when it builds its view, so
-// that the writer quits it, writes, and starts it again with the command line
+// that the writer writes, quits it and starts it again with the command line
 // it ran with.
 #pragma once
 

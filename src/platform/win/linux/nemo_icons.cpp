@@ -162,16 +162,16 @@ std::variant<std::int64_t, std::string> place(const std::optional<RECT>& workare
 
     std::vector<std::string> argv = mi::command_line_of(pid);
     if (argv.empty()) argv = {"nemo-desktop"};
-    if (!mi::quit_manager(pid, {argv.front(), "--quit"}, desktop_window_lives))
-        return std::string(icon_managers::STORE_UNWRITABLE);
-
-    // nemo-desktop is gone: nothing can write a place between these writes
-    // and its new view, which reads them all.
+    // With its automatic layout off nemo writes only the icon a hand drag
+    // moved: the places can be written while it runs, and must be, since a
+    // Cinnamon session starts nemo-desktop again by itself as soon as it quits.
     bool written = true;
     for (const auto& w : wanted)
         written = mi::set_file_place(w.icon->path, POSITION_ATTRIBUTE, TIMESTAMP_ATTRIBUTE, canvas_of(s->grid, w.picture),
                                      MONITOR_ATTRIBUTE, 0) &&
                   written;
+    if (!mi::quit_manager(pid, {argv.front(), "--quit"}, desktop_window_lives))
+        return std::string("nemo-desktop ne s'est pas arrêté pour relire les places des icônes");
     const bool back = mi::start_manager(argv, desktop_window_lives);
     if (!written) return std::string(icon_managers::STORE_UNWRITABLE);
     if (!back) return std::string("nemo-desktop n'a pas redessiné le bureau après avoir relu les places des icônes");

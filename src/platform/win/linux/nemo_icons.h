@@ -10,8 +10,8 @@
 // horizontal and vertical percentages).
 //
 // nemo reads a place when it builds its view and writes only the icon a hand
-// drag moved, so the writer quits it (`nemo-desktop --quit`), writes every
-// place, and starts it again with the command line it ran with.
+// drag moved, so the writer writes every place, quits it (`nemo-desktop
+// --quit`) and starts it again with the command line it ran with.
 //
 // Grid: cells of 130 × 100 px at the standard zoom (times the adjustments),
 // as many as fit the monitor's work area, centred in it; nemo lays an icon's
