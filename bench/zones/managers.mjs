@@ -11,9 +11,10 @@
 //    and reach, after which they stay as they are for 2.5 s; the boxes come
 //    from the manager's own answer read back after a first arrangement;
 //  - redraws: the XDamage rectangles of the manager's desktop windows
-//    (whichever it maps, a restart maps a new one), grouped into bursts
-//    40 ms apart; a burst whose rectangles sum to half the window or more
-//    counts as a redraw of the whole desktop;
+//    (whichever it maps, a restart maps a new one), grouped into frames
+//    (rectangles 8 ms apart or less) and into bursts (40 ms apart: what the
+//    eye takes as one redraw); a frame or a burst whose rectangles sum to half
+//    the window or more counts as a redraw of the whole desktop;
 //  - the answer: when the call resolves in the page.
 // The anchor, in the same session in turn with the arrangements: the
 // manager's own restart (its quit command, then its start command), timed and
@@ -80,15 +81,17 @@ const ms = () => Number(process.hrtime.bigint()) / 1e6;
 
 /**
  * Runs `action` under the watcher over `boxes`; resolves, once nothing
- * changed for 2.5 s (at most 30 s), to {shown, answer, bursts, whole, windows}.
+ * changed for 2.5 s (at most 30 s), to {shown, answer, paints, whole, windows}:
+ * the whole-desktop frames (paints) and bursts (whole).
  */
 async function observe(app, boxes, action) {
   const w = spawn(WATCH, boxes.map((b) => `${b.x},${b.y},${b.w},${b.h}`), { env: sessionEnv(app), stdio: ["pipe", "pipe", "inherit"] });
+  const exited = new Promise((r) => w.on("exit", r));
   const lines = [];
   let ready;
   const isReady = new Promise((r) => (ready = r));
-  createInterface({ input: w.stdout }).on("line", (l) => (l === "R" ? ready() : lines.push({ at: ms(), l })));
-  await isReady;
+  createInterface({ input: w.stdout }).on("line", (l) => (l === "R" ? ready(true) : lines.push({ at: ms(), l })));
+  if (!(await Promise.race([isReady, exited.then(() => false)]))) throw new Error(`${WATCH} ended before it watched`);
   const t0 = ms();
   const answered = action().then(() => ms());
   const end = t0 + 30000;
@@ -100,7 +103,7 @@ async function observe(app, boxes, action) {
     if ((answer !== undefined && ms() - Math.max(lastSeen, answer) > 2500) || ms() > end) break;
   }
   w.stdin.end();
-  await new Promise((r) => w.on("exit", r));
+  await exited;
   if (opts.trace) {
     mkdirSync(opts.trace, { recursive: true });
     writeFileSync(join(opts.trace, `${++traces}.txt`), `t0 ${t0}\n` + lines.map((x) => x.l).join("\n") + "\n");
@@ -108,19 +111,23 @@ async function observe(app, boxes, action) {
   const after = lines.map((x) => x.l.split(" ")).filter((f) => Number(f[1]) >= t0);
   const changes = after.filter((f) => f[0] === "C").map((f) => Number(f[1]));
   const damage = after.filter((f) => f[0] === "D").map((f) => ({ t: Number(f[1]), area: f[5] * f[6], whole: f[7] * f[8] }));
-  const bursts = [];
-  for (const d of damage) {
-    const b = bursts[bursts.length - 1];
-    if (b && d.t - b.last <= 40) {
-      b.last = d.t;
-      b.area += d.area;
-    } else bursts.push({ last: d.t, area: d.area, whole: d.whole });
-  }
+  // The damage grouped into runs `gap` ms apart; those that cover half the window or more.
+  const wholeRuns = (gap) => {
+    const runs = [];
+    for (const d of damage) {
+      const r = runs[runs.length - 1];
+      if (r && d.t - r.last <= gap) {
+        r.last = d.t;
+        r.area += d.area;
+      } else runs.push({ last: d.t, area: d.area, whole: d.whole });
+    }
+    return runs.filter((r) => r.area >= r.whole / 2).length;
+  };
   return {
     shown: changes.length ? Math.max(...changes) - t0 : NaN,
     answer: answer === undefined ? NaN : answer - t0,
-    bursts: bursts.length,
-    whole: bursts.filter((b) => b.area >= b.whole / 2).length,
+    paints: wholeRuns(8),
+    whole: wholeRuns(40),
     windows: after.filter((f) => f[0] === "N").length,
   };
 }
@@ -200,7 +207,7 @@ for (const name of opts.managers.split(",").filter(Boolean)) {
     const show = (label, xs, answer) =>
       console.log(
         `${name.padEnd(9)} ${label.padEnd(12)} affichées ${fmt("shown")(xs)} ms ;${answer ? ` réponse ${fmt("answer")(xs)} ms ;` : ""} ` +
-          `salves ${fmt("bursts")(xs)} ; bureau entier ${fmt("whole")(xs)} ; fenêtres neuves ${fmt("windows")(xs)}`,
+          `images du bureau entier ${fmt("paints")(xs)} ; salves ${fmt("whole")(xs)} ; fenêtres neuves ${fmt("windows")(xs)}`,
       );
     show("rangement", rows.arrange, true);
     show("redémarrage", rows.restart, false);
@@ -209,7 +216,7 @@ for (const name of opts.managers.split(",").filter(Boolean)) {
     console.log(
       `icônes de ${name}, du rangement à l'écran : ${median(rows.arrange.map((x) => x.shown)).toFixed(0)} ms ancre (son redémarrage) ` +
         `${median(rows.restart.map((x) => x.shown)).toFixed(0)} ms ${ratio.toFixed(2)} × ; ` +
-        `redessins du bureau entier ${whole(rows.arrange)} / ${whole(rows.restart)} ; icônes revenues à leur place : ${back ? "oui" : "NON"}`,
+        `salves de redessins du bureau entier ${whole(rows.arrange)} / ${whole(rows.restart)} ; icônes revenues à leur place : ${back ? "oui" : "NON"}`,
     );
   } finally {
     await app.stop();
