@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <thread>
@@ -200,16 +201,20 @@ TEST_F(Store, ConcurrentCallersNeverSeeAHalfCopiedDocument) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         // Callers arriving while the copy runs: the data file's name appears,
-        // and data_dir answers at once without migrating.
+        // and data_dir answers at once without migrating. They look every
+        // 50 µs, many times over during a 16 MiB copy, and sleep in between
+        // rather than spin: four spinning callers hold two cores away from
+        // the copy they wait for.
         fs::remove_all(dir());
         std::vector<std::size_t> late(4, 0);
         std::vector<std::thread> threads;
         for (std::size_t t = 0; t < late.size(); ++t)
             threads.emplace_back([&, t] {
                 struct stat st;
-                for (long spins = 0; ::stat(file.c_str(), &st) != 0; ++spins) {
-                    if (spins > 50'000'000) return;   // never appeared: reported below
-                    std::this_thread::yield();
+                const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+                while (::stat(file.c_str(), &st) != 0) {
+                    if (std::chrono::steady_clock::now() > give_up) return;   // never appeared: reported below
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
                 }
                 if (commands::data_dir().ok && ::stat(file.c_str(), &st) == 0)
                     late[t] = static_cast<std::size_t>(st.st_size);
