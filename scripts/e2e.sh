@@ -2,10 +2,10 @@
 # The end-to-end level: runs tests/e2e/*.test.mjs (or the files named) under
 # node --test; with --junit, writes one JUnit report of all of them.
 #
-# OMBRELUNE_E2E_JOBS says how many files run at a time: 1 (the default) runs
-# them one after the other; a number, or "auto" (as many as the machine has
-# cores and free memory for), runs them side by side: every start has its own
-# X server, bus, driver port and folders. A file whose timing suffers under
+# OMBRELUNE_E2E_JOBS says how many files run at a time: "auto" (the default:
+# as many as the machine has cores and free memory for, two on two cores) or a
+# number runs them side by side, every start with its own X server, bus,
+# driver port and folders; 1 runs them one after the other. A file whose timing suffers under
 # load starts with the line
 #     // e2e: one at a time
 # and then runs in the serial group: one such file after the other, beside
@@ -28,7 +28,7 @@ if ((${#FILES[@]} == 0)); then
   shopt -u nullglob
 fi
 
-JOBS="${OMBRELUNE_E2E_JOBS:-1}"
+JOBS="${OMBRELUNE_E2E_JOBS:-auto}"
 if [[ "$JOBS" == auto ]]; then
   # As many as the machine has cores, and no more than its free memory
   # holds: a start takes up to about 400 MB (X server, engine, program,

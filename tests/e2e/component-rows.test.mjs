@@ -490,6 +490,8 @@ describe("the stylesheet's component rows", () => {
     await clickText(".tplmode .choice", "Apparence seule");
     await shown(".dialog .tpl.dim");
     seen.push(...(await differences(DIMMED)));
+    // Escape goes to the focused element: the picker takes the focus as it opens.
+    await waitFor("the focus in the template picker", () => run("return document.querySelector('.overlay')?.contains(document.activeElement) === true"), { timeoutMs: 10000 });
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await gone(".overlay");
 

@@ -10,7 +10,7 @@
 // pops up, drawn in the palette's dark or light variant.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { boardDocument, focusMainWindow, startOnDocument, transparentDesktopDocument, waitFor } from "./harness.mjs";
+import { boardDocument, focusMainWindow, startOnDocument, transitionsDone, transparentDesktopDocument, waitFor } from "./harness.mjs";
 import { desktopSession } from "./desktop_session.mjs";
 
 const notes = (id, title, x, y, w, h) => ({ id, title, kind: "notes", x, y, w, h });
@@ -209,6 +209,8 @@ describe("a transparent board in a real session", () => {
     await showBar();
     x.click(...(await middleOf('.bar button[title="Changer de disposition"]')));
     await waitFor("the layouts' menu", async () => (await rectsOf(app, '.bar .lmenu[aria-label="Dispositions"]')).length > 0);
+    // Its rows where they rest: read during the opening, a click can miss them.
+    await transitionsDone(app.driver);
     const second = await app.driver.executeScript(
       `const b = [...document.querySelectorAll('.bar .lmenu[aria-label="Dispositions"] .lrow button')].find((e) => e.textContent.trim() === 'Seconde');
        if (!b) return document.querySelector('.bar .lmenu[aria-label="Dispositions"]').textContent;

@@ -1,3 +1,4 @@
+// e2e: one at a time
 // The program on a real X11 desktop under openbox, driven with real input:
 // the wallpaper ~/.fehbg names is the one a rolled zone's photograph shows
 // and the one « Fond d'écran Windows » takes; « Vider la corbeille » empties
@@ -5,7 +6,9 @@
 // desktop mode the desktop shown (wmctrl -k on, or « Afficher le bureau »)
 // brings the board in front, mapped and on the screen's pixels, another
 // program activated sends it back; that program is the active application, and a
-// rule on it switches the layout.
+// rule on it switches the layout. Beside other files under load, the other
+// program's activation outran its waits (openbox, a compositor and xmessage):
+// the file runs in the one-at-a-time group.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -91,6 +94,13 @@ describe("the program on a real X11 desktop", () => {
       throw new Error(`${e.message}: ${seen}`);
     });
   const below = () => /_NET_WM_STATE_BELOW/.test(state()) && !/_NET_WM_STATE_ABOVE/.test(state());
+  const activeWindow = () => {
+    try {
+      return x("xdotool", "getactivewindow").trim();
+    } catch {
+      return null;
+    }
+  };
   const showingDesktop = () => / = 1$/m.test(x("xprop", "-root", "_NET_SHOWING_DESKTOP"));
   const messageWindow = () =>
     waitFor("the xmessage window", () => {
@@ -178,6 +188,9 @@ describe("the program on a real X11 desktop", () => {
     const other = await messageWindow();
     const geo = Object.fromEntries(x("xdotool", "getwindowgeometry", "--shell", other).trim().split("\n").map((l) => l.split("=")));
     x("xdotool", "mousemove", String(Number(geo.X) + 200), String(Number(geo.Y) + 20), "click", "1");
+    // The window manager's own word that the click activated it: the board may
+    // already sit at the bottom, which says nothing of the click.
+    await waitFor("the other program active", () => activeWindow() === other, { timeoutMs: 10000 });
     await waitFor("the board at the bottom with another program in front", below, { timeoutMs: 10000 });
     return other;
   }
@@ -218,6 +231,11 @@ describe("the program on a real X11 desktop", () => {
     await inFront("the board in front while the desktop shows");
     x("xdotool", "windowactivate", "--sync", other);
     await waitFor("the board back at the bottom", below, { timeoutMs: 10000 });
-    assert.equal((await control(socket, "foreground.read")).image.endsWith("/xmessage"), true);
+    // The program hears of the new active window after the board has gone down.
+    await waitFor("the other program as the foreground", async () => (await control(socket, "foreground.read")).image.endsWith("/xmessage"), { timeoutMs: 10000 }).catch(
+      async (e) => {
+        throw new Error(`${e.message}: ${JSON.stringify(await control(socket, "foreground.read"))}, active ${activeWindow()}, xmessage ${other}`);
+      },
+    );
   });
 });

@@ -4,7 +4,7 @@
 // scrolls to its last row and a new compartment arrives at its kind's size.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { boardDocument, By, control, readDataFile, realPointer, sleep, startOnDocument, waitFor } from "./harness.mjs";
+import { boardDocument, By, control, readDataFile, realPointer, sleep, startOnDocument, transitionsDone, waitFor } from "./harness.mjs";
 
 const panel = (id, kind, x, y, w, h, extra = {}) => ({ id, title: id, kind, x, y, w, h, ...extra });
 
@@ -119,14 +119,19 @@ describe("a new user's keys and pointer", () => {
     assert.equal(bar, true, "the top bar in sight");
     // A new timer on the full board: Nouveau → Compartiment…, its kind, Enter in its title.
     await pointer.click(...(await centre(".bar .lwrap button.accent")));
-    const centreOfText = (css, text) =>
-      waitFor(`${text} on screen`, () =>
+    // Where the entry is once the menu's or the dialog's opening has ended:
+    // read during it, the point can fall on a neighbouring entry.
+    const centreOfText = async (css, text) => {
+      const point = () =>
         app.driver.executeScript(
           "const e = [...document.querySelectorAll(arguments[0])].find((b) => b.textContent.trim() === arguments[1]); if (!e) return null; const box = e.closest('.dialog'); if (box) box.scrollTop += e.getBoundingClientRect().top - box.getBoundingClientRect().top - box.clientHeight / 3; else e.scrollIntoView({ block: 'center' }); const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
           css,
           text,
-        ),
-      { timeoutMs: 5000 });
+        );
+      await waitFor(`${text} on screen`, point, { timeoutMs: 5000 });
+      await transitionsDone(app.driver);
+      return point();
+    };
     await pointer.click(...(await centreOfText(".lmenu button", "Compartiment…")));
     await pointer.click(...(await centreOfText("div[role='dialog'] button b", "Minuteur et chronomètre")));
     // The form opens with the focus in its title field.
