@@ -142,7 +142,7 @@ win::OwnWindowState own_window_state(const shell::Shell& sh, const std::string& 
 void report_monitors(const shell::Shell& sh) {
     std::vector<win::DisplayMonitor> list;
     for (const auto& m : sh.monitors())
-        list.push_back({win::RECT{m.rect.x, m.rect.y, m.rect.x + m.rect.width, m.rect.y + m.rect.height}, m.primary});
+        list.push_back({win::RECT{m.rect.x, m.rect.y, m.rect.x + m.rect.width, m.rect.y + m.rect.height}, m.primary, m.name});
     win::report_display(list);
 }
 

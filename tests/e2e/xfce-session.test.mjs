@@ -8,6 +8,8 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { By, control, focusMainWindow, invokeIn, readDataFile, startOnDocument, toWindow, transparentDesktopDocument, waitFor } from "./harness.mjs";
 import { desktopSession } from "./desktop_session.mjs";
 
@@ -147,6 +149,25 @@ describe("desktop mode on an XFCE desktop", () => {
       throw new Error(`${e.message}: ${sameAsDesktop(x.pixels(main), place, x.pixels(desktop), x.geometry(desktop), mask)} agree`);
     });
     assert.ok(share > 0.95);
+  });
+
+  it("cuts each screen's wallpaper tile from that monitor's own picture", async () => {
+    // session.sh's pictures: bands 40 rows high, violet and yellow on the first output, brown and cyan on the second.
+    const colour = (file, px, py) =>
+      execFileSync("convert", [file, "-format", `%[fx:int(255*p{${px},${py}}.r)] %[fx:int(255*p{${px},${py}}.g)] %[fx:int(255*p{${px},${py}}.b)]`, "info:"], {
+        encoding: "utf8",
+      })
+        .trim()
+        .split(" ")
+        .map(Number);
+    const near = ([r, g, b], hex) => {
+      const n = parseInt(hex.slice(1), 16);
+      return Math.abs(r - (n >> 16)) + Math.abs(g - ((n >> 8) & 255)) + Math.abs(b - (n & 255)) < 40;
+    };
+    const tile = join(dirname(dataFile), "wallpaper-mask-1.jpg");
+    await waitFor("the second screen's tile", () => existsSync(tile), { timeoutMs: 15000 });
+    for (const [px, py, hex] of [[100, 20, "#7a4a22"], [500, 60, "#30b0c8"], [900, 100, "#7a4a22"], [300, 140, "#30b0c8"]])
+      assert.ok(near(colour(tile, px, py), hex), `the second screen's tile at ${px},${py}: ${colour(tile, px, py)} is not ${hex}`);
   });
 
   it("opens the settings from the tray above the boards brought forward, and keeps them there when clicked", async () => {

@@ -9,11 +9,14 @@
 #include "deskicons/desktop_icons.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/win/display.h"
+#include "platform/win/linux/desktop_sources.h"
 #include "platform/win/linux/gdi.h"
 #include "platform/win/linux/model/desktop.h"
+#include "platform/win/linux/model/registry.h"
 #include "platform/win/fixture_env.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -189,7 +192,7 @@ protected:
         sh.set_monitors(ms);
         std::vector<win::DisplayMonitor> d;
         for (const auto& m : desktop.empty() ? ms : desktop)
-            d.push_back({win::RECT{m.rect.x, m.rect.y, m.rect.x + m.rect.width, m.rect.y + m.rect.height}, m.primary});
+            d.push_back({win::RECT{m.rect.x, m.rect.y, m.rect.x + m.rect.width, m.rect.y + m.rect.height}, m.primary, m.name});
         win::report_display(d);
     }
     void seed(json registry, json desktop = json::object(), json capture = json::object()) {
@@ -234,6 +237,32 @@ TEST_F(Capture, TilesShowTheWallpaperWithoutIconsAndTheIconsComeBack) {
     const json st = win::on_linux::desktop_state();
     EXPECT_TRUE(st["visible"].get<bool>());
     EXPECT_EQ(st["toggles"], 2);
+}
+
+// A desktop that keeps one picture per monitor (xfdesktop): each screen's
+// tile is cut from its own picture, not from the primary one stretched again.
+TEST_F(Capture, EachMonitorShowsItsOwnPictureWhereTheDesktopKeepsOnePerMonitor) {
+    write_two_colour_png(tmp.path / "fond.png");
+    GdkPixbuf* green = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16, 16);
+    gdk_pixbuf_fill(green, 0x00ff00ff);
+    gdk_pixbuf_save(green, (tmp.path / "vert.png").c_str(), "png", nullptr, nullptr);
+    g_object_unref(green);
+    seed(background("0 0 0"));
+    win::on_linux::attach_desktop_wallpaper([&] {
+        win::on_linux::DesktopWallpaperValues w;
+        w.path = (tmp.path / "fond.png").string();
+        w.style = "2";
+        w.monitors = {{"DISPLAY1", w.path}, {"DISPLAY2", (tmp.path / "vert.png").string()}};
+        return std::optional(w);
+    });
+    const json r = photograph(true);
+    win::on_linux::attach_desktop_sources();
+    ASSERT_EQ(r["tiles"].size(), 2u);
+    const std::string main = jpeg_of(r["tiles"][0]), left = jpeg_of(r["tiles"][1]);
+    EXPECT_TRUE(near(pixel_at(main, 10, 10), 255, 0, 0));
+    EXPECT_TRUE(near(pixel_at(main, 110, 50), 0, 0, 255));
+    EXPECT_TRUE(near(pixel_at(left, 10, 10), 0, 255, 0));
+    EXPECT_TRUE(near(pixel_at(left, 70, 30), 0, 255, 0));
 }
 
 TEST_F(Capture, TheFlagAndTheHiddenIconsLastOnlyAsLongAsThePhotograph) {

@@ -6,6 +6,7 @@
 
 #include "regions.h"
 
+#include <string>
 #include <vector>
 
 namespace win {
@@ -13,6 +14,7 @@ namespace win {
 struct DisplayMonitor {
     RECT rect;   // physical pixels, in the virtual screen
     bool primary = false;
+    std::string name;   // the output's name ("HDMI-1"); empty when unknown
 };
 
 // Replaces the layer's view of the monitors. [any thread]

@@ -145,6 +145,11 @@ TEST(DesktopWallpaper, EachSourceAsTheRegistryWouldHoldIt) {
         EXPECT_EQ(got->style, row.expect->style);
         EXPECT_EQ(got->tile, row.expect->tile);
         EXPECT_EQ(got->background, row.expect->background);
+        // Only xfconf keeps a picture per monitor: each one's workspace 0.
+        const std::map<std::string, std::string> xfce{{"Virtual-1", "/usr/share/backgrounds/xfce/bleu.png"},
+                                                      {"HDMI-1", "/home/u/Images/Mer & ciel.jpg"}};
+        const auto want = std::string(row.desktop) == "XFCE" ? xfce : std::map<std::string, std::string>{};
+        EXPECT_EQ(got->monitors, want);
     }
 }
 

@@ -249,27 +249,31 @@ std::optional<DesktopWallpaper> from_xfconf(const WallpaperPlace& place) {
     const std::map<std::string, std::string> props(flat.begin(), flat.end());
     // The monitors' workspace 0: the primary output's, else the first in the file.
     const std::string prefix = "/backdrop/screen0/monitor", suffix = "/workspace0/last-image";
+    // none, centred, tiled, stretched, scaled (fit), zoomed (fill), spanning
+    static const char* const NAMES[] = {"none", "centered", "wallpaper", "stretched", "scaled", "zoom", "spanned"};
+    auto style_of = [&](const std::string& at) {
+        const std::string style = props.count(at + "/image-style") ? props.at(at + "/image-style") : "5";
+        const int n = std::atoi(style.c_str());
+        return std::string(n >= 0 && n <= 6 ? NAMES[n] : "zoom");
+    };
     std::optional<std::string> base;
+    std::map<std::string, std::string> monitors;
     for (const auto& [key, value] : flat) {
         if (key.rfind(prefix, 0) != 0 || key.size() < prefix.size() + suffix.size() ||
             key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         const std::string monitor = key.substr(prefix.size(), key.size() - prefix.size() - suffix.size());
         const std::string here = key.substr(0, key.size() - std::string("/last-image").size());
-        if (place.primary_output && monitor == *place.primary_output) {
-            base = here;
-            break;
-        }
-        if (!base) base = here;
+        // Each monitor keeps its own picture: the one drawn on it.
+        monitors.emplace(monitor, style_of(here) == "none" ? std::string() : value);
+        // WallPaper: the primary output's, else the first in the file.
+        if ((place.primary_output && monitor == *place.primary_output) || !base) base = here;
     }
     if (!base) return std::nullopt;
     DesktopWallpaper w;
-    const std::string style = props.count(*base + "/image-style") ? props.at(*base + "/image-style") : "5";
-    // none, centred, tiled, stretched, scaled (fit), zoomed (fill), spanning
-    static const char* const NAMES[] = {"none", "centered", "wallpaper", "stretched", "scaled", "zoom", "spanned"};
-    const int n = std::atoi(style.c_str());
-    const std::string name = n >= 0 && n <= 6 ? NAMES[n] : "zoom";
+    const std::string name = style_of(*base);
     w.path = name == "none" ? std::string() : props.at(*base + "/last-image");
+    w.monitors = std::move(monitors);
     place_by_name(w, name);
     if (props.count(*base + "/rgba1")) {
         double r, g, b;

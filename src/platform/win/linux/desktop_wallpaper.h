@@ -10,7 +10,8 @@
 //   MATE                             GSettings org.mate.background: picture-filename, picture-options,
 //                                    primary-color
 //   XFCE                             xfconf's xfce4-desktop.xml: the primary monitor's (else the
-//                                    first monitor's) workspace0 last-image, image-style, rgba1
+//                                    first monitor's) workspace0 last-image, image-style, rgba1;
+//                                    every monitor's workspace0 last-image as its own picture
 //   LXDE                             pcmanfm's desktop-items-0.conf (profile LXDE, else default)
 //   anything else (a plain window manager): the newest of ~/.fehbg, nitrogen's bg-saved.cfg and
 //                                    pcmanfm's desktop-items-0.conf (profile default)

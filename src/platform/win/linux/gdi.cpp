@@ -145,12 +145,26 @@ std::vector<std::uint32_t> paint_progman(const on_linux::DesktopPicture& pic, in
     const std::string style = registry_text("HKCU\\Control Panel\\Desktop", "WallpaperStyle");
     const bool tile = registry_text("HKCU\\Control Panel\\Desktop", "TileWallpaper") == "1";
     GdkPixbuf* pix = path.empty() ? nullptr : gdk_pixbuf_new_from_file(path.c_str(), nullptr);
-    for (const RECT& m : pic.monitors) {
+    // A desktop that keeps one picture per monitor (and answers WallPaper,
+    // no value of the registry's own standing for it) draws each its own.
+    std::map<std::string, std::string> own;
+    if (const auto desk = on_linux::desktop_wallpaper_setting(); desk && desk->path == path) own = desk->monitors;
+    for (std::size_t i = 0; i < pic.monitors.size(); ++i) {
+        const RECT& m = pic.monitors[i];
         const double x = m.left - pic.rect.left, y = m.top - pic.rect.top;
         const double mw = m.right - m.left, mh = m.bottom - m.top;
         cairo_set_source_rgb(cr, bg[0], bg[1], bg[2]);
         cairo_rectangle(cr, x, y, mw, mh);
         cairo_fill(cr);
+        const auto mine = i < pic.monitor_names.size() ? own.find(pic.monitor_names[i]) : own.end();
+        if (mine != own.end() && mine->second != path) {
+            GdkPixbuf* its = mine->second.empty() ? nullptr : gdk_pixbuf_new_from_file(mine->second.c_str(), nullptr);
+            if (its) {
+                place_wallpaper(cr, its, style == "22" ? "10" : style, tile, x, y, mw, mh);
+                g_object_unref(its);
+            }
+            continue;
+        }
         if (pix && style != "22") place_wallpaper(cr, pix, style, tile, x, y, mw, mh);
     }
     // A spanned wallpaper covers the whole desktop once.

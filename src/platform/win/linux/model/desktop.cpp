@@ -222,8 +222,14 @@ DesktopPicture desktop_picture(HWND progman) {
     const Window* w = window_locked(DESK, reinterpret_cast<std::uintptr_t>(progman));
     pic.progman = w && w->cls == "Progman";
     pic.rect = virtual_rect();
-    for (const auto& m : MONITORS) pic.monitors.push_back(m.rect);
-    if (pic.monitors.empty()) pic.monitors.push_back(pic.rect);
+    for (const auto& m : MONITORS) {
+        pic.monitors.push_back(m.rect);
+        pic.monitor_names.push_back(m.name);
+    }
+    if (pic.monitors.empty()) {
+        pic.monitors.push_back(pic.rect);
+        pic.monitor_names.emplace_back();
+    }
     pic.icons_shown = listview_visible(DESK);
     if (pic.icons_shown)
         for (const auto& it : DESK.items)

@@ -78,6 +78,7 @@ struct DesktopPicture {
     bool progman = false;   // the handle asked for is Progman
     RECT rect;
     std::vector<RECT> monitors;
+    std::vector<std::string> monitor_names;   // each monitor's output name, in the same order ("" unknown)
     bool icons_shown = false;
     std::vector<DesktopIcon> icons;
 };

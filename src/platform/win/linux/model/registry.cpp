@@ -143,6 +143,15 @@ void attach_desktop_wallpaper(DesktopWallpaperSource source) {
     WALLPAPER_SOURCE = std::move(source);
 }
 
+std::optional<DesktopWallpaperValues> desktop_wallpaper_setting() {
+    DesktopWallpaperSource source;
+    {
+        std::lock_guard lock(SOURCE_MUTEX);
+        source = WALLPAPER_SOURCE;
+    }
+    return source ? source() : std::nullopt;
+}
+
 std::optional<std::string> canonical_key(const std::string& key) {
     std::string k = key;
     while (!k.empty() && k.back() == '\\') k.pop_back();

@@ -13,6 +13,7 @@
 #include "../../../../base/json.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -31,12 +32,18 @@ struct DesktopWallpaperValues {
     std::string style = "10";               // WallpaperStyle
     std::string tile = "0";                 // TileWallpaper
     std::optional<std::string> background;  // Colors\Background, "R G B"
+    // Where the desktop keeps one picture per monitor: each output's own
+    // (by its name; empty: a plain colour there). WallPaper is the primary's.
+    std::map<std::string, std::string> monitors;
 };
 // Where the registry reads that setting, on every read of such a value; none
 // when the desktop names none. The Linux backend attaches the desktop's own
 // (desktop_wallpaper.h); nothing attached, the registry answers its own values only.
 using DesktopWallpaperSource = std::function<std::optional<DesktopWallpaperValues>()>;
 void attach_desktop_wallpaper(DesktopWallpaperSource source);
+// The desktop's own setting as the attached source answers it now; none
+// without a source or a setting.
+std::optional<DesktopWallpaperValues> desktop_wallpaper_setting();
 
 // "HKCU\..." and "HKEY_CURRENT_USER\..." alike become the long form; a trailing
 // backslash is dropped. None for an unknown root key.
