@@ -1,5 +1,6 @@
 #include "desktop_wallpaper.h"
 
+#include "icon_managers.h"
 #include "x11_session.h"
 
 #define G_SETTINGS_ENABLE_BACKEND
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -404,6 +406,26 @@ std::string pcmanfm_file(const WallpaperPlace& place, const char* profile) {
     return place.config_home + "/pcmanfm/" + profile + "/desktop-items-0.conf";
 }
 
+// Without XDG_CURRENT_DESKTOP, the desktop whose settings the running
+// desktop-icon manager draws (it paints the wallpaper): found from its
+// desktop window, once one runs; empty while none does.
+std::string desktop_from_manager() {
+    static std::mutex lock;
+    static std::string found;
+    std::lock_guard g(lock);
+    if (!found.empty()) return found;
+    const auto probe = icon_managers::probe_display();
+    if (!probe) return {};
+    switch (icon_managers::identify(*probe).kind) {
+    case icon_managers::Kind::Xfdesktop: found = "XFCE"; break;
+    case icon_managers::Kind::Caja: found = "MATE"; break;
+    case icon_managers::Kind::Nemo: found = "X-Cinnamon"; break;
+    case icon_managers::Kind::Pcmanfm: found = "LXDE"; break;
+    default: break;   // pcmanfm-qt's own settings are not read: the window manager's setters are
+    }
+    return found;
+}
+
 }  // namespace
 
 WallpaperPlace wallpaper_place() {
@@ -413,6 +435,7 @@ WallpaperPlace wallpaper_place() {
         return std::string(v ? v : "");
     };
     p.desktop = env("XDG_CURRENT_DESKTOP");
+    if (p.desktop.empty()) p.desktop = desktop_from_manager();
     p.home = env("HOME");
     p.config_home = env("XDG_CONFIG_HOME");
     if (p.config_home.empty() || p.config_home[0] != '/') p.config_home = p.home + "/.config";

@@ -2,7 +2,9 @@
 // Windows registry would hold it: HKCU\Control Panel\Desktop WallPaper,
 // WallpaperStyle and TileWallpaper, HKCU\Control Panel\Colors Background.
 //
-// The source follows XDG_CURRENT_DESKTOP:
+// The source follows XDG_CURRENT_DESKTOP; without it, the desktop-icon
+// manager that runs (xfdesktop: XFCE, caja: MATE, nemo-desktop: Cinnamon,
+// pcmanfm: LXDE), found from its desktop window:
 //   GNOME, Unity, Budgie, Pantheon   GSettings org.gnome.desktop.background: picture-uri, or
 //                                    picture-uri-dark when org.gnome.desktop.interface's
 //                                    color-scheme is 'prefer-dark'; picture-options; primary-color
