@@ -16,6 +16,7 @@
 #include "updater.h"
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -368,6 +369,10 @@ public:
 
     // Run fn on the main thread, soon. [any thread]
     virtual void run_on_main(std::function<void()> fn) = 0;
+    // Run fn on the main thread once `delay` has passed: a timer of the main
+    // loop, so it dies with the shell and never calls into one that is gone
+    // (a sleeping thread holding the shell would). [any thread]
+    virtual void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn) = 0;
 
     // What the program does last, however it ends: after exit() or restart(),
     // on a signal that ends it (SIGTERM, SIGINT, SIGHUP: a log-out, Ctrl+C, a

@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 namespace windows {
 
@@ -44,15 +43,12 @@ constexpr unsigned MIN_W = 560, MIN_H = 400;
 constexpr double DEFAULT_W = 960, DEFAULT_H = 640;
 
 // The window manager may still be settling the frame of a window that has
-// just lost its decorations: fit again a little later, twice.
+// just lost its decorations: fit again a little later, twice (timers of the
+// main loop, so they never outlive the shell).
 void delayed_refit(shell::Shell& sh, FitRect rect, std::chrono::milliseconds wait) {
-    std::thread([&sh, rect, wait] {
-        std::this_thread::sleep_for(wait);
-        if (!DESKTOP_MODE.load()) return;
-        sh.run_on_main([&sh, rect] {
-            if (DESKTOP_MODE.load()) fit_window_exact(sh, MAIN, rect);
-        });
-    }).detach();
+    sh.run_on_main_after(wait, [&sh, rect] {
+        if (DESKTOP_MODE.load()) fit_window_exact(sh, MAIN, rect);
+    });
 }
 
 FitRect fit_rect(const shell::Rect& r) {

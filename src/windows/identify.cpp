@@ -11,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,8 +22,8 @@ constexpr double CARD_SIDE = 240;   // logical pixels
 constexpr std::chrono::seconds PAINT_WAIT{5};
 
 // Labels repeat from one call to the next: each creation of an identify
-// window gets a serial of its own, and a thread destroys a window only while
-// it still holds the serial the thread's call gave it.
+// window gets a serial of its own, and a call's timer destroys a window only
+// while it still holds the serial that call gave it.
 std::mutex IDENTIFY_LOCK;
 std::map<std::string, std::uint64_t> IDENTIFY_SERIALS;
 std::uint64_t IDENTIFY_NEXT = 0;
@@ -78,18 +77,15 @@ std::optional<std::pair<std::string, std::uint64_t>> show_card(shell::Shell& sh,
 }
 
 void destroy_later(shell::Shell& sh, Made made, std::chrono::milliseconds lifetime) {
-    std::thread([&sh, made = std::move(made), lifetime] {
-        std::this_thread::sleep_for(lifetime);
-        for (const auto& card : made) {
-            on_main(sh, [&sh, label = card.first, serial = card.second] {
-                std::lock_guard<std::mutex> g(IDENTIFY_LOCK);
-                auto it = IDENTIFY_SERIALS.find(label);
-                if (it == IDENTIFY_SERIALS.end() || it->second != serial) return;   // replaced since
-                IDENTIFY_SERIALS.erase(it);
-                sh.destroy_window(label);
-            });
+    sh.run_on_main_after(lifetime, [&sh, made = std::move(made)] {
+        for (const auto& [label, serial] : made) {
+            std::lock_guard<std::mutex> g(IDENTIFY_LOCK);
+            auto it = IDENTIFY_SERIALS.find(label);
+            if (it == IDENTIFY_SERIALS.end() || it->second != serial) continue;   // replaced since
+            IDENTIFY_SERIALS.erase(it);
+            sh.destroy_window(label);
         }
-    }).detach();
+    });
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "screens.h"
 
 #include <mutex>
-#include <thread>
 
 namespace windows {
 
@@ -15,19 +14,17 @@ namespace {
 // no window, and the second creation would fail on the taken label.
 std::mutex OPEN_LOCK;
 
-// Sleeps, then releases the window if one still has the label: the window
-// may have closed meanwhile, so nothing of it is kept across the sleep. While
+// Releases the window after the delay if one still has the label: the window
+// may have closed meanwhile, so nothing of it is kept across the wait. A timer
+// of the main loop, so it never outlives the shell. While
 // the board windows are in front (desktop mode, always on top) it stays on
 // top with them: let go, it would fall under the boards, out of reach, and a
 // click on it could not raise it.
 void release_later(shell::Shell& sh, std::chrono::milliseconds delay) {
-    std::thread([&sh, delay] {
-        std::this_thread::sleep_for(delay);
-        sh.run_on_main([&sh] {
-            if (DESKTOP_MODE.load() && DESKTOP_FRONT.load()) return;
-            if (sh.has_window(SETTINGS_LABEL)) sh.set_always_on_top(SETTINGS_LABEL, false);
-        });
-    }).detach();
+    sh.run_on_main_after(delay, [&sh] {
+        if (DESKTOP_MODE.load() && DESKTOP_FRONT.load()) return;
+        if (sh.has_window(SETTINGS_LABEL)) sh.set_always_on_top(SETTINGS_LABEL, false);
+    });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include <unistd.h>
@@ -34,6 +35,44 @@ TEST(FakeShell, AnswersFromAnotherThreadAreDeliveredOnlyWhenPumpedAndOnlyOnce) {
     EXPECT_EQ(call->deliveries.load(), 1);
     EXPECT_FALSE(call->delivered_off_main.load());
     EXPECT_EQ(call->value(), json("first"));
+}
+
+TEST(FakeShell, TimersAndTurnsRunAsTheMainLoopRunsThem) {
+    using namespace std::chrono_literals;
+    std::vector<std::string> ran;
+    shell::CommandRequest kept;   // its responder keeps the shell's queue after the shell
+    std::weak_ptr<int> waiting;
+    {
+        FakeShell sh;
+        const auto start = std::chrono::steady_clock::now();
+        sh.run_on_main_after(120ms, [&] { ran.push_back("late"); });
+        sh.run_on_main_after(40ms, [&] { ran.push_back("soon"); });
+        ASSERT_TRUE(sh.pump_until([&] { return ran.size() == 2; }));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 120ms);
+        EXPECT_EQ(ran, (std::vector<std::string>{"soon", "late"}));
+
+        // A turn runs what was queued when it began; what that queues waits for the next.
+        sh.run_on_main([&] {
+            ran.push_back("a");
+            sh.run_on_main([&] { ran.push_back("b"); });
+        });
+        EXPECT_EQ(sh.pump_turn(), 1u);
+        EXPECT_EQ(ran.back(), "a");
+        EXPECT_EQ(sh.pump_turn(), 1u);
+        EXPECT_EQ(ran.back(), "b");
+
+        sh.set_command_handler([&](shell::Shell&, shell::CommandRequest&& r) {
+            kept = std::move(r);
+            return true;
+        });
+        sh.call("main", "anything");
+        auto token = std::make_shared<int>(0);
+        waiting = token;
+        sh.run_on_main_after(10s, [token] {});
+    }
+    // A timer still waiting when its shell went was dropped with it: nothing
+    // is left to call into the shell that is gone.
+    EXPECT_TRUE(waiting.expired());
 }
 
 TEST(FakeShell, UnknownNamesAreAnsweredNotFound) {

@@ -169,13 +169,25 @@ TEST_F(Alerts, NoMoreThanFiveStandTheLastGatheringAllThatFollowUntilClosed) {
 TEST_F(Alerts, ABurstRebuildsTheGatheredCardOnceNotOncePerAlert) {
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(alert("t", "b")->ok());
     const std::uint32_t before = windows::ALERT_COUNTER.load();
-    // Twenty calls, answered in a few turns of the main loop.
+    // Twenty calls at once. The task pool has at least two workers, so the
+    // main loop's first turn gathers at least two alerts.
     std::vector<shell::FakeCallPtr> calls;
     for (int i = 0; i < 20; ++i) calls.push_back(sh.call("main", "show_alert", {{"title", "x"}, {"body", "y"}}));
-    ASSERT_TRUE(sh.pump_until([&] { return std::all_of(calls.begin(), calls.end(), [](const auto& c) { return c->answered(); }); }));
-    sh.pump();
-    // One rebuild for the calls of each turn of the main loop: far fewer than one per alert.
-    EXPECT_LT(windows::ALERT_COUNTER.load() - before, 10u);
+    ASSERT_TRUE(sh.wait_queued(2));
+    const auto all_answered = [&] {
+        return std::all_of(calls.begin(), calls.end(), [](const auto& c) { return c->answered(); });
+    };
+    // Turn by turn, as the main loop runs them: the alerts a turn gathers wait
+    // for one rebuild in a later turn, so no turn rebuilds the card twice,
+    // however the calls spread over the turns.
+    for (int turn = 0; !all_answered() || sh.queued() > 0; ++turn) {
+        ASSERT_TRUE(sh.queued() > 0 || sh.wait_queued(1)) << "turn " << turn;
+        const std::uint32_t at_start = windows::ALERT_COUNTER.load();
+        sh.pump_turn();
+        ASSERT_LE(windows::ALERT_COUNTER.load() - at_start, 1u) << "turn " << turn;
+    }
+    // The first turn's alerts shared one rebuild: fewer rebuilds than alerts.
+    EXPECT_LT(windows::ALERT_COUNTER.load() - before, 20u);
     const auto labels = alert_labels(sh);
     ASSERT_EQ(labels.size(), 5u);
     EXPECT_NE(sh.window(labels.back())->config.url.find("&more=19&"), std::string::npos);

@@ -88,7 +88,7 @@ TEST(Identify, ASecondCallReplacesTheCardsAndTheFirstThreadLeavesThemAlone) {
     // One card, not two; the first one was destroyed to make room.
     EXPECT_EQ(sh.destroyed_windows(), std::vector<std::string>{"identify-0"});
     ASSERT_TRUE(sh.has_window("identify-0"));
-    // The first call's thread has passed its time: the second call's card stays.
+    // The first call's timer has passed its time: the second call's card stays.
     std::this_thread::sleep_for(500ms);
     sh.pump();
     EXPECT_TRUE(sh.has_window("identify-0"));

@@ -3,6 +3,7 @@
 #include "fake_shell.h"
 #include "../shell/page_message.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace shell {
@@ -51,7 +52,13 @@ FakeShell::FakeShell() : q_(std::make_shared<MainQueue>()), main_id_(std::this_t
     monitors_.push_back(m);
 }
 
-FakeShell::~FakeShell() = default;
+// The queue may outlive the shell (responders hold it); the timers, which
+// call into the shell, go with it.
+FakeShell::~FakeShell() {
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers;
+    std::lock_guard<std::mutex> g(q_->m);
+    timers.swap(q_->timers);
+}
 
 // ---------------------------------------------------------------- preparation
 
@@ -135,12 +142,35 @@ void FakeShell::run_on_main(std::function<void()> fn) {
     q_->cv.notify_all();
 }
 
+void FakeShell::run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+    {
+        std::lock_guard<std::mutex> g(q_->m);
+        q_->timers.emplace(std::chrono::steady_clock::now() + delay, std::move(fn));
+    }
+    q_->cv.notify_all();
+}
+
+namespace {
+
+// Moves the timers that are due to the end of the queue, earliest first. [q.m held]
+template <class Queue>
+void queue_due_timers(Queue& q) {
+    const auto now = std::chrono::steady_clock::now();
+    while (!q.timers.empty() && q.timers.begin()->first <= now) {
+        q.items.push_back(std::move(q.timers.begin()->second));
+        q.timers.erase(q.timers.begin());
+    }
+}
+
+}  // namespace
+
 std::size_t FakeShell::pump() {
     std::size_t n = 0;
     for (;;) {
         std::function<void()> fn;
         {
             std::lock_guard<std::mutex> g(q_->m);
+            queue_due_timers(*q_);
             if (q_->items.empty()) return n;
             fn = std::move(q_->items.front());
             q_->items.pop_front();
@@ -151,15 +181,40 @@ std::size_t FakeShell::pump() {
 }
 
 bool FakeShell::pump_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    using std::chrono::steady_clock;
+    const auto deadline = steady_clock::now() + timeout;
+    // What another thread changes without queuing anything (a worker that
+    // ends, a count it lowers) is seen at the next look, a few ms later.
+    constexpr auto LOOK = std::chrono::milliseconds(5);
     for (;;) {
         pump();
         if (pred()) return true;
         std::unique_lock<std::mutex> g(q_->m);
-        if (!q_->cv.wait_until(g, deadline, [&] { return !q_->items.empty(); })) break;
+        const auto now = steady_clock::now();
+        if (now >= deadline) break;
+        // Wakes for queued work, for the first timer when it falls due, or to look again.
+        auto until = std::min(deadline, now + LOOK);
+        if (!q_->timers.empty()) until = std::min(until, q_->timers.begin()->first);
+        q_->cv.wait_until(g, until, [&] { return !q_->items.empty(); });
     }
     pump();
     return pred();
+}
+
+std::size_t FakeShell::pump_turn() {
+    std::deque<std::function<void()>> turn;
+    {
+        std::lock_guard<std::mutex> g(q_->m);
+        queue_due_timers(*q_);
+        turn.swap(q_->items);
+    }
+    for (auto& fn : turn) fn();
+    return turn.size();
+}
+
+bool FakeShell::wait_queued(std::size_t n, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> g(q_->m);
+    return q_->cv.wait_for(g, timeout, [&] { return q_->items.size() >= n; });
 }
 
 std::size_t FakeShell::queued() const {

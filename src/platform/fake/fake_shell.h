@@ -102,6 +102,8 @@ public:
     void exit(int code) override;
     void restart() override;
     void run_on_main(std::function<void()> fn) override;
+    // Kept by the shell until its time: pump() and its kin run it once due.
+    void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn) override;
 
     std::optional<std::string> create_window(const WindowConfig& cfg) override;
     bool has_window(const std::string& label) const override;
@@ -178,13 +180,21 @@ public:
 
     // Main-thread queue. pump() runs queued work (and work it queues) until the
     // queue is empty and returns how many items ran. pump_until() runs queued
-    // work as it arrives until pred() holds or the timeout passes (a safety net
+    // work as it arrives (and looks at pred() again every few milliseconds)
+    // until pred() holds or the timeout passes (a safety net
     // against a hung test, not a measurement); returns pred().
     std::size_t pump();
     bool pump_until(const std::function<bool()>& pred,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool on_main_thread() const { return std::this_thread::get_id() == main_id_; }
     std::size_t queued() const;
+    // One turn of the main loop, as the real loop dispatches its idle work: runs
+    // the work queued when it starts; work queued meanwhile (by that work or by
+    // other threads) waits for the next turn. Returns how many items ran.
+    std::size_t pump_turn();
+    // Waits, without running anything, until at least n items are queued or the
+    // timeout passes (a safety net, not a measurement); returns whether they are.
+    bool wait_queued(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // A page call from window `window`: builds the request with a recording
     // responder and hands it to the command handler, as the real shell does.
@@ -316,6 +326,7 @@ private:
         std::mutex m;
         std::condition_variable cv;
         std::deque<std::function<void()>> items;
+        std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers;
         bool stop = false;    // exit() was called: run() leaves its loop
     };
     std::shared_ptr<MainQueue> q_;

@@ -270,6 +270,17 @@ void GtkShell::run_on_main(std::function<void()> fn) {
         f, +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
 }
 
+void GtkShell::run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+    auto* f = new std::function<void()>(std::move(fn));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count() > 0 ? delay.count() : 0),
+        +[](gpointer d) -> gboolean {
+            (*static_cast<std::function<void()>*>(d))();
+            return G_SOURCE_REMOVE;
+        },
+        f, +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
 gboolean GtkShell::on_loop_started(gpointer data) {
     auto* self = static_cast<GtkShell*>(data);
     for (const auto& wc : self->config_->windows) {

@@ -133,6 +133,7 @@ public:
     void exit(int code) override;
     void restart() override;
     void run_on_main(std::function<void()> fn) override;
+    void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn) override;
     std::optional<std::string> create_window(const WindowConfig& cfg) override;
     bool has_window(const std::string& label) const override;
     std::vector<std::string> window_labels() const override;

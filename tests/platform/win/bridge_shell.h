@@ -82,6 +82,7 @@ public:
     void restart() override { unexpected("restart"); }
     // No loop: the work runs at once, on the caller's thread.
     void run_on_main(std::function<void()> fn) override { fn(); }
+    void run_on_main_after(std::chrono::milliseconds, std::function<void()>) override {}
 
     // ---- the one service command bodies use
     std::optional<std::string> allow_dir(const std::string& path) override {
