@@ -417,10 +417,10 @@ describe("the stylesheet's component rows", () => {
     await clickText(".bar button", "Terminer");
     await gone(".board.editing");
 
-    await run("document.querySelector('.bar .lwrap button[title=\"Changer de disposition\"]').click()");
+    await run("document.querySelector('.bar .lwrap > button[aria-haspopup=\"menu\"]:not(.accent)').click()");
     await shown(".bar .lwrap .lmenu");
     seen.push(...(await differences(LAYOUT_MENU)));
-    await run("document.querySelector('.bar .lwrap button[title=\"Changer de disposition\"]').click()");
+    await run("document.querySelector('.bar .lwrap > button[aria-haspopup=\"menu\"]:not(.accent)').click()");
     await gone(".bar .lwrap .lmenu");
     assert.deepEqual(seen, []);
   });
@@ -483,7 +483,7 @@ describe("the stylesheet's component rows", () => {
     await gone(".overlay");
 
     // The layout menu's templates.
-    await run("document.querySelector('.bar .lwrap button[title=\"Changer de disposition\"]').click()");
+    await run("document.querySelector('.bar .lwrap > button[aria-haspopup=\"menu\"]:not(.accent)').click()");
     await clickText(".lmenu [role=menuitem]", "Appliquer un modèle");
     await shown(".dialog .tpls .tpl .thumb", "the template picker");
     seen.push(...(await differences(PICKER)));
