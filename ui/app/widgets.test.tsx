@@ -8,6 +8,14 @@ import type { Panel } from "../core/types";
 
 afterEach(closeAppWindow);
 
+/** The element once it is drawn: each kind's body, and the column, are loaded when first shown. */
+const shown = (w: { q: (sel: string) => Element | null }, sel: string) =>
+  waitFor(() => {
+    const el = w.q(sel);
+    if (el === null) throw new Error(`${sel} n'est pas dessiné`);
+    return el;
+  });
+
 const panel = (id: string, kind: string, extra: Partial<Panel> = {}): Panel => ({ id, title: id, kind, x: 0, y: 0, w: 6, h: 4, ...extra });
 const board = (panels: Panel[], extra: Record<string, unknown> = {}) => ({
   boardOn: true,
@@ -27,7 +35,8 @@ describe("widget compartments", () => {
 
   it("a notes compartment without its own shows the document's, then keeps its own after an edit", async () => {
     const w = mountAppWindow(board([panel("n", "notes")], { notes: "liste du document" }));
-    const area = w.q('[data-panel="n"] textarea') as HTMLTextAreaElement;
+    // Each kind's body is loaded when first drawn.
+    const area = (await shown(w, '[data-panel="n"] textarea')) as HTMLTextAreaElement;
     expect(area.value).toBe("liste du document");
     act(() => {
       fireEvent.change(area, { target: { value: "à moi" } });
@@ -42,18 +51,19 @@ describe("widget compartments", () => {
   it("a todo compartment forks the document's tasks on its first change", async () => {
     const todos = [{ id: "t1", text: "Appeler", done: false }];
     const w = mountAppWindow(board([panel("t", "todo")], { todos }));
+    const box = await shown(w, '[data-panel="t"] input[type=checkbox]');
     act(() => {
-      fireEvent.click(w.q('[data-panel="t"] input[type=checkbox]') as HTMLElement);
+      fireEvent.click(box);
     });
     await waitFor(() => expect(w.doc().layouts[0].panels[0].todos).toEqual([{ id: "t1", text: "Appeler", done: true }]));
     expect(w.doc().todos).toEqual(todos);
   });
 
-  it("draws a clock with its options and a system compartment measuring", () => {
+  it("draws a clock with its options and a system compartment measuring", async () => {
     const w = mountAppWindow(board([panel("c", "clock", { clock: { size: 3, align: "right" } }), panel("m", "system", { x: 8 })]));
-    const clock = w.q('[data-panel="c"] .widget.clock') as HTMLElement;
+    const clock = (await shown(w, '[data-panel="c"] .widget.clock')) as HTMLElement;
     expect([clock.dataset.size, clock.dataset.align, clock.dataset.valign]).toEqual(["3", "right", "middle"]);
-    expect(w.q('[data-panel="m"] .pbody .widget.sys')?.textContent).toBe("Mesure en cours…");
+    await waitFor(() => expect(w.q('[data-panel="m"] .pbody .widget.sys')?.textContent).toBe("Mesure en cours…"));
   });
 
   it("a weather compartment fetches from the configured service and writes its view", async () => {
@@ -85,7 +95,8 @@ describe("the simple page's column", () => {
       welcomed: true,
       settings: { widgetClock: true, widgetAgenda: true, widgetNotes: true, widgetTodo: true },
     });
-    const column = w.q(".widgets") as HTMLElement;
+    // The column is loaded when the frame first shows it.
+    const column = (await shown(w, ".widgets")) as HTMLElement;
     expect([...column.children].map((c) => c.className)).toEqual(["widget clock", "widget agenda manage", "widget notes", "widget todo"]);
     expect(column.querySelector(".notes .wtitle")?.textContent).toBe("Notes rapides");
     act(() => {

@@ -1,30 +1,15 @@
-// The bodies of the compartments this feature draws, by kind. Each is a
-// view of its panel (and, for notes and tasks without their own, of the
-// document) and writes only through `patch`, which changes that panel.
+// The bodies of the compartments this feature draws, by kind. Each kind's
+// body is a module of its own (kinds/), loaded the first time a compartment
+// of that kind is drawn: the page's first script carries none of them, and
+// a document shows only the kinds it holds. Until its module is there a body
+// is an empty box inside the compartment's frame, whose size the board sets,
+// so nothing moves when it arrives. Each body is a view of its panel (and,
+// for notes and tasks without their own, of the document) and writes only
+// through `patch`, which changes that panel.
 
-import type { ReactNode } from "react";
-import { isPlainObject } from "../core/json";
+import { Component, Suspense, lazy, type ComponentType, type ReactNode } from "react";
 import type { DataDocument, Panel, PanelKind } from "../core/types";
-import { AgendaPanel, MonthPanel } from "./agenda/panels";
-import { ClipboardWidget } from "./ClipboardWidget";
-import { weatherServicesOf } from "../core/weather";
-import { ClockWidget } from "./ClockWidget";
-import type { ClockOptions } from "./clock";
-import { panelNotes, panelTodos } from "./content";
-import { FolderView } from "./folder/FolderView";
-import { MediaWidget } from "./MediaWidget";
-import { folderFieldsOf } from "./folder/logic";
-import { NotesWidget } from "./NotesWidget";
-import { QuickActionsWidget } from "./QuickActionsWidget";
-import { TodoWidget } from "./TodoWidget";
-import { WeatherWidget, placeOf } from "./weather/WeatherWidget";
-import { CountdownWidget } from "./CountdownWidget";
-import { countdownsOf } from "./countdown";
-import { SlideshowWidget } from "./SlideshowWidget";
-import { SystemStatsWidget } from "./SystemStatsWidget";
-import { TimerWidget } from "./TimerWidget";
-import { WorldClockWidget } from "./WorldClockWidget";
-import { worldClockOf } from "./worldclock";
+import type { BodyProps } from "./kinds/props";
 
 export type WidgetBody = (
   panel: Panel,
@@ -34,59 +19,76 @@ export type WidgetBody = (
   editing?: boolean,
 ) => ReactNode;
 
-export const widgetBodies: Readonly<Partial<Record<PanelKind, WidgetBody>>> = Object.freeze({
-  clock: (panel) => <ClockWidget opts={isPlainObject(panel.clock) ? (panel.clock as ClockOptions) : {}} />,
-  notes: (panel, data, patch) => <NotesWidget value={panelNotes(panel, data)} onChange={(notes) => patch({ notes })} titled={false} />,
-  todo: (panel, data, patch) => <TodoWidget todos={panelTodos(panel, data)} onChange={(todos) => patch({ todos })} />,
-  agenda: (panel, _data, patch) => <AgendaPanel view={panel.vw} onView={(vw) => patch({ vw })} />,
-  month: () => <MonthPanel />,
-  clipboard: () => <ClipboardWidget />,
-  music: () => <MediaWidget />,
-  actions: (panel) => <QuickActionsWidget shown={panel.qa} />,
-  folder: (panel, _data, patch) => (
-    <FolderView
-      {...folderFieldsOf(panel)}
-      onView={(view) => patch({ view })}
-      onPins={(fPins) => patch({ fPins })}
-      onHide={(fHide) => patch({ fHide })}
-    />
-  ),
-  weather: (panel, data, patch) => {
-    const services = weatherServicesOf(isPlainObject(data.settings) ? data.settings : {});
-    return (
-      <WeatherWidget
-        cfg={placeOf(panel.weather)}
-        // A place chosen from the widget names an untitled compartment.
-        onChange={(weather) => patch(typeof panel.title === "string" && panel.title !== "" ? { weather } : { weather, title: "Météo" })}
-        view={panel.vw}
-        onView={(vw) => patch({ vw })}
-        forecastBase={services.forecast}
-        geocodeBase={services.geocode}
-      />
-    );
-  },
-  system: () => <SystemStatsWidget />,
-  timer: (panel, _data, patch) => (
-    <TimerWidget cfg={isPlainObject(panel.timer) ? panel.timer : {}} onChange={(timer) => patch({ timer })} />
-  ),
-  countdown: (panel, _data, patch, editing) => (
-    <CountdownWidget
-      items={countdownsOf(panel.countdown)}
-      onChange={(countdown) => patch({ countdown })}
-      editing={editing === true}
-      view={panel.vw}
-      size={panel.vsz}
-      onView={(vw) => patch({ vw })}
-    />
-  ),
-  worldclock: (panel, _data, patch, editing) => (
-    <WorldClockWidget
-      items={worldClockOf(panel.tzs)}
-      onChange={(tzs) => patch({ tzs })}
-      editing={editing === true}
-      view={panel.vw}
-      onView={(vw) => patch({ vw })}
-    />
-  ),
-  slideshow: (panel) => <SlideshowWidget cfg={isPlainObject(panel.slide) ? panel.slide : {}} />,
+type BodyModule = Promise<{ default: ComponentType<BodyProps> }>;
+
+/** Each kind's body module; a literal import each, so that every kind is a chunk of its own. */
+export const bodyModules: Readonly<Partial<Record<PanelKind, () => BodyModule>>> = Object.freeze({
+  clock: () => import("./kinds/clockBody"),
+  notes: () => import("./kinds/notesBody"),
+  todo: () => import("./kinds/todoBody"),
+  agenda: () => import("./kinds/agendaBody"),
+  month: () => import("./kinds/monthBody"),
+  clipboard: () => import("./kinds/clipboardBody"),
+  music: () => import("./kinds/musicBody"),
+  actions: () => import("./kinds/actionsBody"),
+  folder: () => import("./kinds/folderBody"),
+  weather: () => import("./kinds/weatherBody"),
+  system: () => import("./kinds/systemBody"),
+  timer: () => import("./kinds/timerBody"),
+  countdown: () => import("./kinds/countdownBody"),
+  worldclock: () => import("./kinds/worldclockBody"),
+  slideshow: () => import("./kinds/slideshowBody"),
 });
+
+/** Shown in place of a body whose module could not be read: only a damaged install does that. */
+export const BODY_LOAD_FAILED =
+  "Ce compartiment n'a pas pu être chargé : un fichier du programme manque ou est abîmé. Réinstaller Ombrelune devrait le réparer.";
+
+/** Shown in place of the simple page's column when its module could not be read. */
+export const COLUMN_LOAD_FAILED =
+  "Les widgets n'ont pas pu être chargés : un fichier du programme manque ou est abîmé. Réinstaller Ombrelune devrait le réparer.";
+
+/** Draws its children, or `message` once a module they load could not be read. */
+export class LoadBoundary extends Component<{ message: string; children?: ReactNode }, { failed: boolean }> {
+  override state = { failed: false };
+
+  static getDerivedStateFromError(): { failed: boolean } {
+    return { failed: true };
+  }
+
+  override componentDidCatch(error: unknown): void {
+    console.error("Module non chargé :", error);
+  }
+
+  override render(): ReactNode {
+    if (!this.state.failed) return this.props.children;
+    return (
+      <div className="widget">
+        <p className="s-hint s-error" role="alert">
+          {this.props.message}
+        </p>
+      </div>
+    );
+  }
+}
+
+/** A kind's body drawn once its module has loaded, and a notice if it cannot be. */
+function lazyBody(load: () => BodyModule): WidgetBody {
+  const View = lazy(load);
+  return (panel, data, patch, editing) => (
+    <LoadBoundary message={BODY_LOAD_FAILED}>
+      <Suspense fallback={<div className="widget widget-pending" aria-busy="true" />}>
+        <View panel={panel} data={data} patch={patch} editing={editing} />
+      </Suspense>
+    </LoadBoundary>
+  );
+}
+
+/** Builds the record of bodies from modules; the page's record is `widgetBodies`. */
+export function bodiesFrom(modules: Readonly<Partial<Record<PanelKind, () => BodyModule>>>): Partial<Record<PanelKind, WidgetBody>> {
+  const out: Partial<Record<PanelKind, WidgetBody>> = {};
+  for (const [kind, load] of Object.entries(modules)) out[kind as PanelKind] = lazyBody(load);
+  return out;
+}
+
+export const widgetBodies: Readonly<Partial<Record<PanelKind, WidgetBody>>> = Object.freeze(bodiesFrom(bodyModules));

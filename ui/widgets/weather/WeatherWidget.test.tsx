@@ -244,8 +244,8 @@ describe("weather compartment body", () => {
     const fetch = vi.fn((_url: string) => Promise.resolve(JSON.stringify({ results: [{ name: "Mende", admin1: "Occitanie", country: "France", latitude: 1, longitude: 2 }] })));
     vi.stubGlobal("shell", { invoke: (_n: string, args: { url: string }) => fetch(args.url) });
     try {
-      const { getByLabelText } = render(<>{widgetBodies.weather!(panelWith({ title }), doc, patch)}</>);
-      fireEvent.change(getByLabelText("Nom de la ville"), { target: { value: "Mende" } });
+      const { getByLabelText, findByLabelText } = render(<>{widgetBodies.weather!(panelWith({ title }), doc, patch)}</>);
+      fireEvent.change(await findByLabelText("Nom de la ville"), { target: { value: "Mende" } });
       fireEvent.click(getByLabelText("Chercher"));
       await waitFor(() => expect(patch).toHaveBeenCalledWith(want));
       expect(fetch).toHaveBeenCalledWith("https://geo.test/v1/search?name=Mende&count=6&language=fr");

@@ -1,0 +1,5 @@
+import { ClipboardWidget } from "../ClipboardWidget";
+
+export default function ClipboardBody() {
+  return <ClipboardWidget />;
+}

@@ -1,0 +1,5 @@
+import { MonthPanel } from "../agenda/panels";
+
+export default function MonthBody() {
+  return <MonthPanel />;
+}

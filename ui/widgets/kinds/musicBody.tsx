@@ -1,0 +1,5 @@
+import { MediaWidget } from "../MediaWidget";
+
+export default function MusicBody() {
+  return <MediaWidget />;
+}

@@ -1,0 +1,5 @@
+import { SystemStatsWidget } from "../SystemStatsWidget";
+
+export default function SystemBody() {
+  return <SystemStatsWidget />;
+}
