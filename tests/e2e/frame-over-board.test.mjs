@@ -115,7 +115,7 @@ describe("the board at the default window size", () => {
 
   before(async () => {
     ({ app, dataFile } = await startOnDocument(seeded));
-    await app.driver.wait(async () => (await app.driver.findElements(By.css('.board .panel[data-panel="over"]'))).length > 0, 20000);
+    await app.driver.wait(async () => (await app.driver.findElements(By.css('.board .panel[data-panel="over"] .pbody textarea, .board .panel[data-panel="under"] .pbody textarea'))).length === 2, 20000);
     pointer = await realPointer(app);
   });
   after(async () => {
@@ -305,7 +305,8 @@ describe("the board at the default window size", () => {
         writeFileSync(dataFile, JSON.stringify({ ...seeded, settings: look }));
         app = await startApp({ reuseDirs: dirs });
         await focusMainWindow(app.driver);
-        await app.driver.wait(async () => (await app.driver.findElements(By.css('.board .panel[data-panel="over"]'))).length > 0, 20000);
+        // Both notes drawn: a compartment's body arrives after its frame.
+        await app.driver.wait(async () => (await app.driver.findElements(By.css('.board .panel[data-panel="over"] .pbody textarea, .board .panel[data-panel="under"] .pbody textarea'))).length === 2, 20000);
         await app.driver.wait(() => app.driver.executeScript("return document.documentElement.getAttribute('data-surface') === arguments[0]", look.surface), 10000);
       }
       const most = await worst();
