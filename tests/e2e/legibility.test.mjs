@@ -118,7 +118,7 @@ describe("legibility", () => {
     ["the layout menu's danger entry", ".lmenu > .danger", 4.5],
     ["the layout menu's current layout", ".lmenu div.lrow.cur > button", 4.5, ".lmenu"],
     // The board scrolls under the top bar: what lies behind must not show through it.
-    ["the top bar's layout button", '.main > .bar .lwrap button[title="Changer de disposition"]', 4.5, ".bar"],
+    ["the top bar's layout button", '.main > .bar .lwrap > button[aria-haspopup="menu"]:not(.accent)', 4.5, ".bar"],
     ["the folder's path in its tool bar", '[data-panel="dossier"] .ftools .fpath', 4.5, ".ftools"],
     ["the folder's section heading", '[data-panel="dossier"] .fsec-head', 4.5, ".fsec-head"],
   ];
@@ -140,7 +140,7 @@ describe("legibility", () => {
       }
     };
     for (const [phase, table, show, shown] of [
-      ["menu", MENU, "document.querySelector('.bar .lwrap button[title=\"Changer de disposition\"]').click()", ".lmenu"],
+      ["menu", MENU, "document.querySelector('.bar .lwrap > button[aria-haspopup=\"menu\"]:not(.accent)').click()", ".lmenu"],
       ["picker", PICKER, "[...document.querySelectorAll('.lmenu [role=menuitem]')].find((b) => b.textContent.includes('Appliquer un modèle')).click()", ".tplmode .choice.on"],
     ]) {
       await open(show, shown);
