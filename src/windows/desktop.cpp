@@ -294,6 +294,11 @@ CommandResult board_dialog(const std::string& label, bool open) {
 }
 
 CommandResult desktop_front(bool front) {
+    // A board losing the focus asks to go back; when it lost it to a click
+    // on the desktop, the peek watcher brings the boards forward at the same
+    // moment, and sending them back would undo that (or leave them in front
+    // with the settings window let go under them).
+    if (!front && desktop_is_foreground()) return CommandResult::success();
     if (DESKTOP_MODE.load()) set_desk_front(shell::app_shell(), front, true);
     return CommandResult::success();
 }

@@ -125,6 +125,14 @@ void peek_tick(shell::Shell& sh, const MainRunner& on_main) {
     if (PEEK_RAISED.exchange(false)) on_main([&] { set_desk_front(sh, false, false); });
 }
 
+bool desktop_is_foreground() {
+    if (!DESKTOP_MODE.load()) return false;
+    const win::HWND front = win::GetForegroundWindow();
+    if (!front) return false;
+    const auto cls = class_of(front, 128);
+    return cls && is_desktop_class(*cls);
+}
+
 void wake_peek_watcher() {
     {
         std::lock_guard lock(WAKE_MUTEX);

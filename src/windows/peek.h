@@ -43,6 +43,11 @@ void peek_tick(shell::Shell& sh, const MainRunner& on_main);
 // Asks the watcher for a new look: the foreground window or desktop mode
 // changed. [any thread]
 void wake_peek_watcher();
+
+// Whether the desktop itself is the foreground window in desktop mode: the
+// peek watcher then holds the boards in front until another program's
+// window comes forward.
+bool desktop_is_foreground();
 // Sleeps until a wake after the count `seen`, and answers the new count.
 std::uint64_t wait_for_peek_wake(std::uint64_t seen);
 

@@ -171,7 +171,16 @@ describe("desktop mode on an XFCE desktop", () => {
   });
 
   it("opens the settings from the tray above the boards brought forward, and keeps them there when clicked", async () => {
-    // A click on the bare desktop (through the transparent page) brings the boards forward.
+    // A notice still open (the first case answers the one desktop mode shows at start) holds the focus
+    // under xfwm4, which then gives none to the desktop clicked: answered here, the case stands alone.
+    const socket = app.env.OMBRELUNE_CONTROL;
+    for (const d of await control(socket, "dialogs.list")) await control(socket, "dialogs.answer", { id: d.id });
+    await waitFor("no notice on the screen", async () => (await control(socket, "dialogs.list")).length === 0, { timeoutMs: 10000 });
+    // Alone, the case also waits for the board settled with its zones measured, as the earlier cases
+    // do: a click sooner was seen leaving the focus on the board, the desktop never taking it.
+    await waitFor("the zone measured", () => readDataFile(dataFile)?.layouts?.[0]?.panels?.find((p) => p.id === "zone-libre")?.zpx, { timeoutMs: 15000 });
+    // A click on the bare desktop (through the transparent page) brings the boards forward, though the
+    // board loses the focus to it and its page asks to send the boards back.
     x.click(1100, 650);
     await waitFor("the board in front", () => frontAndShown(main), { timeoutMs: 10000 });
     trayChoose("Personnaliser…");

@@ -140,6 +140,38 @@ TEST_F(Peek, RaisesOnceAndLowersWhenAnotherProgramComesToTheFront) {
     win::unregister_own_window("settings");
 }
 
+// A click on the desktop takes the focus from the board, whose page asks to
+// send the boards back just as the watcher brings them forward: the desktop
+// in front keeps them there, with the settings window above them.
+TEST_F(Peek, TheBoardsFocusLostToTheDesktopKeepsThemInFront) {
+    shell::set_app_shell(&sh);
+    shell::WindowConfig c;
+    c.label = "settings";
+    c.always_on_top = true;
+    ASSERT_FALSE(sh.create_window(c));
+    sh.show_window("settings");
+    session(json::array());
+    desktop_in_front();
+    windows::peek_tick(sh, direct);
+    ASSERT_TRUE(raised("main"));
+
+    ASSERT_TRUE(commands::desktop_front(false).ok);
+    EXPECT_TRUE(raised("main"));
+    EXPECT_TRUE(raised("nusk-1"));
+    EXPECT_TRUE(windows::DESKTOP_FRONT.load());
+    EXPECT_TRUE(sh.window("settings")->always_on_top);
+
+    // From the board itself in front (Escape on it), the same request sends them back.
+    ASSERT_TRUE(win::on_linux::set_foreground_window(win::register_own_window("main")));
+    ASSERT_TRUE(commands::desktop_front(false).ok);
+    EXPECT_TRUE(lowered("main"));
+    EXPECT_TRUE(lowered("nusk-1"));
+    EXPECT_FALSE(windows::DESKTOP_FRONT.load());
+    EXPECT_FALSE(sh.window("settings")->always_on_top);
+    win::unregister_own_window("main");
+    shell::set_app_shell(nullptr);
+}
+
 TEST_F(Peek, DesktopModeOffNeverRaises) {
     session(json::array());
     desktop_in_front();
