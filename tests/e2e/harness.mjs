@@ -358,6 +358,21 @@ export async function transitionsDone(driver, timeoutMs = 10000) {
   );
 }
 
+/**
+ * Waits until every compartment's widget body is drawn: each kind's body is
+ * loaded apart, a moment after its frame, and a case reads the body itself.
+ */
+export async function widgetBodiesDrawn(driver, timeoutMs = 20000) {
+  await waitFor(
+    "the compartments' widget bodies drawn",
+    () =>
+      driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        requestAnimationFrame(() => requestAnimationFrame(() => done(document.querySelector(".widget-pending") === null)));`),
+    { timeoutMs },
+  );
+}
+
 /** Waits until the page has rendered something into #root; says what the page shows when it does not. */
 export async function waitForRoot(driver, timeoutMs = 30000) {
   try {
@@ -501,6 +516,7 @@ export async function startOnDocument(doc, options = {}) {
   try {
     await focusMainWindow(app.driver);
     await waitForRoot(app.driver);
+    await widgetBodiesDrawn(app.driver);
     return { app, dataFile };
   } catch (e) {
     await app.stop();
