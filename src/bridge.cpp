@@ -162,7 +162,15 @@ const Entry ENTRIES[] = {
          auto path = a.required("path", text);
          return commands::read_image_b64(path);
      }},
-    {"windows_wallpaper", CK::Immediate, [](const Args&) { return commands::windows_wallpaper(); }},
+    {"windows_wallpaper", CK::Immediate,
+     [](const Args& a) {
+         // "screen": the key of the screen the picture is for; the monitor's name picks its own picture.
+         auto screen = a.optional("screen", text);
+         std::optional<std::string> monitor;
+         if (screen && !screen->empty())
+             if (auto m = windows::monitor_by_key(shell::app_shell(), *screen)) monitor = m->name;
+         return commands::windows_wallpaper(monitor);
+     }},
     {"desktop_wallpaper_stamp", CK::Immediate, [](const Args&) { return commands::desktop_wallpaper_stamp(); }},
     {"inspect", CK::Task, nullptr,
      [](const Args& a, Reply reply) {
@@ -287,7 +295,8 @@ const Entry ENTRIES[] = {
     {"open_settings", CK::Task,
      [](const Args& a) {
          auto tab = a.optional("tab", text);
-         return commands::open_settings(tab);
+         auto screen = a.optional("screen", text);
+         return commands::open_settings(tab, screen);
      }},
     {"set_titlebar", CK::Immediate,
      [](const Args& a) {

@@ -117,6 +117,15 @@ std::string reg_output_text(const win::ProgramOutput& run) {
     return win::utf8_lossy(win::console_output_text(run.output));
 }
 
+std::string monitor_wallpapers_stamp() {
+    std::string out;
+    for (const auto& [name, path] : win::monitor_wallpapers()) {
+        if (!out.empty()) out += ";";
+        out += name + "=" + path + ":" + std::to_string(path.empty() ? 0 : unix_millis(path));
+    }
+    return out;
+}
+
 }  // namespace files
 
 namespace commands {
@@ -265,9 +274,21 @@ CommandResult read_image_b64(const std::string& path) {
     return CommandResult::success(base64::encode(r.data));
 }
 
-CommandResult windows_wallpaper() { return windows_wallpaper_within(files::REG_TOOL_TIME_LIMIT); }
+CommandResult windows_wallpaper(const std::optional<std::string>& monitor) {
+    return windows_wallpaper_within(files::REG_TOOL_TIME_LIMIT, monitor);
+}
 
-CommandResult windows_wallpaper_within(std::chrono::milliseconds limit) {
+CommandResult windows_wallpaper_within(std::chrono::milliseconds limit, const std::optional<std::string>& monitor) {
+    // A monitor with its own picture answers it; one showing a plain colour
+    // has none (the primary's would be another screen's picture). A monitor
+    // the desktop keeps nothing for falls back to the one wallpaper.
+    if (monitor) {
+        const auto own = win::monitor_wallpapers();
+        if (const auto mine = own.find(*monitor); mine != own.end()) {
+            if (!mine->second.empty() && path_exists(mine->second)) return CommandResult::success(mine->second);
+            return CommandResult::failure(NO_WALLPAPER);
+        }
+    }
     const auto run = files::run_reg_query("HKCU\\Control Panel\\Desktop", "WallPaper", limit);
     if (run.status == win::ProgramOutput::Status::NotStarted) return CommandResult::failure(run.error);
     if (run.status == win::ProgramOutput::Status::Finished) {
@@ -316,7 +337,9 @@ CommandResult desktop_wallpaper_stamp() {
     const auto appdata = env_text("APPDATA", ignored);
     const std::int64_t t = appdata ? files::unix_millis(files::transcoded_wallpaper(*appdata)) : 0;
     const std::int64_t w = p.empty() ? 0 : files::unix_millis(p);
-    return CommandResult::success(p + "|" + std::to_string(w) + "|" + std::to_string(t));
+    std::string out = p + "|" + std::to_string(w) + "|" + std::to_string(t);
+    if (const std::string own = files::monitor_wallpapers_stamp(); !own.empty()) out += "|" + own;
+    return CommandResult::success(out);
 }
 
 }  // namespace commands

@@ -91,6 +91,11 @@ constexpr std::chrono::milliseconds REG_TOOL_TIME_LIMIT{3000};
 // %APPDATA%\Microsoft\Windows\Themes\TranscodedWallpaper, in native spelling.
 std::string transcoded_wallpaper(const std::string& appdata);
 
+// Each monitor's own picture with its file's time ("name=path:ms", ";" between
+// them) where the desktop keeps one per monitor; "" where one picture stands
+// for all. A change of only a secondary monitor's picture changes it.
+std::string monitor_wallpapers_stamp();
+
 // "reg" "query" key "/v" name, without a console window, within limit.
 win::ProgramOutput run_reg_query(const std::string& key, const std::string& name, std::chrono::milliseconds limit);
 // The tool's output as UTF-8: it writes in the console's code page, so an
@@ -108,10 +113,13 @@ CommandResult desktop_dir();
 CommandResult read_text_file(const std::string& path);
 CommandResult write_text_file(const std::string& path, const std::string& content);
 CommandResult read_image_b64(const std::string& path);
-CommandResult windows_wallpaper();
+// The desktop's wallpaper; with a monitor's name, the picture of that monitor
+// where the desktop keeps one per monitor (else the one wallpaper).
+CommandResult windows_wallpaper(const std::optional<std::string>& monitor = std::nullopt);
 CommandResult desktop_wallpaper_stamp();
 
 // windows_wallpaper with another bound on the registry tool's run (tests).
-CommandResult windows_wallpaper_within(std::chrono::milliseconds limit);
+CommandResult windows_wallpaper_within(std::chrono::milliseconds limit,
+                                       const std::optional<std::string>& monitor = std::nullopt);
 
 }  // namespace commands

@@ -181,6 +181,9 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         {"read_image_b64", {{"path", json::array()}},
          Error{bad("path", "read_image_b64", "invalid type: sequence, expected a string")}},
         {"windows_wallpaper", json::object(), Reached{}},
+        {"windows_wallpaper", {{"screen", "pos:0,0"}}, Reached{}},
+        {"windows_wallpaper", {{"screen", 2}},
+         Error{bad("screen", "windows_wallpaper", "invalid type: integer `2`, expected a string")}},
         {"desktop_wallpaper_stamp", json::object(), Reached{}},
 
         // ---- inspection
@@ -332,6 +335,9 @@ TEST_F(BridgeTest, EveryCommandDecodesItsArgumentsExactly) {
         {"open_settings", {{"tab", nullptr}}, Value{nullptr}},
         {"open_settings", {{"tab", "apparence"}}, Value{nullptr}},
         {"open_settings", {{"tab", 3}}, Error{bad("tab", "open_settings", "invalid type: integer `3`, expected a string")}},
+        {"open_settings", {{"screen", "pos:1920,0"}}, Value{nullptr}},
+        {"open_settings", {{"screen", 3}},
+         Error{bad("screen", "open_settings", "invalid type: integer `3`, expected a string")}},
         {"set_titlebar", {{"caption", "#112233"}, {"text", "#fff"}, {"border", "pas une couleur"}, {"dark", true}},
          Value{nullptr}},
         {"set_titlebar", {{"caption", "#112233"}, {"text", "#fff"}, {"border", "#000"}, {"dark", "true"}},

@@ -2,6 +2,7 @@
 #include "files.h"
 
 #include "platform/fake/fake_shell.h"
+#include "platform/win/linux/desktop_sources.h"
 #include "platform/win/linux/model/registry.h"
 #include "platform/win/fixture_env.h"
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -410,6 +412,71 @@ TEST_F(Files, WindowsWallpaperWhenTheToolFailsOrHangs) {
     release->set_value();
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value, appdata + "/Microsoft/Windows/Themes/TranscodedWallpaper") << "no answer: the fallback";
+}
+
+// The picture for one screen: its monitor's own where the desktop keeps one
+// per monitor, else the one wallpaper; and the stamp the pages watch follows
+// a change of only a secondary monitor's picture.
+TEST_F(Files, WindowsWallpaperOfAMonitor) {
+    const std::string first = tmp_.str() + "/premier.jpg", second = tmp_.str() + "/second.jpg";
+    write_file(first, "jpg");
+    write_file(second, "jpg");
+    using Monitors = std::map<std::string, std::string>;
+    struct Case {
+        const char* name;
+        Monitors monitors;                     // the desktop's per-monitor pictures
+        std::optional<std::string> registry;   // a WallPaper the registry holds itself
+        std::optional<std::string> monitor;
+        bool ok;
+        std::string answer;
+    };
+    const Monitors two{{"DUMMY0", first}, {"DUMMY1", second}};
+    const Case cases[] = {
+        {"one wallpaper for every monitor", {}, std::nullopt, "DUMMY1", true, first},
+        {"one per monitor: the second's own", two, std::nullopt, "DUMMY1", true, second},
+        {"one per monitor: the primary's own", two, std::nullopt, "DUMMY0", true, first},
+        {"one per monitor, no screen named: the primary's", two, std::nullopt, std::nullopt, true, first},
+        {"a monitor without its own key: the one wallpaper", two, std::nullopt, "HDMI-2", true, first},
+        {"a monitor showing a plain colour: none", {{"DUMMY0", first}, {"DUMMY1", ""}}, std::nullopt, "DUMMY1", false,
+         "Fond d'écran Windows introuvable"},
+        {"a monitor whose picture is gone: none", {{"DUMMY0", first}, {"DUMMY1", tmp_.str() + "/gone.jpg"}},
+         std::nullopt, "DUMMY1", false, "Fond d'écran Windows introuvable"},
+        {"the registry's own WallPaper stands for every monitor", two, second, "DUMMY0", true, second},
+    };
+    ScopedEnv env("APPDATA", std::nullopt);
+    struct Restore {
+        ~Restore() { win::on_linux::attach_desktop_sources(); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::on_linux::reset();
+        win::on_linux::attach_desktop_wallpaper([&] {
+            win::on_linux::DesktopWallpaperValues w;
+            w.path = first;
+            w.monitors = c.monitors;
+            return std::optional(w);
+        });
+        if (c.registry) {
+            ASSERT_FALSE(win::on_linux::registry_set("HKCU\\Control Panel\\Desktop", "WallPaper", "REG_SZ", *c.registry));
+        }
+        const auto r = commands::windows_wallpaper(c.monitor);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.ok ? r.value.get<std::string>() : r.error, c.answer);
+    }
+
+    win::on_linux::reset();
+    win::on_linux::attach_desktop_wallpaper([&] {
+        win::on_linux::DesktopWallpaperValues w;
+        w.path = first;
+        w.monitors = two;
+        return std::optional(w);
+    });
+    set_mtime(first, 1700000000, 0);
+    set_mtime(second, 1700000000, 0);
+    const std::string before = commands::desktop_wallpaper_stamp().value;
+    EXPECT_EQ(before.rfind(first + "|1700000000000|0|", 0), 0u) << before;
+    set_mtime(second, 1700000100, 0);
+    EXPECT_NE(commands::desktop_wallpaper_stamp().value, before) << "only the second monitor's picture changed";
 }
 
 TEST_F(Files, DesktopWallpaperStamp) {

@@ -142,6 +142,8 @@ CommandResult desktop_wallpaper_blocking(bool force) {
     // Every profile is looked up whatever colour matching says: it enters the key either way.
     for (const auto& m : shell::app_shell().monitors()) parts.screens.push_back(screen_profile(m).key_part);
     parts.wallpaper_stamp = parts.wallpaper.empty() ? "" : file_stamp(parts.wallpaper);
+    // A desktop with one picture per monitor: a secondary monitor's change alone makes new tiles too.
+    if (const std::string own = files::monitor_wallpapers_stamp(); !own.empty()) parts.wallpaper_stamp += "|" + own;
     parts.style = reg_query(DESKTOP_KEY, "WallpaperStyle").value_or("");
     parts.tile = reg_query(DESKTOP_KEY, "TileWallpaper").value_or("");
     parts.background = reg_query("HKCU\\Control Panel\\Colors", "Background").value_or("");

@@ -29,20 +29,22 @@ void release_later(shell::Shell& sh, std::chrono::milliseconds delay) {
 
 }  // namespace
 
-std::string settings_address(const std::optional<std::string>& tab) {
+std::string settings_address(const std::optional<std::string>& tab, const std::optional<std::string>& screen) {
     std::string url = "index.html?view=settings";
     if (tab) url += "&tab=" + url_encode(*tab);
+    if (screen && !screen->empty()) url += "&for=" + url_encode(*screen);
     return url;
 }
 
-CommandResult open_settings_window(shell::Shell& sh, const std::optional<std::string>& tab,
-                                   SettingsRelease release) {
+CommandResult open_settings_window(shell::Shell& sh, const std::optional<std::string>& tab, SettingsRelease release,
+                                   const std::optional<std::string>& screen) {
     std::lock_guard<std::mutex> serial(OPEN_LOCK);
     // Found and raised in one go on the main thread, so the window cannot
     // close between the look-up and the calls.
-    const bool raised = on_main(sh, [&sh, &tab] {
+    const bool raised = on_main(sh, [&sh, &tab, &screen] {
         if (!sh.has_window(SETTINGS_LABEL)) return false;
         if (tab) sh.emit("settings-tab", json{{"tab", *tab}});
+        sh.emit("settings-screen", json{{"screen", screen.value_or("")}});
         sh.show_window(SETTINGS_LABEL);
         sh.unminimize(SETTINGS_LABEL);
         sh.set_always_on_top(SETTINGS_LABEL, true);
@@ -53,11 +55,11 @@ CommandResult open_settings_window(shell::Shell& sh, const std::optional<std::st
         release_later(sh, release.raised);
         return CommandResult::success();
     }
-    const auto error = on_main(sh, [&sh, &tab]() -> std::optional<std::string> {
+    const auto error = on_main(sh, [&sh, &tab, &screen]() -> std::optional<std::string> {
         shell::WindowConfig cfg;
         cfg.label = SETTINGS_LABEL;
         cfg.title = "Personnalisation · Ombrelune";
-        cfg.url = settings_address(tab);
+        cfg.url = settings_address(tab, screen);
         cfg.width = 1040;
         cfg.height = 740;
         cfg.min_width = 640;
@@ -77,8 +79,8 @@ CommandResult open_settings_window(shell::Shell& sh, const std::optional<std::st
 
 namespace commands {
 
-CommandResult open_settings(const std::optional<std::string>& tab) {
-    return windows::open_settings_window(shell::app_shell(), tab);
+CommandResult open_settings(const std::optional<std::string>& tab, const std::optional<std::string>& screen) {
+    return windows::open_settings_window(shell::app_shell(), tab, {}, screen);
 }
 
 }  // namespace commands

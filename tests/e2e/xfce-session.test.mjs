@@ -8,12 +8,25 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { By, control, focusMainWindow, invokeIn, readDataFile, startOnDocument, toWindow, transparentDesktopDocument, waitFor } from "./harness.mjs";
 import { desktopSession } from "./desktop_session.mjs";
 
 const zone = (id, title, x, y, w, h, extra = {}) => ({ id, title, kind: "zone", x, y, w, h, zrule: { types: [], sort: "name", flow: "cols" }, ...extra });
+
+/** A picture file's colour at one pixel, [r, g, b]. */
+const colour = (file, px, py) =>
+  execFileSync("convert", [file, "-format", `%[fx:int(255*p{${px},${py}}.r)] %[fx:int(255*p{${px},${py}}.g)] %[fx:int(255*p{${px},${py}}.b)]`, "info:"], {
+    encoding: "utf8",
+  })
+    .trim()
+    .split(" ")
+    .map(Number);
+const near = ([r, g, b], hex) => {
+  const n = parseInt(hex.slice(1), 16);
+  return Math.abs(r - (n >> 16)) + Math.abs(g - ((n >> 8) & 255)) + Math.abs(b - (n & 255)) < 40;
+};
 
 /** Rectangles of the elements matching `css` in the page, in page pixels (the page's scale is 1 here). */
 const rectsOf = (app, css) =>
@@ -153,17 +166,6 @@ describe("desktop mode on an XFCE desktop", () => {
 
   it("cuts each screen's wallpaper tile from that monitor's own picture", async () => {
     // session.sh's pictures: bands 40 rows high, violet and yellow on the first output, brown and cyan on the second.
-    const colour = (file, px, py) =>
-      execFileSync("convert", [file, "-format", `%[fx:int(255*p{${px},${py}}.r)] %[fx:int(255*p{${px},${py}}.g)] %[fx:int(255*p{${px},${py}}.b)]`, "info:"], {
-        encoding: "utf8",
-      })
-        .trim()
-        .split(" ")
-        .map(Number);
-    const near = ([r, g, b], hex) => {
-      const n = parseInt(hex.slice(1), 16);
-      return Math.abs(r - (n >> 16)) + Math.abs(g - ((n >> 8) & 255)) + Math.abs(b - (n & 255)) < 40;
-    };
     const tile = join(dirname(dataFile), "wallpaper-mask-1.jpg");
     await waitFor("the second screen's tile", () => existsSync(tile), { timeoutMs: 15000 });
     for (const [px, py, hex] of [[100, 20, "#7a4a22"], [500, 60, "#30b0c8"], [900, 100, "#7a4a22"], [300, 140, "#30b0c8"]])
@@ -217,6 +219,39 @@ describe("desktop mode on an XFCE desktop", () => {
       await waitFor("the board back under the terminal", () => x.isAbove(term.id, main), { timeoutMs: 10000 });
     } finally {
       term.stop();
+    }
+  });
+
+  // Last: the board's background becomes a picture.
+  it("takes the background from the wallpaper of the screen whose board opens the settings", async () => {
+    const screens = (await invokeIn(app.driver, "list_screens", {})).value;
+    const second = screens.find((s) => !s.primary);
+    assert.ok(second, `a second screen: ${JSON.stringify(screens)}`);
+    const board = await app.driver.getWindowHandle();
+    // What the second screen's board sends when its settings button is pressed.
+    assert.deepEqual(await invokeIn(app.driver, "open_settings", { tab: "fond", screen: second.key }), { ok: true, value: null });
+    try {
+      await toWindow(app.driver, "view=settings");
+      const click = (text) =>
+        app.driver.executeScript(
+          "const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === arguments[0]); if (b) b.click(); return !!b;",
+          text,
+        );
+      await waitFor("the picture choice", () => click("Image"));
+      await waitFor("the wallpaper button", () => click("Fond d'écran Windows"));
+      const picture = await waitFor("the background picture saved", () => {
+        const url = readDataFile(dataFile)?.settings?.bgImage;
+        return typeof url === "string" && url.startsWith("data:image/") ? url : null;
+      }, { timeoutMs: 15000 });
+      const file = join(dirname(dataFile), "fond-choisi.jpg");
+      writeFileSync(file, Buffer.from(picture.slice(picture.indexOf(",") + 1), "base64"));
+      // session.sh's second picture (brown and cyan bands), not the first output's violet and yellow.
+      for (const [px, py, hex] of [[100, 20, "#7a4a22"], [500, 60, "#30b0c8"], [900, 100, "#7a4a22"]])
+        assert.ok(near(colour(file, px, py), hex), `the background at ${px},${py}: ${colour(file, px, py)} is not ${hex}`);
+    } finally {
+      const settings = x.windowOf("settings");
+      if (settings !== null) x.run("wmctrl", "-i", "-c", `0x${settings.toString(16)}`);
+      await app.driver.switchTo().window(board);
     }
   });
 });

@@ -255,14 +255,28 @@ TEST_F(Capture, EachMonitorShowsItsOwnPictureWhereTheDesktopKeepsOnePerMonitor) 
         w.monitors = {{"DISPLAY1", w.path}, {"DISPLAY2", (tmp.path / "vert.png").string()}};
         return std::optional(w);
     });
+    struct Restore {
+        ~Restore() { win::on_linux::attach_desktop_sources(); }
+    } restore;
     const json r = photograph(true);
-    win::on_linux::attach_desktop_sources();
     ASSERT_EQ(r["tiles"].size(), 2u);
     const std::string main = jpeg_of(r["tiles"][0]), left = jpeg_of(r["tiles"][1]);
     EXPECT_TRUE(near(pixel_at(main, 10, 10), 255, 0, 0));
     EXPECT_TRUE(near(pixel_at(main, 110, 50), 0, 0, 255));
     EXPECT_TRUE(near(pixel_at(left, 10, 10), 0, 255, 0));
     EXPECT_TRUE(near(pixel_at(left, 70, 30), 0, 255, 0));
+
+    // Only the second monitor's picture changes: the cache does not answer the old tiles.
+    GdkPixbuf* grey = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16, 16);
+    gdk_pixbuf_fill(grey, 0x808080ff);
+    gdk_pixbuf_save(grey, (tmp.path / "vert.png").c_str(), "png", nullptr, nullptr);
+    g_object_unref(grey);
+    const auto later = fs::last_write_time(tmp.path / "fond.png") + std::chrono::seconds(10);
+    fs::last_write_time(tmp.path / "vert.png", later);
+    const json again = photograph();
+    EXPECT_TRUE(again["fresh"].get<bool>());
+    ASSERT_EQ(again["tiles"].size(), 2u);
+    EXPECT_TRUE(near(pixel_at(jpeg_of(again["tiles"][1]), 10, 10), 128, 128, 128));
 }
 
 TEST_F(Capture, TheFlagAndTheHiddenIconsLastOnlyAsLongAsThePhotograph) {

@@ -71,13 +71,14 @@ const windows::SettingsRelease QUICK{70ms, 90ms};
 
 // Runs the opener as tasks do, from workers, with the loop pumped here.
 std::vector<CommandResult> open_from_workers(shell::FakeShell& sh, std::vector<std::optional<std::string>> tabs,
-                                             windows::SettingsRelease release = QUICK) {
+                                             windows::SettingsRelease release = QUICK,
+                                             std::optional<std::string> screen = std::nullopt) {
     std::vector<CommandResult> results(tabs.size());
     std::atomic<std::size_t> done{0};
     std::vector<std::thread> workers;
     for (std::size_t i = 0; i < tabs.size(); ++i)
         workers.emplace_back([&, i] {
-            results[i] = windows::open_settings_window(sh, tabs[i], release);
+            results[i] = windows::open_settings_window(sh, tabs[i], release, screen);
             ++done;
             sh.run_on_main([] {});
         });
@@ -124,17 +125,24 @@ TEST(SettingsWindow, AddressWithAndWithoutAPage) {
     EXPECT_EQ(windows::settings_address(std::nullopt), "index.html?view=settings");
     EXPECT_EQ(windows::settings_address(std::string()), "index.html?view=settings&tab=");
     EXPECT_EQ(windows::settings_address(std::string("zones")), "index.html?view=settings&tab=zones");
+    EXPECT_EQ(windows::settings_address(std::nullopt, std::string("pos:1920,0")), "index.html?view=settings&for=pos%3A1920%2C0");
+    EXPECT_EQ(windows::settings_address(std::string("fond"), std::string()), "index.html?view=settings&tab=fond");
 }
 
 TEST(SettingsWindow, AnOpenWindowIsTurnedThenRaisedInOrderAndReleasedLater) {
     const struct {
         const char* name;
         std::optional<std::string> tab;
+        std::optional<std::string> screen;   // the screen whose board asks
         std::vector<std::string> first;
     } cases[] = {
-        {"with a page", std::string("zones"), {"emit settings-tab {\"tab\":\"zones\"}"}},
-        {"with an empty page", std::string(), {"emit settings-tab {\"tab\":\"\"}"}},
-        {"without a page", std::nullopt, {}},
+        {"with a page", std::string("zones"), std::nullopt,
+         {"emit settings-tab {\"tab\":\"zones\"}", "emit settings-screen {\"screen\":\"\"}"}},
+        {"with an empty page", std::string(), std::nullopt,
+         {"emit settings-tab {\"tab\":\"\"}", "emit settings-screen {\"screen\":\"\"}"}},
+        {"without a page", std::nullopt, std::nullopt, {"emit settings-screen {\"screen\":\"\"}"}},
+        {"from another screen's board", std::nullopt, std::string("pos:1920,0"),
+         {"emit settings-screen {\"screen\":\"pos:1920,0\"}"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +153,7 @@ TEST(SettingsWindow, AnOpenWindowIsTurnedThenRaisedInOrderAndReleasedLater) {
         sh.clear();
 
         const auto start = Clock::now();
-        ASSERT_TRUE(open_from_workers(sh, {c.tab})[0].ok);
+        ASSERT_TRUE(open_from_workers(sh, {c.tab}, QUICK, c.screen)[0].ok);
         auto expected = c.first;
         for (const char* call : {"show settings", "unminimize settings", "above settings", "focus settings"})
             expected.push_back(call);

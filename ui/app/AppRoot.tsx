@@ -129,11 +129,14 @@ export function useAppRoot({ initial, loadSource = "file", missingFile, onFirstR
   });
   const [settingsOverlay, setSettingsOverlay] = useState(false);
 
-  const openSettings = useCallback((tab?: unknown) => {
-    command("open_settings", { tab: typeof tab === "string" ? tab : null }).catch(() =>
-      setSettingsOverlay(true),
-    );
-  }, []);
+  const openSettings = useCallback(
+    (tab?: unknown) => {
+      command("open_settings", { tab: typeof tab === "string" ? tab : null, ...(page.screen ? { screen: page.screen } : {}) }).catch(() =>
+        setSettingsOverlay(true),
+      );
+    },
+    [page.screen],
+  );
   const closeSettingsOverlay = useCallback(() => setSettingsOverlay(false), []);
 
   const settings = useMemo(() => effectiveSettings(data.settings), [data.settings]);

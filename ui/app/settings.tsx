@@ -3,11 +3,11 @@
 // features (the help, the tour, the search tables, the screen map, the zone
 // settings, the template gallery) through the settings slots.
 
-import { useCallback, useContext, useMemo } from "react";
+import { useCallback, useContext, useMemo, useState } from "react";
 import { RootSettingsPartsContext } from "./settingsParts";
 import { calendarsOf, setCalendars, type Calendar } from "../core/calendars";
 import { defaultDesktopHotkey, defaultHotkey } from "../core/data";
-import { sendEvent, useBus } from "../core/events";
+import { sendEvent, useBus, useShellEvent } from "../core/events";
 import { comboInForce, refusalText, useHotkeysInForce } from "../core/hotkeys";
 import { useRoot } from "../core/root";
 import { SettingsSlotsContext, useSettingsSlots, type SettingsSlots } from "../core/settingsSlots";
@@ -61,6 +61,13 @@ export function RootSettings({ standalone }: { standalone: boolean }) {
   const deskHotkey = comboInForce(inForce?.deskHotkey, typeof data.deskHotkey === "string" ? data.deskHotkey : defaultDesktopHotkey);
   const deskRefused = refusalText(inForce?.deskHotkey);
   const bus = useBus();
+  // The screen whose board opened the settings window ("for" in its address,
+  // then each time a board raises it); a screen window's own settings are its screen's.
+  const [askedFrom, setAskedFrom] = useState(() => page.params.get("for") ?? "");
+  useShellEvent("settings-screen", (payload: unknown) => {
+    const from = (payload as { screen?: unknown } | null)?.screen;
+    if (typeof from === "string") setAskedFrom(from);
+  }, standalone);
   const { zp, tplProps } = useContext(RootSettingsPartsContext);
   const zoneSettings = useMemo(() => (zp ? <ZoneSettingsSection zp={zp} controls={zoneControls} /> : undefined), [zp]);
   const templates = useMemo(
@@ -125,6 +132,7 @@ export function RootSettings({ standalone }: { standalone: boolean }) {
           extra: Array.isArray(data.extra) ? data.extra : [],
           onExtra,
           secondary: page.screen !== null,
+          own: page.screen ?? (askedFrom || null),
         }}
         desk={{
           desktop: data.desktopMode === true,

@@ -133,7 +133,8 @@ export interface CommandTable {
   read_text_file: { args: { path: string }; result: string };
   write_text_file: { args: { path: string; content: string }; result: null };
   read_image_b64: { args: { path: string }; result: string };
-  windows_wallpaper: { args: NoArgs; result: string };
+  /** The desktop's wallpaper; with a screen's key, that screen's own picture where the desktop keeps one per screen. */
+  windows_wallpaper: { args: { screen?: string }; result: string };
   desktop_wallpaper_stamp: { args: NoArgs; result: string };
   inspect: { args: { target: string }; result: InspectResult };
   active_app: { args: NoArgs; result: string | null };
@@ -174,7 +175,8 @@ export interface CommandTable {
     result: DirEntry[];
   };
   fetch_text: { args: { url: string }; result: string };
-  open_settings: { args: { tab?: string | null }; result: null };
+  /** `screen`: the key of the screen whose board asks (a screen window's). */
+  open_settings: { args: { tab?: string | null; screen?: string }; result: null };
   set_titlebar: { args: { caption: string; text: string; border: string; dark: boolean }; result: null };
 }
 

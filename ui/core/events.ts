@@ -9,6 +9,8 @@ import { emit, listen } from "./shell";
 export interface EventTable {
   /** open_settings with a tab while the settings window is open. */
   "settings-tab": { tab: string };
+  /** open_settings while the settings window is open: the key of the screen whose board asked ("" the main one). */
+  "settings-screen": { screen: string };
   /** A layout id chosen in the tray menu. */
   "layout-selected": string;
   "toggle-desktop": unknown;

@@ -336,3 +336,27 @@ describe("stored colours and pictures", () => {
     expect(document.querySelector(".s-thumb img")?.getAttribute("src")).toBe(picture);
   });
 });
+
+describe("the desktop's wallpaper as the background", () => {
+  const screenInputs = { onScreen: () => {}, extra: [], onExtra: () => {}, secondary: false };
+  it.each([
+    ["the main window on the primary screen", { screen: "" }, {}, "/fonds/premier.png"],
+    ["the main window on another screen", { screen: "pos:1920,0" }, { screen: "pos:1920,0" }, "/fonds/second.png"],
+    ["asked from the second screen's board", { screen: "", own: "pos:1920,0" }, { screen: "pos:1920,0" }, "/fonds/second.png"],
+    ["asked from the main board on the second screen", { screen: "pos:1920,0", own: null }, { screen: "pos:1920,0" }, "/fonds/second.png"],
+  ])("takes the picture of the screen it is for: %s", async (_name, screens, args, path) => {
+    const shell = installFakeShell({
+      commands: {
+        windows_wallpaper: (a: { screen?: string }) => (a.screen === "pos:1920,0" ? "/fonds/second.png" : "/fonds/premier.png"),
+        read_image_b64: () => Promise.reject("illisible"),
+      },
+    });
+    mount({ start: { background: "image" }, initialTab: "fond", screens: { ...screenInputs, ...screens } });
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Fond d'écran Windows" }));
+      await new Promise((r) => setTimeout(r, 0));
+    });
+    expect(shell.calls("windows_wallpaper").map((c) => c.args)).toEqual([args]);
+    expect(shell.calls("read_image_b64").map((c) => c.args)).toEqual([{ path }]);
+  });
+});

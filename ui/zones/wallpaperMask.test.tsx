@@ -112,6 +112,19 @@ describe("useWallpaperMask", () => {
     expect(result.current.mask?.sig).toBe(maskSignature(tile(0, "ddd")));
   });
 
+  it("takes a change of only a secondary monitor's own picture for a new wallpaper", async () => {
+    stamp = "/fond.jpg|1000|0|DUMMY0=/fond.jpg:1000;DUMMY1=/second.jpg:1000";
+    const { result } = renderHook(() => useWallpaperMask([rolled], true, { x: 1920, y: 0 }));
+    await advance(2100);
+    expect(result.current.mask?.url).toBe("blob:0");
+    answers = [tiles(tile(0, "aaa"), tile(1920, "eee"))];
+    stamp = "/fond.jpg|1000|0|DUMMY0=/fond.jpg:1000;DUMMY1=/second.jpg:3000";
+    await advance(2000);
+    expect(result.current.mask).toBeNull();
+    await advance(900);
+    expect(result.current.mask?.sig).toBe(maskSignature(tile(1920, "eee")));
+  });
+
   it("queues a load asked while one runs and drops the answer of one begun before the wallpaper changed", async () => {
     let release: ((v: WallpaperTiles) => void) | null = null;
     const slow = new Promise<WallpaperTiles>((r) => (release = r));

@@ -111,8 +111,9 @@ export function useWallpaperMask(
       try {
         const stamp = await command("desktop_wallpaper_stamp");
         if (!alive) return;
-        const [path = "", ms = "", transcoded = ""] = stamp.split("|");
-        const id = `${path}|${ms}`;
+        // After the transcoded copy's time, each monitor's own picture where the desktop keeps one per monitor.
+        const [path = "", ms = "", transcoded = "", ...own] = stamp.split("|");
+        const id = [path, ms, ...own].join("|");
         if (lastPoll && lastPoll.id !== id) {
           changes.current += 1;
           setMask(null, null);

@@ -31,7 +31,11 @@ function errorText(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
 
-export function BackgroundPage({ s, onChange }: SettingsValues) {
+/**
+ * `screen`: the key of the screen whose window shows these settings ("" the
+ * main one on the primary screen): the desktop's wallpaper is that screen's.
+ */
+export function BackgroundPage({ s, onChange, screen = "" }: SettingsValues & { screen?: string }) {
   const [notice, setNotice] = useState("");
   const gradientFrom = hexColorOr(s.gradientFrom, defaultSettings.gradientFrom);
   const gradientTo = hexColorOr(s.gradientTo, defaultSettings.gradientTo);
@@ -52,7 +56,7 @@ export function BackgroundPage({ s, onChange }: SettingsValues) {
   };
   const fromWallpaper = async () => {
     try {
-      const path = await command("windows_wallpaper");
+      const path = await command("windows_wallpaper", screen ? { screen } : {});
       const b64 = await command("read_image_b64", { path });
       await usePicture(new File([base64Bytes(b64)], "fond", { type: imageMime(path) }));
     } catch (e) {

@@ -15,6 +15,8 @@ export interface ScreenInputs {
   onExtra: (keys: string[]) => void;
   /** A window on a secondary screen: the extra screens are chosen from the main one. */
   secondary: boolean;
+  /** The key of the screen of the window these settings show in; none for the main window and the settings window. */
+  own?: string | null;
 }
 
 export function ScreensPage({ screen, onScreen, extra, onExtra, desktop, secondary }: ScreenInputs & { desktop: boolean }) {

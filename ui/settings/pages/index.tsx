@@ -44,7 +44,7 @@ export function SettingsPages({ s, onChange, Switch, keys, screens, desk, remind
     ["aide", <HelpPage {...help} />],
     ["apropos", <AboutPage {...values} Switch={Switch} />],
     ["theme", <ThemePage {...values} />],
-    ["fond", <BackgroundPage {...values} />],
+    ["fond", <BackgroundPage {...values} screen={screens.own ?? screens.screen} />],
     ["tuiles", <TilesPage {...values} Switch={Switch} />],
     ["texte", <TextPage {...values} Switch={Switch} />],
     ["profils", <TemplatesPage onChange={onChange} />],

@@ -27,4 +27,14 @@ BOOL SystemParametersInfoW(UINT action, UINT param, void* pv, UINT /*win_ini*/) 
     return 1;
 }
 
+std::map<std::string, std::string> monitor_wallpapers() {
+    // The desktop's per-monitor pictures stand only while WallPaper is the
+    // desktop's own answer, not a value the registry holds itself.
+    const auto desk = on_linux::desktop_wallpaper_setting();
+    if (!desk || desk->monitors.empty()) return {};
+    const auto v = on_linux::registry_get("HKCU\\Control Panel\\Desktop", "WallPaper");
+    if (!v || !v->data.is_string() || v->data.get<std::string>() != desk->path) return {};
+    return desk->monitors;
+}
+
 }  // namespace win

@@ -10,4 +10,6 @@ BOOL SystemParametersInfoW(UINT action, UINT param, void* pv, UINT win_ini) {
     return ::SystemParametersInfoW(action, param, pv, win_ini);
 }
 
+std::map<std::string, std::string> monitor_wallpapers() { return {}; }
+
 }  // namespace win
