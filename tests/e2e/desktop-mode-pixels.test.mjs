@@ -141,6 +141,13 @@ describe("a transparent board in a real session", () => {
       last = now;
       return still ? now : null;
     }, { stepMs: 200 });
+    // The pointer reaches the button once the page's input region takes the
+    // dialog in: hovered, the button is where a click lands.
+    let nudge = 0;
+    await waitFor("the cancel button under the pointer", () => {
+      x.move(cancel[0] + (nudge++ % 2), cancel[1]);
+      return app.driver.executeScript("return [...document.querySelectorAll('.dialog button')].some((e) => e.textContent.trim() === 'Annuler' && e.matches(':hover'))");
+    }, { stepMs: 100 });
     x.click(...cancel);
     await waitFor("the dialog closed", async () => (await rectsOf(app, ".overlay, .dialog")).length === 0);
     await cleanOutside("the dialog and its dimming gone from the window's pixels");
